@@ -1,0 +1,1 @@
+#include "logreader/FerveloContext.h"

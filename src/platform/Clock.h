@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <cstdint>
+
+namespace platform {
+
+// Time as the programs see it: a monotonic millisecond tick, the wall-clock date and time,
+// a sleep, and a chance for pending window events to run. Tests use VirtualClock so that
+// the fixed pauses of the link cost nothing and dates are fixed.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t nowMs() const = 0;
+    virtual QDateTime wallClock() const = 0;
+    virtual void sleepMs(std::int64_t ms) = 0;
+    // Lets pending window events run once, without user input.
+    virtual void runPendingEvents() = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    std::int64_t nowMs() const override;
+    QDateTime wallClock() const override;
+    void sleepMs(std::int64_t ms) override;
+    void runPendingEvents() override;
+};
+
+// A clock that only moves when told to: a sleep advances it at once.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)));
+    std::int64_t nowMs() const override { return now_; }
+    QDateTime wallClock() const override { return start_.addMSecs(now_); }
+    void sleepMs(std::int64_t ms) override;
+    void runPendingEvents() override { ++eventRuns_; }
+    void advance(std::int64_t ms) { sleepMs(ms); }
+    int eventRuns() const { return eventRuns_; }
+
+private:
+    QDateTime start_;
+    std::int64_t now_ = 0;
+    int eventRuns_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// A shared library loaded at run time (the flash-programming libraries).
+class DynamicLibrary {
+public:
+    virtual ~DynamicLibrary() = default;
+    // The address of an exported function, or null when the library has none of that name.
+    virtual void* resolve(const char* symbol) = 0;
+};
+
+class LibraryLoader {
+public:
+    virtual ~LibraryLoader() = default;
+    // Looks for `fileName` in each folder of `folders` in turn, then on the system's library
+    // path. Null when it cannot be loaded; `error` then says why.
+    virtual std::unique_ptr<DynamicLibrary> load(const QString& fileName, const QStringList& folders,
+                                                 QString& error) = 0;
+};
+
+class DlopenLoader : public LibraryLoader {
+public:
+    std::unique_ptr<DynamicLibrary> load(const QString& fileName, const QStringList& folders,
+                                         QString& error) override;
+};
+
+}  // namespace platform

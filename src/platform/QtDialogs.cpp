@@ -1,0 +1,99 @@
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/QtLinePrinter.h"
+
+namespace platform {
+
+namespace {
+
+struct ButtonChoice {
+    QMessageBox::StandardButton button;
+    MsgResult result;
+};
+
+std::vector<ButtonChoice> ButtonsOf(MsgButtons buttons) {
+    using B = QMessageBox;
+    switch (buttons) {
+        case MsgButtons::Ok: return {{B::Ok, MsgResult::Ok}};
+        case MsgButtons::OkCancel: return {{B::Ok, MsgResult::Ok}, {B::Cancel, MsgResult::Cancel}};
+        case MsgButtons::AbortRetryIgnore:
+            return {{B::Abort, MsgResult::Abort}, {B::Retry, MsgResult::Retry}, {B::Ignore, MsgResult::Ignore}};
+        case MsgButtons::YesNoCancel:
+            return {{B::Yes, MsgResult::Yes}, {B::No, MsgResult::No}, {B::Cancel, MsgResult::Cancel}};
+        case MsgButtons::YesNo: return {{B::Yes, MsgResult::Yes}, {B::No, MsgResult::No}};
+        case MsgButtons::RetryCancel: return {{B::Retry, MsgResult::Retry}, {B::Cancel, MsgResult::Cancel}};
+    }
+    return {{B::Ok, MsgResult::Ok}};
+}
+
+QMessageBox::Icon IconOf(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Critical: return QMessageBox::Critical;
+        case MsgIcon::Question: return QMessageBox::Question;
+        case MsgIcon::Exclamation: return QMessageBox::Warning;
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The answer when the box is closed without a button: Cancel where there is one, else the
+// only button (Ok), as the message-box call answered.
+MsgResult EscapeAnswer(const std::vector<ButtonChoice>& choices) {
+    for (const ButtonChoice& c : choices)
+        if (c.result == MsgResult::Cancel) return c.result;
+    return choices.size() == 1 ? choices.front().result : MsgResult::Cancel;
+}
+
+}  // namespace
+
+MsgResult QtDialogs::message(const MessageBox& box) {
+    const std::vector<ButtonChoice> choices = ButtonsOf(box.buttons);
+    QMessageBox m(IconOf(box.icon), box.title, box.text);
+    QMessageBox::StandardButtons all;
+    for (const ButtonChoice& c : choices) all |= c.button;
+    m.setStandardButtons(all);
+    const std::size_t def = static_cast<std::size_t>(std::max(1, box.defaultButton)) - 1;
+    if (def < choices.size()) m.setDefaultButton(choices[def].button);
+    const int clicked = m.exec();
+    for (const ButtonChoice& c : choices)
+        if (c.button == clicked) return c.result;
+    return EscapeAnswer(choices);
+}
+
+std::optional<QString> QtDialogs::input(const QString& title, const QString& prompt, const QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
+    const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
+    const QString path = QFileDialog::getOpenFileName(nullptr, dialog.title, start, dialog.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
+    const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
+    const QString path = QFileDialog::getSaveFileName(nullptr, dialog.title, start, dialog.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentName) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(documentName);
+    QPrintDialog dialog(printer.get());
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return std::make_unique<QtLinePrinter>(std::move(printer));
+}
+
+}  // namespace platform

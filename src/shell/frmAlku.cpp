@@ -1,0 +1,11 @@
+#include "shell/frmAlku.h"
+
+#include "common/ProgramContext.h"
+
+frmAlku::frmAlku(ProgramContext& context) : ctx_(context) {
+    setObjectName("frmAlku");
+    setWindowTitle("Kalvento");
+    resize(640, 480);
+}
+
+void frmAlku::Form_Load() {}

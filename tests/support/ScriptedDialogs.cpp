@@ -1,0 +1,99 @@
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace testkit {
+
+namespace {
+const char* KindName(int kind) {
+    static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog",
+                                  "printer dialog"};
+    return names[kind];
+}
+}  // namespace
+
+ScriptedDialogs::~ScriptedDialogs() { verifyDone(); }
+
+void ScriptedDialogs::verifyDone() {
+    for (const Step& s : script_)
+        ADD_FAILURE() << "expected " << KindName(static_cast<int>(s.kind)) << " not shown: \""
+                      << s.textPart.toStdString() << "\"";
+    script_.clear();
+}
+
+ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, platform::MsgResult answer) {
+    script_.push_back({Kind::Message, textPart, answer, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectInput(const QString& promptPart, std::optional<QString> answer) {
+    script_.push_back({Kind::Input, promptPart, platform::MsgResult::Ok, std::move(answer), {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectOpenFile(std::optional<QString> path) {
+    script_.push_back({Kind::OpenFile, {}, platform::MsgResult::Ok, std::move(path), {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectSaveFile(std::optional<QString> path) {
+    script_.push_back({Kind::SaveFile, {}, platform::MsgResult::Ok, std::move(path), {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectPrinter(std::unique_ptr<platform::LinePrinter> printer) {
+    script_.push_back({Kind::Printer, {}, platform::MsgResult::Ok, {},
+                       std::make_shared<std::unique_ptr<platform::LinePrinter>>(std::move(printer))});
+    return *this;
+}
+
+bool ScriptedDialogs::take(Kind kind, const QString& shown, Step& step) {
+    if (script_.empty() || script_.front().kind != kind || !shown.contains(script_.front().textPart)) {
+        QString expected = "nothing";
+        if (!script_.empty())
+            expected = QString("%1 \"%2\"").arg(KindName(static_cast<int>(script_.front().kind)),
+                                                script_.front().textPart);
+        ADD_FAILURE() << "unexpected " << KindName(static_cast<int>(kind)) << ": \"" << shown.toStdString()
+                      << "\" (expected " << expected.toStdString() << ")";
+        return false;
+    }
+    step = std::move(script_.front());
+    script_.pop_front();
+    return true;
+}
+
+platform::MsgResult ScriptedDialogs::message(const platform::MessageBox& box) {
+    messages_.push_back(box);
+    Step step;
+    return take(Kind::Message, box.text, step) ? step.answer : platform::MsgResult::Cancel;
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString& title, const QString& prompt, const QString& value) {
+    (void)title;
+    (void)value;
+    Step step;
+    if (!take(Kind::Input, prompt, step)) return std::nullopt;
+    return step.text;
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const platform::FileDialog& dialog) {
+    fileDialogs_.push_back(dialog);
+    Step step;
+    if (!take(Kind::OpenFile, dialog.title, step)) return std::nullopt;
+    return step.text;
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const platform::FileDialog& dialog) {
+    fileDialogs_.push_back(dialog);
+    Step step;
+    if (!take(Kind::SaveFile, dialog.title, step)) return std::nullopt;
+    return step.text;
+}
+
+std::unique_ptr<platform::LinePrinter> ScriptedDialogs::choosePrinter(const QString& documentName) {
+    Step step;
+    if (!take(Kind::Printer, documentName, step)) return nullptr;
+    return std::move(*step.printer);
+}
+
+}  // namespace testkit

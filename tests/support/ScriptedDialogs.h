@@ -1,0 +1,56 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace testkit {
+
+// The Dialogs seam for tests: a script of the boxes a test expects, in order, with their
+// answers. A box that the script does not expect fails the test with its text and is
+// answered Cancel (or nothing); a script left unanswered fails the test at the end.
+class ScriptedDialogs : public platform::Dialogs {
+public:
+    ~ScriptedDialogs() override;
+
+    // A message box whose text holds `textPart` (any text when empty).
+    ScriptedDialogs& expectMessage(const QString& textPart, platform::MsgResult answer = platform::MsgResult::Ok);
+    ScriptedDialogs& expectInput(const QString& promptPart, std::optional<QString> answer);
+    ScriptedDialogs& expectOpenFile(std::optional<QString> path);
+    ScriptedDialogs& expectSaveFile(std::optional<QString> path);
+    // The printer dialog answers with `printer`, or is cancelled when it is null.
+    ScriptedDialogs& expectPrinter(std::unique_ptr<platform::LinePrinter> printer);
+
+    platform::MsgResult message(const platform::MessageBox& box) override;
+    std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
+    std::optional<QString> openFile(const platform::FileDialog& dialog) override;
+    std::optional<QString> saveFile(const platform::FileDialog& dialog) override;
+    std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
+
+    // Everything shown so far.
+    const std::vector<platform::MessageBox>& messages() const { return messages_; }
+    const std::vector<platform::FileDialog>& fileDialogs() const { return fileDialogs_; }
+    bool done() const { return script_.empty(); }
+    // Fails the test for each expected box that was not shown, and forgets them.
+    void verifyDone();
+
+private:
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer };
+    struct Step {
+        Kind kind = Kind::Message;
+        QString textPart;
+        platform::MsgResult answer = platform::MsgResult::Ok;
+        std::optional<QString> text;
+        std::shared_ptr<std::unique_ptr<platform::LinePrinter>> printer;
+    };
+    // Takes the next step when it is of `kind` and matches `shown`; otherwise fails the test.
+    bool take(Kind kind, const QString& shown, Step& step);
+
+    std::deque<Step> script_;
+    std::vector<platform::MessageBox> messages_;
+    std::vector<platform::FileDialog> fileDialogs_;
+};
+
+}  // namespace testkit
