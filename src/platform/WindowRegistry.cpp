@@ -50,7 +50,8 @@ Form* WindowRegistry::show(const QString& name) {
     Form* form = load(name);
     if (form) {
         form->show();
-        form->raise();
+        // The offscreen platform of the tests has no stacking order.
+        if (QGuiApplication::platformName() != "offscreen") form->raise();
         form->activateWindow();
     }
     return form;
