@@ -2,7 +2,7 @@
 
 #include "common/ProgramContext.h"
 #include "platform/Paths.h"
-#include "shell/frmAlku.h"
+#include "shell/UiFormRegistry.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     ProgramContext context(platform::Services::production(platform::NkAppDataFolder()));
-    context.windows().registerForm("frmAlku", [&] { return new frmAlku(context); });
+    RegisterKalventoForms(context);
     platform::Form* start = context.windows().show("frmAlku");
     // Until the start window has its own exit, closing it ends the program.
     QObject::connect(start, &QObject::destroyed, [] { platform::ExitProgram(); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/LiveDeviceData.h"
+#include "common/ProgramState.h"
+#include "link/LanguageTable.h"
 #include "platform/Services.h"
 #include "platform/WindowRegistry.h"
 
@@ -18,8 +21,16 @@ public:
     platform::Launcher& launcher() { return *services_.launcher; }
     const platform::Locale& locale() const { return services_.locale; }
     platform::WindowRegistry& windows() { return windows_; }
+    ProgramState& state() { return state_; }
+    LanguageTable& language() { return language_; }
+    const QString& text(int number) const { return language_.text(number); }
+    LiveDeviceData& live() { return live_; }
 
 private:
     platform::Services services_;
+    ProgramState state_;
+    LanguageTable language_;
+    LiveDeviceData live_;
+    // Last, so that windows go before the state they refer to.
     platform::WindowRegistry windows_;
 };

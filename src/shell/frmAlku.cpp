@@ -1,6 +1,7 @@
 #include "shell/frmAlku.h"
 
 #include "common/ProgramContext.h"
+#include "shell/StartUp.h"
 
 frmAlku::frmAlku(ProgramContext& context) : ctx_(context) {
     setObjectName("frmAlku");
@@ -8,4 +9,8 @@ frmAlku::frmAlku(ProgramContext& context) : ctx_(context) {
     resize(640, 480);
 }
 
-void frmAlku::Form_Load() {}
+void frmAlku::Form_Load() {
+    StartupIdentityAndPlatform(ctx_);
+    StartupLanguage(ctx_);
+    StartupDataFolder(ctx_);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Who the program is; set by each load of the start window.
+struct ProgramIdentity {
+    QString ProgName;
+    std::int16_t ProgVersion = 0;
+    QString ProgDate;
+    QString SetupPackage;
+};
+
+// The program folder and the last folders of the file dialogs.
+struct AppPaths {
+    QString ProgramDir;
+    QString ProgramDrive;
+    QString RecordDir;
+    QString CertificateDir;
+    QString ConfigDir;
+};
+
+// The running flags of the polling windows: -1 while a window's polling loop runs.
+struct RunningWindows {
+    std::int16_t DevMonitorRunning = 0;
+    std::int16_t RecorderRunning = 0;
+    std::int16_t TempTrimRunning = 0;
+    std::int16_t DigIOMonitorRunning = 0;
+    std::int16_t CurrentRunning = 0;
+};
+
+// Program-wide values of the shell that windows consult.
+struct ProgramState {
+    ::ProgramIdentity ProgramIdentity;
+    ::AppPaths AppPaths;
+    ::RunningWindows RunningWindows;
+    QString DecimalMode;  // "pilkku" (comma), "piste" (point), or empty
+    std::int16_t IsNtPlatform = 0;
+    QString OsVersionText;
+    int OsPlatformId = 0;
+    std::int16_t OfflineMode = 0;
+    std::int16_t ConfigFromFile = 0;
+    std::int16_t SettingsCaller = 0;
+    std::int16_t DelaySecs = 0;
+    QString MsgAnswer = QString(36, ' ');
+};
+
+// Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:
+// decimal text padded with blanks to 36 characters.
+inline void KeepMsgAnswer(ProgramState& state, int answer) {
+    state.MsgAnswer = QString::number(answer).leftJustified(36, ' ');
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class ProgramContext;
+
+// The busy check before any HART action: asks, for each running polling window, whether to
+// stop it (Yes unloads it). True when a window is still running because the user kept it:
+// the caller then gives up its action.
+bool AskStopRunningWindows(ProgramContext& ctx);
+
+// Waits DelaySecs seconds after letting pending window events run once. Across midnight the
+// wait lasts the part before midnight plus DelaySecs.
+void WaitSeconds(ProgramContext& ctx);
+
+// The common box of an unexpected run-time error: the busy window goes, the mouse pointer
+// returns to normal, and the error's number and description are shown with advice.
+void ShowRuntimeError(ProgramContext& ctx, int number, const QString& description);

@@ -1,0 +1,86 @@
+#include "shell/StartUp.h"
+
+#include <QSysInfo>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "common/ProgramContext.h"
+#include "shell/StartupFiles.h"
+
+namespace {
+
+// "major.minor" with the minor version as two digits, as the version line shows it.
+QString VersionText(const QString& productVersion) {
+    const QStringList parts = productVersion.split('.');
+    const int major = parts.value(0).toInt();
+    const int minor = parts.value(1).toInt();
+    return QString("%1.%2").arg(major).arg(minor, 2, 10, QChar('0'));
+}
+
+enum class CreateOutcome { Created, AccessError, OtherError };
+
+// The folder exists or may not be touched: an access error, which start-up passes over.
+CreateOutcome CreateFolder(const QString& path) {
+    if (::mkdir(path.toLocal8Bit().constData(), 0777) == 0) return CreateOutcome::Created;
+    return errno == EEXIST || errno == EACCES || errno == EPERM || errno == EROFS ? CreateOutcome::AccessError
+                                                                                 : CreateOutcome::OtherError;
+}
+
+void ShowCreateError(ProgramContext& ctx) {
+    ctx.dialogs().message({"Kalvento", "Error in creating to directory!", platform::MsgButtons::Ok});
+}
+
+}  // namespace
+
+void StartupIdentityAndPlatform(ProgramContext& ctx) {
+    ProgramState& s = ctx.state();
+    s.ProgramIdentity = {"Tervik Kalvento", 145, "2017-02-02", "SP118"};
+    s.OsVersionText = VersionText(QSysInfo::productVersion());
+    s.OsPlatformId = 2;
+    s.IsNtPlatform = 1;
+    const QChar sep = ctx.locale().decimalSeparator;
+    if (sep == ',') s.DecimalMode = "pilkku";
+    else if (sep == '.') s.DecimalMode = "piste";
+    // The program folder is fixed at the first load and kept by every later one.
+    if (s.AppPaths.ProgramDir.isEmpty()) s.AppPaths.ProgramDir = ctx.services().programFolder;
+    s.AppPaths.ProgramDrive = s.AppPaths.ProgramDir.left(1);
+}
+
+void Cal_aset(ProgramContext& ctx) {
+    if (const auto lang = ReadSetupStp(ctx.services().dataFolder).langIndex) ctx.language().LangIndex = *lang;
+}
+
+void StartupLanguage(ProgramContext& ctx) {
+    Cal_aset(ctx);
+    LanguageTable& table = ctx.language();
+    QString error;
+    if (!LoadLanguageFile(table, ctx.state().AppPaths.ProgramDir, &error) && !table.failureReported) {
+        table.failureReported = true;
+        ctx.dialogs().message({"Kalvento", "The language file could not be read: " + error,
+                               platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+    }
+}
+
+void StartupDataFolder(ProgramContext& ctx) {
+    const QString data = ctx.services().dataFolder;
+    AppPaths& paths = ctx.state().AppPaths;
+    switch (CreateFolder(data)) {
+        case CreateOutcome::AccessError: break;
+        case CreateOutcome::OtherError: ShowCreateError(ctx); break;
+        case CreateOutcome::Created: {
+            const std::pair<const char*, QString*> subfolders[] = {
+                {"recdata", &paths.RecordDir}, {"cerdata", &paths.CertificateDir}, {"condata", &paths.ConfigDir}};
+            for (const auto& [name, member] : subfolders) {
+                const QString path = data + "/" + name;
+                switch (CreateFolder(path)) {
+                    case CreateOutcome::Created: *member = path; break;
+                    case CreateOutcome::AccessError: break;
+                    case CreateOutcome::OtherError: ShowCreateError(ctx); break;
+                }
+            }
+            SaveDefaultDirs(data, paths);
+            break;
+        }
+    }
+    ReadDefaultDirs(data, paths);
+}
