@@ -24,8 +24,7 @@ QString LanguageFileName(int langIndex) {
 
 
 void ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes) {
-    const QString text = platform::AnsiToUnicode(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    InputFields fields(text);
+    InputFields fields(platform::AnsiToUnicode(bytes));
     while (!fields.atEnd()) {
         const double number = std::nearbyint(LeadingNumber(fields.next()));
         // A file that ends between a number and its text gives that number an empty text.

@@ -13,11 +13,10 @@ namespace {
 std::optional<InputFields> ReadFields(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return InputFields(platform::AnsiToUnicode(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+    return InputFields(platform::AnsiToUnicode(file.readAll()));
 }
 
-QByteArray Ansi(const QString& text) { return QByteArray::fromStdString(platform::UnicodeToAnsi(text)); }
+QByteArray Ansi(const QString& text) { return platform::UnicodeToAnsiBytes(text); }
 
 }  // namespace
 
