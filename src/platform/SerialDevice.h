@@ -14,10 +14,11 @@ namespace platform {
 // plus the two modem-line modes the callers choose.
 struct SerialSettings {
     int baud = 9600;
-    char parity = 'N';    // N, O, E, M, S
-    int dataBits = 8;     // 5 to 8
-    int stopBits10 = 10;  // stop bits times ten: 10, 15, 20
-    bool dtrOn = true;    // DTR raised while the port is open
+    char parity = 'N';       // N, O, E, M, S
+    int dataBits = 8;        // 5 to 8
+    int stopBits10 = 10;     // stop bits times ten: 10, 15, 20
+    bool dtrOn = true;       // DTR raised while the port is open
+    bool rtsOn = false;      // RTS raised while the port is open (otherwise only through setLine)
     bool rtsToggle = false;  // RTS raised only while a write is under way
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/SerialDevice.h"
+
+namespace platform {
+
+// A serial port on a POSIX terminal device. The port is held exclusively while open, in raw
+// mode with blocking I/O; reads end on the time-outs through poll().
+//
+// A pseudo-terminal has no modem lines: there the DTR, RTS and break changes that the driver
+// refuses are only counted, so tests can see when a line would have moved. On a real port the
+// changes are counted as well.
+class TermiosSerialDevice : public SerialDevice {
+  public:
+    // How often each line was switched since the device object was made.
+    struct LineCounts {
+        int dtrRaised = 0;
+        int dtrDropped = 0;
+        int rtsRaised = 0;
+        int rtsDropped = 0;
+        int breakSet = 0;
+        int breakCleared = 0;
+    };
+
+    explicit TermiosSerialDevice(std::string path);
+    ~TermiosSerialDevice() override;
+    TermiosSerialDevice(const TermiosSerialDevice&) = delete;
+    TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
+
+    int open() override;
+    int close() override;
+    bool isOpen() const override { return fd_ >= 0; }
+    int configure(const SerialSettings& settings) override;
+    int purge() override;
+    int setLine(SerialLine line, bool on) override;
+    int write(std::span<const std::uint8_t> data, std::size_t& written) override;
+    int read(std::span<std::uint8_t> data, std::size_t& got, const ReadTimeouts& timeouts) override;
+    int clearErrors(std::uint32_t& flags) override;
+
+    const std::string& path() const { return path_; }
+    bool isPseudoTerminal() const { return pseudoTerminal_; }
+    const LineCounts& lineCounts() const { return counts_; }
+
+  private:
+    int switchLine(SerialLine line, bool on);
+    int writeAll(std::span<const std::uint8_t> data, std::size_t& written);
+
+    std::string path_;
+    int fd_ = -1;
+    bool pseudoTerminal_ = false;
+    SerialSettings settings_;
+    LineCounts counts_;
+    // Driver error counters at the last clearErrors, to report only what is new.
+    struct ErrorCounts {
+        int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+    } errorCounts_;
+};
+
+}  // namespace platform
