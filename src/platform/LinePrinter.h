@@ -12,6 +12,10 @@ public:
     virtual ~LinePrinter() = default;
 
     virtual void setFont(const QString& family, double pointSize, bool bold = false) = 0;
+    // Where each new line starts, in twips (1/1440 inch) from the left edge of the printable
+    // area, and how far below the top of the printable area a page's first line starts.
+    // Columns stay counted from the left edge. Both 0 until set.
+    virtual void setLineStart(int leftTwips, int topTwips) = 0;
     // Moves to `column` (1 = left margin) of the current font; left of the position: next line.
     virtual void tab(int column) = 0;
     // Prints at the current position and moves behind the text.

@@ -18,6 +18,7 @@ public:
     static std::unique_ptr<QtLinePrinter> toPdf(const QString& path, const QString& documentName = {});
 
     void setFont(const QString& family, double pointSize, bool bold = false) override;
+    void setLineStart(int leftTwips, int topTwips) override;
     void tab(int column) override;
     void print(const QString& text) override;
     void newLine() override;
