@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -8,12 +9,29 @@ struct LiveDeviceData;
 
 // What each HART command takes from the live device data and where its answer goes.
 
+// The request data of one frame never exceed this many bytes.
+inline constexpr std::size_t kMaxRequestData = 33;
+
 // Appends the request data bytes of `command` (the bytes after the byte count), taken from
-// the live data. False for a command the catalogue does not know, or a value that does not fit
-// its request byte; nothing is sent then.
+// the live data; a command with no request data of its own appends nothing. False for a
+// number that is no command byte (outside 0 to 255), for a value that does not fit its request
+// byte or bytes, for request data longer than kMaxRequestData, and for commands 150, 151 and 204,
+// whose requests come from the memory transfer block and the selected-value request instead of
+// the live data (BuildMemoryRequestData serves 150 and 151). Nothing is appended then.
 bool BuildRequestData(int command, const LiveDeviceData& live, std::vector<std::uint8_t>& data);
 
 // Stores the answer data bytes of `command` (those after the two status bytes) into the live
 // data. Returns 0, or the result the answer itself yields (1006 for an overflowing answer of
-// command 184). Short answers store what they hold and leave the rest as it was.
+// command 184). Short answers store what they hold and leave the rest as it was. Answers of
+// 151 (StoreMemoryAnswerData) and 204 (the selected-value decoder) are stored by their owners.
 int StoreAnswerData(int command, std::span<const std::uint8_t> data, LiveDeviceData& live);
+
+// Commands 150 and 151: the first `frameLength` bytes of the memory transfer block are the
+// request data. False when they exceed the block or kMaxRequestData; nothing is appended then.
+bool BuildMemoryRequestData(std::span<const std::uint8_t> frameData, int frameLength,
+                            std::vector<std::uint8_t>& data);
+
+// Command 151: copies the bytes read into the transfer block from element 0. Their number is
+// element size (byte 6) times count (byte 7) of the request still in the block, modulo 256, and
+// never more than the answer holds or the block takes. Returns the number copied.
+std::size_t StoreMemoryAnswerData(std::span<const std::uint8_t> data, std::span<std::uint8_t> frameData);
