@@ -1,7 +1,6 @@
 #include "link/LanguageTable.h"
 
 #include <QFile>
-#include <cmath>
 
 #include "common/InputFields.h"
 #include "common/NumberText.h"
@@ -26,7 +25,12 @@ QString LanguageFileName(int langIndex) {
 void ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes) {
     InputFields fields(platform::AnsiToUnicode(bytes));
     while (!fields.atEnd()) {
-        const double number = std::nearbyint(LeadingNumber(fields.next()));
+        double number = -1;
+        try {
+            number = RoundHalfEven(LeadingNumber(fields.next()));
+        } catch (const RuntimeError&) {
+            // A number beyond any range: the record is skipped like any out of the table.
+        }
         // A file that ends between a number and its text gives that number an empty text.
         const QString value = fields.exhausted() ? QString() : fields.next();
         // Numbers outside the table are skipped rather than written out of bounds.

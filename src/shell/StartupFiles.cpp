@@ -1,7 +1,6 @@
 #include "shell/StartupFiles.h"
 
 #include <QFile>
-#include <cmath>
 
 #include "common/InputFields.h"
 #include "common/NumberText.h"
@@ -28,8 +27,11 @@ SetupStp ReadSetupStp(const QString& dataFolder) {
     if (!fields || fields->atEnd()) return result;
     result.portText = fields->next();
     if (fields->atEnd()) return result;
-    const double lang = std::nearbyint(LeadingNumber(fields->next()));
-    if (lang >= -32768 && lang <= 32767) result.langIndex = static_cast<std::int16_t>(lang);
+    // A field that is no 16-bit number leaves the language as it was.
+    try {
+        result.langIndex = RoundToInteger<std::int16_t>(LeadingNumber(fields->next()));
+    } catch (const RuntimeError&) {
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/frmWait.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

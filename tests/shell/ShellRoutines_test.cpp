@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{"RecordsSpreadOverLines", "5\r\n\"a\"\r\n", 5, "a"},
                     LanguageCase{"HalfRoundsToEven", "4.5,\"a\"\r\n", 4, "a"},
                     LanguageCase{"NoNumberLandsInZero", "x,\"a\"\r\n", 0, "a"},
-                    LanguageCase{"OutOfRangeSkipped", "1501,\"a\"\r\n-1,\"b\"\r\n", 1500, ""},
+                    LanguageCase{"OutOfRangeSkipped", "1501,\"a\"\r\n-1,\"b\"\r\n1E999,\"c\"\r\n", 1500, ""},
                     LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7, QString::fromUtf8("Käynnistä")},
                     LanguageCase{"EmptyTextAtLineEnd", "5,\r\n6,\"x\"\r\n", 5, ""},
                     LanguageCase{"LfAlone", "5,\"a\"\n6,\"b\"\n", 6, "b"}),
