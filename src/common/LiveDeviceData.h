@@ -21,6 +21,34 @@ struct HartIdentity {
     std::int16_t BurstModeOn = 0;
 };
 
+struct PrimaryOutputInfo {
+    std::int16_t AlarmSelectCode = 0;
+    std::int16_t TransferFunctionCode = 0;
+    std::int16_t RangeUnitsCode = 0;
+    float UpperRangeValue = 0;
+    float LowerRangeValue = 0;
+    float DampingValue = 0;
+    std::int16_t WriteProtectCode = 0;
+    std::int16_t PrivateLabel = 0;
+};
+
+struct DynamicVariables {
+    float LoopCurrent = 0;
+    float PercentOfRange = 0;
+    std::int16_t PVUnitsCode = 0;
+    float PVValue = 0;
+    std::int16_t SVUnitsCode = 0;
+    float SVValue = 0;
+    std::int16_t TVUnitsCode = 0;
+    float TVValue = 0;
+    std::int16_t QVUnitsCode = 0;
+    float QVValue = 0;
+};
+
 struct LiveDeviceData {
     ::HartIdentity HartIdentity;
+    ::PrimaryOutputInfo PrimaryOutputInfo;
+    ::DynamicVariables DynamicVariables;
+    // Memory address and three value bytes of command 129.
+    std::array<std::uint8_t, 5> EEWriteBuffer{};
 };

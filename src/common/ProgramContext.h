@@ -1,14 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "common/LiveDeviceData.h"
+#include "link/HartLinkState.h"
+#include "link/HartMonitorCounters.h"
 #include "platform/Services.h"
 #include "platform/WindowRegistry.h"
+
+class clsComm;
+class modCOMM;
+class LinkEvents;
 
 // Everything one run of Kalvento shares between its windows: the seams and folders, the
 // loaded windows, and (as they are built) the HART master, the live device data and the
 // program state. Windows get it by reference; a test makes a fresh one.
 class ProgramContext {
-public:
-    explicit ProgramContext(platform::Services services) : services_(std::move(services)) {}
+  public:
+    explicit ProgramContext(platform::Services services);
+    ~ProgramContext();
     ProgramContext(const ProgramContext&) = delete;
     ProgramContext& operator=(const ProgramContext&) = delete;
 
@@ -19,7 +30,28 @@ public:
     const platform::Locale& locale() const { return services_.locale; }
     platform::WindowRegistry& windows() { return windows_; }
 
-private:
+    // The one HART master. The start window makes a new one at each load, so callers reach it
+    // here every time and keep no pointer to it.
+    clsComm& comm();
+    clsComm& newComm();
+    modCOMM& serial() { return *serial_; }
+    HartLinkState& linkState() { return linkState_; }
+    HartMonitorCounters& counters() { return counters_; }
+    LiveDeviceData& live() { return live_; }
+    LinkEvents& linkEvents() { return *linkEvents_; }
+    void setLinkEvents(std::unique_ptr<LinkEvents> events);
+
+    // The serial port of the HART modem that the start of communication opened.
+    std::int16_t ComPort = 0;
+
+  private:
     platform::Services services_;
+    LiveDeviceData live_;
+    HartLinkState linkState_;
+    HartMonitorCounters counters_;
+    std::unique_ptr<LinkEvents> linkEvents_;
+    std::unique_ptr<modCOMM> serial_;
+    std::unique_ptr<clsComm> comm_;
+    // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };
