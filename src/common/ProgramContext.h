@@ -1,17 +1,27 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "common/LiveDeviceData.h"
 #include "common/ProgramState.h"
+#include "link/HartLinkState.h"
+#include "link/HartMonitorCounters.h"
 #include "link/LanguageTable.h"
 #include "platform/Services.h"
 #include "platform/WindowRegistry.h"
+
+class clsComm;
+class modCOMM;
+class LinkEvents;
 
 // Everything one run of Kalvento shares between its windows: the seams and folders, the
 // loaded windows, and (as they are built) the HART master, the live device data and the
 // program state. Windows get it by reference; a test makes a fresh one.
 class ProgramContext {
 public:
-    explicit ProgramContext(platform::Services services) : services_(std::move(services)) {}
+    explicit ProgramContext(platform::Services services);
+    ~ProgramContext();
     ProgramContext(const ProgramContext&) = delete;
     ProgramContext& operator=(const ProgramContext&) = delete;
 
@@ -24,13 +34,31 @@ public:
     ProgramState& state() { return state_; }
     LanguageTable& language() { return language_; }
     const QString& text(int number) const { return language_.text(number); }
+
+    // The one HART master. The start window makes a new one at each load, so callers reach it
+    // here every time and keep no pointer to it.
+    clsComm& comm();
+    clsComm& newComm();
+    modCOMM& serial() { return *serial_; }
+    HartLinkState& linkState() { return linkState_; }
+    HartMonitorCounters& counters() { return counters_; }
     LiveDeviceData& live() { return live_; }
+    LinkEvents& linkEvents() { return *linkEvents_; }
+    void setLinkEvents(std::unique_ptr<LinkEvents> events);
+
+    // The serial port of the HART modem that the start of communication opened.
+    std::int16_t ComPort = 0;
 
 private:
     platform::Services services_;
     ProgramState state_;
     LanguageTable language_;
     LiveDeviceData live_;
-    // Last, so that windows go before the state they refer to.
+    HartLinkState linkState_;
+    HartMonitorCounters counters_;
+    std::unique_ptr<LinkEvents> linkEvents_;
+    std::unique_ptr<modCOMM> serial_;
+    std::unique_ptr<clsComm> comm_;
+    // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };

@@ -1,11 +1,12 @@
 #include "link/Command204.h"
 
+#include "link/CommandCatalogue.h"
+
 #include "common/ByteOrder.h"
 #include "link/HartUnits.h"
 
 namespace {
 
-constexpr std::size_t kMaxRequestData = 33;
 
 bool In(int id, int first, int last) {
     return id >= first && id <= last;

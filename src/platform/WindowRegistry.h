@@ -41,6 +41,7 @@ public:
     ~WindowRegistry();
     void registerForm(const QString& name, Factory factory);
     bool isLoaded(const QString& name) const;
+    bool isRegistered(const QString& name) const { return factories_.count(name) != 0; }
     // The loaded window, or null.
     Form* find(const QString& name) const;
     // Loads the window when needed (running its load step) without showing it.
