@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/FixedText.h"
+#include "link/Command204.h"
+#include "link/HgsFormat.h"
 
 // The live device data: what the program knows of the connected transmitter and what it is
 // about to write to it. Windows put request values here and read answers back; the HART
@@ -202,6 +204,9 @@ struct LiveDeviceData {
     ::Cmd198States Cmd198States;
     ::RecipeCalRequest RecipeCalRequest;
     ::RecipeCalResult RecipeCalResult;
+    ::HgsTransfer HgsTransfer;
+    ::Cmd204Request Cmd204Request;
+    ::Cmd204Values Cmd204Values;
 
     std::int16_t BurstCommand = 0;  // the command number command 108 writes
     std::int16_t BurstActive = 0;   // the control byte of command 109, 0 off

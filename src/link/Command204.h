@@ -14,6 +14,7 @@ struct Cmd204Request {
     std::uint8_t Cmd204Format = 0;  // 1: a list of one-byte ids
     std::uint8_t Cmd204Count = 0;   // number of ids sent
     std::vector<std::uint8_t> Cmd204Ids;
+    bool operator==(const Cmd204Request&) const = default;
 };
 
 // The values an answer carried. A member keeps its value until an answer carries its id again.
@@ -35,6 +36,8 @@ struct Cmd204Values {
     std::uint8_t Recipe = 0;                 // id 55
     std::uint8_t Pv2ActiveRecipe = 0;        // id 168: the active PV2 recipe, 5 or 6
     std::array<float, 170> FloatValue{};     // the float ids (13, 14, 48, ..., 167, 169), by id
+
+    bool operator==(const Cmd204Values&) const = default;
 };
 
 // What an id takes from the answer.

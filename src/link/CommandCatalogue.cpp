@@ -218,8 +218,9 @@ bool BuildRequestData(int command, const LiveDeviceData& live, std::vector<std::
             break;
         case 150:
         case 151:
+            return BuildMemoryRequestData(live.HgsTransfer.HgsFrameData, live.HgsTransfer.HgsFrameLength, data);
         case 204:
-            return false;  // not live data: see the header
+            return AppendCmd204RequestData(live.Cmd204Request, data);
         case 152:
             r.Byte(0);
             r.Byte(0);
@@ -280,6 +281,15 @@ int StoreAnswerData(int command, std::span<const std::uint8_t> data, LiveDeviceD
         case 0:
             StoreIdentity(a, live.HartIdentity);
             break;
+        case 151:
+            StoreHgsReadAnswer(live.HgsTransfer, data);
+            break;
+        case 204: {
+            int pos = static_cast<int>(kCmd204SkippedBytes);
+            if (const auto date = ReadHartCommand204SelectedValues(data, pos, live.Cmd204Request, live.Cmd204Values))
+                std::copy(date->begin(), date->end(), live.HartTextInfo.Hadate.begin());
+            break;
+        }
         case 1:
             a.Byte(0, dv.PVUnitsCode);
             a.Float(1, dv.PVValue);
@@ -465,10 +475,3 @@ bool BuildMemoryRequestData(std::span<const std::uint8_t> frameData, int frameLe
     return true;
 }
 
-std::size_t StoreMemoryAnswerData(std::span<const std::uint8_t> data, std::span<std::uint8_t> frameData) {
-    if (frameData.size() < 8) return 0;
-    const std::size_t asked = (std::size_t{frameData[6]} * frameData[7]) % 256;
-    const std::size_t n = std::min({asked, data.size(), frameData.size()});
-    std::copy_n(data.begin(), n, frameData.begin());
-    return n;
-}

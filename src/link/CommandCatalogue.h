@@ -15,15 +15,15 @@ inline constexpr std::size_t kMaxRequestData = 33;
 // Appends the request data bytes of `command` (the bytes after the byte count), taken from
 // the live data; a command with no request data of its own appends nothing. False for a
 // number that is no command byte (outside 0 to 255), for a value that does not fit its request
-// byte or bytes, for request data longer than kMaxRequestData, and for commands 150, 151 and 204,
-// whose requests come from the memory transfer block and the selected-value request instead of
-// the live data (BuildMemoryRequestData serves 150 and 151). Nothing is appended then.
+// byte or bytes, and for request data longer than kMaxRequestData. Nothing is appended then.
+// Commands 150 and 151 take their request from the memory transfer block, 204 from its
+// selected-value request.
 bool BuildRequestData(int command, const LiveDeviceData& live, std::vector<std::uint8_t>& data);
 
 // Stores the answer data bytes of `command` (those after the two status bytes) into the live
 // data. Returns 0, or the result the answer itself yields (1006 for an overflowing answer of
-// command 184). Short answers store what they hold and leave the rest as it was. Answers of
-// 151 (StoreMemoryAnswerData) and 204 (the selected-value decoder) are stored by their owners.
+// command 184). Short answers store what they hold and leave the rest as it was. The answer of
+// 151 goes into the memory transfer block, that of 204 into the selected values.
 int StoreAnswerData(int command, std::span<const std::uint8_t> data, LiveDeviceData& live);
 
 // Commands 150 and 151: the first `frameLength` bytes of the memory transfer block are the
@@ -31,7 +31,3 @@ int StoreAnswerData(int command, std::span<const std::uint8_t> data, LiveDeviceD
 bool BuildMemoryRequestData(std::span<const std::uint8_t> frameData, int frameLength,
                             std::vector<std::uint8_t>& data);
 
-// Command 151: copies the bytes read into the transfer block from element 0. Their number is
-// element size (byte 6) times count (byte 7) of the request still in the block, modulo 256, and
-// never more than the answer holds or the block takes. Returns the number copied.
-std::size_t StoreMemoryAnswerData(std::span<const std::uint8_t> data, std::span<std::uint8_t> frameData);

@@ -40,6 +40,7 @@ struct HgsTransfer {
     std::array<std::uint8_t, kHgsFrameDataSize> HgsBuffer{};
     std::int16_t HgsElemSize = 0;   // set by every format -1 caller first
     std::int16_t HgsElemCount = 0;  // set by every format -1 caller first
+    bool operator==(const HgsTransfer&) const = default;
 };
 
 // Element size and count as they go into the request.

@@ -1,6 +1,7 @@
 #include "link/clsComm.h"
 
 #include "link/PackedAscii.h"
+#include "platform/Ansi.h"
 
 #include "common/ByteOrder.h"
 #include "common/ProgramContext.h"
@@ -269,4 +270,18 @@ void clsComm::haMonitor(std::span<const std::uint8_t> frame, int byteCount, Hart
     line += QStringLiteral("(%1)").arg(result);
     monitorLines_.append(line);
     while (monitorLines_.size() > kMonitorLines) monitorLines_.removeFirst();
+}
+
+HartResult clsComm::haHGSData(std::int16_t write, std::int16_t area, std::int32_t& address, QString& value,
+                              std::int16_t format) {
+    static const TextCodePage ansi{[](QStringView t) { return platform::UnicodeToAnsi(t); },
+                                   [](std::string_view b) { return platform::AnsiToUnicode(b); }};
+    if (busy_) return hart::NO_ANSWER;
+    HgsTransfer& transfer = ctx_.live().HgsTransfer;
+    const QChar separator = ctx_.locale().decimalSeparator;
+    const auto command = PrepareHgsRequest(transfer, write, area, address, value, format, separator, ansi);
+    if (!command) return hart::FRAME_ERROR;
+    const HartResult result = haCommand(static_cast<std::int16_t>(*command));
+    if (result == 0 && *command == kHgsCommandRead) FinishHgsRead(transfer, format, value, separator, ansi);
+    return result;
 }

@@ -17,7 +17,7 @@ class ProgramContext;
 // A caller puts the request values into the live device data, calls haCommand and reads the
 // answer back from the live device data.
 class clsComm {
-  public:
+public:
     explicit clsComm(ProgramContext& ctx);
 
     // Writes a frame as hexadecimal into the bus monitor's list (28 lines, newest last).
@@ -29,6 +29,13 @@ class clsComm {
     HartResult haWriteEEFp(std::uint16_t address, float value);
     // One exchange with up to three attempts; the answer data go into the live device data.
     HartResult haCommand(const std::int16_t& command);
+    // Reads (command 151) or, with `write` 1, writes (command 150) one value of transmitter
+    // memory named by area, address and format; values pass as decimal text, raw blocks
+    // (format -1) through HgsBuffer. A read that fails leaves `value` and HgsBuffer as they
+    // were; a request that cannot be built (a value that does not fit its format, a block too
+    // long for one frame) is refused with FRAME_ERROR before anything is sent.
+    HartResult haHGSData(std::int16_t write, std::int16_t area, std::int32_t& address, QString& value,
+                         std::int16_t format);
     // Keeps the port number and prepares the preambles of the request frame; sends nothing.
     void haInitCommunication(std::int16_t port);
     // Receives one answer; its code, and the number of bytes read in `byteCount`.
@@ -38,7 +45,7 @@ class clsComm {
     // True while an exchange runs: a call made then is refused (1003), nothing is sent.
     bool busy() const { return busy_; }
 
-  private:
+private:
     HartResult ClassifyResult(HartResult& code);
     HartResult ReceiveFrame();
     std::string UnpackAscii(std::span<const std::uint8_t> frame, int index, int bytes) const;

@@ -200,10 +200,6 @@ TEST(CommandRequests, ValuesThatDoNotFitTheirBytesAreRefused) {
         // Not a command byte at all.
         {-1, nullptr},
         {256, nullptr},
-        // Their requests are not live data.
-        {150, nullptr},
-        {151, nullptr},
-        {204, nullptr},
     };
     for (const Case& c : cases) {
         LiveDeviceData live;
@@ -486,7 +482,7 @@ TEST(CommandAnswers, ShortAnswersKeepTheFieldsTheyDoNotCarry) {
 
 TEST(CommandAnswers, CommandsThatKeepNothingChangeNothing) {
     for (int command : {6,   18,  20,  34,  42,  44,  108, 128, 131, 138, 148,
-                        149, 150, 151, 164, 178, 181, 191, 192, 193, 203, 204}) {
+                        149, 150, 164, 178, 181, 191, 192, 193, 203}) {
         LiveDeviceData live;
         const LiveDeviceData before = live;
         EXPECT_EQ(StoreAnswerData(command, Bytes(40, 0x5A), live), 0) << "command " << command;
@@ -562,31 +558,6 @@ TEST(MemoryTransfer, RequestIsTheFirstBytesOfTheTransferBlock) {
     }
     Bytes data;
     EXPECT_FALSE(BuildMemoryRequestData(std::span(block).first(10), 12, data));
-}
-
-TEST(MemoryTransfer, ReadCopiesSizeTimesCountBoundedByAnswerAndBlock) {
-    struct Case {
-        std::uint8_t size, count;
-        std::size_t answerBytes, want;
-    };
-    const Case cases[] = {
-        {4, 1, 4, 4},      // one 32-bit value
-        {1, 16, 16, 16},   // a text
-        {4, 1, 2, 2},      // a short answer copies what it holds
-        {16, 16, 80, 0},   // 256 modulo 256
-        {5, 13, 80, 65},   // the whole block
-        {13, 10, 80, 65},  // 130 bytes asked: never past the block
-    };
-    for (const Case& c : cases) {
-        std::array<std::uint8_t, 65> block{3, 0, 0x0E, 0x02, 0, 0, c.size, c.count};
-        Bytes answer(c.answerBytes);
-        for (std::size_t i = 0; i < answer.size(); ++i) answer[i] = static_cast<std::uint8_t>(0xA0 + i);
-        EXPECT_EQ(StoreMemoryAnswerData(answer, block), c.want) << int(c.size) << " x " << int(c.count);
-        for (std::size_t i = 0; i < c.want; ++i) EXPECT_EQ(block[i], answer[i]);
-        if (c.want < 8) {
-            EXPECT_EQ(block[7], c.count);  // the header behind the copy stays
-        }
-    }
 }
 
 }  // namespace
