@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/ProgramContext.h"
+#include "shell/UiLanguage.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ std::span<const platform::TextItem> frmErrors::TextBlock() {
     return TextItems();
 }
 
-void frmErrors::DispLang(const std::function<QString(int)>& text) {
-    platform::ApplyTextBlock(*this, TextBlock(), text);
-}
+void frmErrors::Form_Load() { DispLang(); }
+
+void frmErrors::DispLang() { DispLangBlock(*this, ctx_.language(), TextBlock()); }
 
 void frmErrors::Form_Unload(bool& cancel) {
     (void)cancel;

@@ -18,12 +18,13 @@ class ProgramContext;
 // them to 0.
 class frmErrors : public platform::Form {
     Q_OBJECT
-  public:
+public:
     explicit frmErrors(ProgramContext& ctx);
+    void Form_Load() override;
     void Form_Unload(bool& cancel) override;
 
     // Applies the window's language texts.
-    void DispLang(const std::function<QString(int)>& text);
+    void DispLang();
     static std::span<const platform::TextItem> TextBlock();
 
     // One field per counter, named "txt" and the counter's name.
@@ -35,7 +36,7 @@ class frmErrors : public platform::Form {
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdClose = nullptr;
 
-  private:
+private:
     void cmdReset_Click();
     void cmdClose_Click();
     // Shows the counters and what the window derives from them.

@@ -4,7 +4,7 @@ class ProgramContext;
 
 // What the HART master does to windows, without knowing any: the shell implements it.
 class LinkEvents {
-  public:
+public:
     virtual ~LinkEvents() = default;
     // After each request sent: the busy window's send arrow goes invisible.
     virtual void hideSendArrow() = 0;
@@ -21,7 +21,7 @@ class LinkEvents {
 // Until the shell brings its own: events run, the read error is shown, and the statistics
 // window (when the registry knows one) is loaded hidden and repainted. No busy window yet.
 class DefaultLinkEvents : public LinkEvents {
-  public:
+public:
     explicit DefaultLinkEvents(ProgramContext& ctx) : ctx_(ctx) {}
     void hideSendArrow() override {}
     void statisticsCounting() override;
@@ -29,6 +29,9 @@ class DefaultLinkEvents : public LinkEvents {
     void showReadError() override;
     void runPendingEvents() override;
 
-  private:
+protected:
+    ProgramContext& context() { return ctx_; }
+
+private:
     ProgramContext& ctx_;
 };
