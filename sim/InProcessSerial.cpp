@@ -71,9 +71,12 @@ int InProcessSerial::read(std::span<std::uint8_t> data, std::size_t& got, const 
     if (!open_) return EBADF;
     const std::int64_t start = clock_.nowMs();
     const std::int64_t deadline = start + t.totalMs;
-    sim_.runBursts(start, deadline);
     std::int64_t last = start;
     while (got < data.size()) {
+        // A burst frame is made only when this read would take it, so that burst mode
+        // switched off later leaves none waiting.
+        if (!sim_.peekByte())
+            sim_.runBursts(start, got == 0 ? deadline : std::min(last + t.intervalMs, deadline), 1);
         const auto next = sim_.peekByte();
         if (!next) break;
         // Bytes that arrived before the read wait in the buffer.

@@ -216,7 +216,7 @@ std::vector<std::uint8_t> Simulator::burstFrame() {
     return f.encode(state_.answerPreambles);
 }
 
-void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs) {
+void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames) {
     if (!state_.burstMode) {
         nextBurstMs_.reset();
         return;
@@ -225,7 +225,7 @@ void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs) {
     if (!nextBurstMs_) nextBurstMs_ = nowMs + period;
     // After a long idle time only the recent frames matter.
     if (*nextBurstMs_ < nowMs - 2 * period) *nextBurstMs_ += (nowMs - *nextBurstMs_) / period * period;
-    while (*nextBurstMs_ <= untilMs) {
+    for (int n = 0; n < maxFrames && *nextBurstMs_ <= untilMs; ++n) {
         queue(burstFrame(), *nextBurstMs_);
         *nextBurstMs_ += period;
     }

@@ -78,8 +78,8 @@ class Simulator {
     // Bytes from the master that arrived at `nowMs`.
     void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
     // Queues the burst frames due up to `untilMs` (burst mode only); the first one goes out
-    // one period after `nowMs` when burst mode was off before.
-    void runBursts(std::int64_t nowMs, std::int64_t untilMs);
+    // one period after `nowMs` when burst mode was off before. At most `maxFrames` are queued.
+    void runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames = 1000);
     std::optional<TimedByte> peekByte() const;
     void popByte();
     // Takes every byte due by `nowMs`.
