@@ -1,0 +1,93 @@
+#include "sim/PtyServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+constexpr std::int64_t kMaxWaitMs = 20;
+}
+
+PtyServer::~PtyServer() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+}
+
+bool PtyServer::open(std::string& error) {
+    const auto fail = [&](const char* step) {
+        error = std::string(step) + ": " + std::strerror(errno);
+        return false;
+    };
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) return fail("posix_openpt");
+    if (::grantpt(master_) != 0) return fail("grantpt");
+    if (::unlockpt(master_) != 0) return fail("unlockpt");
+    const char* name = ::ptsname(master_);
+    if (!name) return fail("ptsname");
+    slavePath_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return fail("open slave");
+    termios t{};
+    if (::tcgetattr(slave_, &t) != 0) return fail("tcgetattr");
+    ::cfmakeraw(&t);
+    if (::tcsetattr(slave_, TCSANOW, &t) != 0) return fail("tcsetattr");
+    const int flags = ::fcntl(master_, F_GETFL);
+    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) return fail("fcntl");
+    return true;
+}
+
+void PtyServer::step() {
+    std::int64_t waitMs = kMaxWaitMs;
+    {
+        std::lock_guard lock(mutex_);
+        const std::int64_t now = clock_.nowMs();
+        sim_.runBursts(now, now);
+        std::vector<std::uint8_t> due = sim_.takeDue(now);
+        std::size_t sent = 0;
+        while (sent < due.size()) {
+            const ssize_t n = ::write(master_, due.data() + sent, due.size() - sent);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                break;  // nobody can take them; the answer is lost as on a broken line
+            }
+        }
+        if (const auto next = sim_.peekByte())
+            waitMs = std::clamp<std::int64_t>(next->atMs - now, 0, kMaxWaitMs);
+    }
+    pollfd p{master_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(waitMs));
+    if (ready <= 0) return;
+    if (p.revents & POLLIN) {
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            std::lock_guard lock(mutex_);
+            sim_.receive(std::span(buf, static_cast<std::size_t>(n)), clock_.nowMs());
+        }
+    } else if (p.revents & (POLLHUP | POLLERR)) {
+        clock_.sleepMs(waitMs);  // no reader on the slave side: do not spin
+    }
+}
+
+template <class StopFlag>
+void PtyServer::serveUntil(const StopFlag& stop) {
+    while (!stop) step();
+}
+
+void PtyServer::serve(const std::atomic<bool>& stop) {
+    serveUntil(stop);
+}
+void PtyServer::serve(const volatile std::sig_atomic_t& stop) {
+    serveUntil(stop);
+}
+
+}  // namespace sim

@@ -1,0 +1,108 @@
+#include "sim/TransmitterState.h"
+
+namespace sim {
+
+bool TransmitterState::writeProtected() const {
+    return memory.byte(addr::kWriteProtectArea, addr::kWriteProtect) != 0;
+}
+
+void TransmitterState::setWriteProtected(bool on) {
+    memory.setByte(addr::kWriteProtectArea, addr::kWriteProtect, on ? 1 : 0);
+}
+
+void TransmitterState::setBurstMode(bool on) {
+    burstMode = on;
+    memory.setByte(addr::kBurstStateArea, addr::kBurstState, on ? 1 : 0);
+}
+
+std::int32_t TransmitterState::firmwareDate() const {
+    return memory.i32(addr::kFirmwareDateArea, addr::kFirmwareDate);
+}
+
+void TransmitterState::setFirmwareDate(std::int32_t yyyymmdd) {
+    memory.setI32(addr::kFirmwareDateArea, addr::kFirmwareDate, yyyymmdd);
+}
+
+const DynamicValues& TransmitterState::nextDynamic() {
+    if (!dynamicScript.empty()) {
+        dynamic = dynamicScript.front();
+        if (dynamicScript.size() > 1) dynamicScript.pop_front();
+    }
+    return dynamic;
+}
+
+namespace {
+
+constexpr int kAlarmMaskNew = 133664;
+constexpr int kAlarmMaskOld = 134688;
+
+TransmitterState makerTransmitter(std::string model) {
+    TransmitterState s;
+    s.identity.manufacturer = KALVENTO_MAKER_CODE;
+    s.identity.deviceType = 0x51;
+    s.identity.transmitterRev = 2;
+    s.identity.softwareRev = 3;
+    s.identity.hardwareRev = 1;
+    s.identity.deviceId = 0x012345;
+    s.model = std::move(model);
+    s.selectionCode = "NKM-T1A2B3C4D5E6F7G8H9";
+    s.message = "SIMULATED TRANSMITTER";
+    s.tag = "NK-SIM";
+    s.descriptor = "TURBIDITY";
+    s.date = {15, 1, 126};
+    s.construction = {0, 2, 3, 4, 0, 0, 0, 7, 0, 0};
+    s.output = {0, 0, 241, 100.0f, 0.0f, 2.0f, 0};
+    s.dynamic = {12.0f, 50.0f, 241, 50.0f, 32, 24.5f, 32, 30.0f, 32, 28.0f};
+    // Identification: integrated I/O board and variant, recent firmware, application type
+    // with its own unit, burst off, the repaired alarm mask.
+    s.memory.setByte(1, 291, 3);
+    s.memory.setByte(3, 730, 1);
+    s.setFirmwareDate(20161214);
+    s.memory.setByte(3, 943, 63);
+    s.memory.setByte(3, 3293, 241);
+    s.memory.setI32(3, 262, kAlarmMaskNew);
+    s.setBurstMode(false);
+    s.setWriteProtected(false);
+    return s;
+}
+
+}  // namespace
+
+TransmitterState Profile::nk() {
+    return makerTransmitter("NKM");
+}
+
+TransmitterState Profile::nq() {
+    TransmitterState s = makerTransmitter("NQ2");
+    s.selectionCode = "NQ2-T1A2B3C4D5E6F7G8H9";
+    return s;
+}
+
+TransmitterState Profile::norlan() {
+    TransmitterState s = makerTransmitter("NORLAN");
+    s.identity.manufacturer = KALVENTO_NORLAN_CODE;
+    return s;
+}
+
+TransmitterState Profile::otherMaker(std::uint8_t code) {
+    TransmitterState s;
+    s.identity.manufacturer = code;
+    s.identity.deviceType = 0x0A;
+    s.identity.deviceId = 0x00ABCD;
+    s.model = "XT100";
+    s.message = "OTHER MAKER";
+    s.tag = "XT-100";
+    s.descriptor = "PRESSURE";
+    s.output = {0, 0, 7, 10.0f, 0.0f, 1.0f, 0};
+    s.dynamic = {8.0f, 25.0f, 7, 2.5f, 32, 21.0f, 32, 0.0f, 32, 0.0f};
+    return s;
+}
+
+TransmitterState Profile::oldFirmware(std::int32_t yyyymmdd) {
+    TransmitterState s = nk();
+    s.setFirmwareDate(yyyymmdd);
+    s.memory.setI32(3, 262, kAlarmMaskOld);
+    return s;
+}
+
+}  // namespace sim

@@ -1,0 +1,201 @@
+// nk-sim: the simulated NK transmitter on a pseudo-terminal, for trying the programs without
+// hardware and for the end-to-end tests. The first line it prints is the slave path.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/Paths.h"
+#include "sim/FaultScript.h"
+#include "sim/PtyServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) {
+    stopRequested = 1;
+}
+
+constexpr int kDefaultPort = 99;
+
+const char* const kUsage =
+    "usage: nk-sim [options]\n"
+    "  --profile P         nk (default), nq, norlan, other[:CODE] (17), old[:YYYYMMDD] (20090101)\n"
+    "  --burst N           burst mode on, burst frames of command N (1, 2 or 3)\n"
+    "  --burst-period MS   time between burst frames (1000)\n"
+    "  --write-protect     write protection on\n"
+    "  --polling-address N\n"
+    "  --pacing            answer at 1200 baud, 11 bits a character\n"
+    "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
+    "  --faults FILE       fault script, one fault a line\n"
+    "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
+    "  --port N            port number to link as DIR/ports/COMn (default 99)\n"
+    "  --no-link           create no port link\n";
+
+struct Options {
+    sim::TransmitterState state = sim::Profile::nk();
+    std::string profileName = "nk";
+    sim::Pacing pacing;
+    int turnaround = -1;
+    std::string faultFile;
+    std::string dataFolder;
+    int port = kDefaultPort;
+    bool link = true;
+};
+
+bool toInt(const std::string& s, int& v) {
+    char* end = nullptr;
+    const long n = std::strtol(s.c_str(), &end, 0);
+    if (s.empty() || *end != '\0') return false;
+    v = static_cast<int>(n);
+    return true;
+}
+
+bool chooseProfile(const std::string& text, Options& o) {
+    const auto colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    int arg = 0;
+    const bool hasArg = colon != std::string::npos;
+    if (hasArg && !toInt(text.substr(colon + 1), arg)) return false;
+    if (name == "nk") {
+        o.state = sim::Profile::nk();
+    } else if (name == "nq") {
+        o.state = sim::Profile::nq();
+    } else if (name == "norlan") {
+        o.state = sim::Profile::norlan();
+    } else if (name == "other") {
+        o.state = sim::Profile::otherMaker(static_cast<std::uint8_t>(hasArg ? arg : 17));
+    } else if (name == "old") {
+        o.state = sim::Profile::oldFirmware(hasArg ? arg : 20090101);
+    } else {
+        return false;
+    }
+    o.profileName = text;
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    // The profile replaces the whole state, so it is chosen before the options that change it.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--profile" && (i + 1 >= argc || !chooseProfile(argv[i + 1], o)))
+            return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        int n = 0;
+        if (a == "--write-protect") {
+            o.state.setWriteProtected(true);
+        } else if (a == "--pacing") {
+            o.pacing = sim::Pacing::modem();
+        } else if (a == "--no-link") {
+            o.link = false;
+        } else if (a == "--profile") {
+            if (!value(v)) return false;
+        } else if (a == "--faults" || a == "--data-folder") {
+            if (!value(v)) return false;
+            (a == "--faults" ? o.faultFile : o.dataFolder) = v;
+        } else if (!value(v) || !toInt(v, n) || n < 0) {
+            return false;
+        } else if (a == "--burst" && n >= 1 && n <= 3) {
+            o.state.burstCommand = static_cast<std::uint8_t>(n);
+            o.state.setBurstMode(true);
+        } else if (a == "--burst-period" && n > 0) {
+            o.state.burstPeriodMs = n;
+        } else if (a == "--polling-address" && n <= 63) {
+            o.state.pollingAddress = static_cast<std::uint8_t>(n);
+        } else if (a == "--turnaround") {
+            o.turnaround = n;
+        } else if (a == "--port" && n > 0) {
+            o.port = n;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// DIR/ports/COMn pointing at the slave; an older link of that name is replaced.
+bool makeLink(const std::filesystem::path& link, const std::string& target, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(link.parent_path(), ec);
+    if (std::filesystem::is_symlink(link, ec)) std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(target, link, ec);
+    if (ec) error = ec.message();
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    sim::Simulator simulator(o.state);
+    if (o.turnaround >= 0) o.pacing.turnaroundMs = o.turnaround;
+    simulator.setPacing(o.pacing);
+
+    if (!o.faultFile.empty()) {
+        std::ifstream in(o.faultFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<sim::ScriptedFault> faults;
+        std::string error;
+        if (!in || !sim::ParseFaultScript(text.str(), faults, error)) {
+            std::cerr << "nk-sim: " << o.faultFile << ": " << (in ? error : "cannot read") << "\n";
+            return 2;
+        }
+        for (auto& f : faults) simulator.inject(f.fault, f.trigger);
+    }
+
+    sim::PtyServer server(simulator);
+    std::string error;
+    if (!server.open(error)) {
+        std::cerr << "nk-sim: " << error << "\n";
+        return 1;
+    }
+    std::filesystem::path link;
+    if (o.link) {
+        const std::string folder =
+            o.dataFolder.empty() ? platform::NkAppDataFolder().toStdString() : o.dataFolder;
+        link = std::filesystem::path(folder) / "ports" / ("COM" + std::to_string(o.port));
+        if (!makeLink(link, server.slavePath(), error)) {
+            std::cerr << "nk-sim: cannot create " << link << ": " << error << "\n";
+            return 1;
+        }
+    }
+
+    const sim::Identity& id = simulator.state().identity;
+    std::cout << server.slavePath() << "\n";
+    std::printf("nk-sim: %s transmitter, manufacturer code 0x%02X, device id %u, model \"%s\"\n",
+                o.profileName.c_str(), id.manufacturer, id.deviceId, simulator.state().model.c_str());
+    if (o.link)
+        std::cout << "nk-sim: choose port " << o.port << " in the programs (" << link.string() << ")\n";
+    std::cout << "nk-sim: serving until stopped (Ctrl+C)" << std::endl;
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    server.serve(stopRequested);
+
+    // Remove the link only when it is still ours.
+    std::error_code ec;
+    if (o.link && std::filesystem::is_symlink(link, ec) &&
+        std::filesystem::read_symlink(link, ec) == server.slavePath())
+        std::filesystem::remove(link, ec);
+    return 0;
+}

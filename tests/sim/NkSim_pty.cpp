@@ -1,0 +1,145 @@
+// nk-sim on its pseudo-terminal, driven with request bytes written by hand.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class NkSimProgram : public testing::Test {
+  protected:
+    void start(std::vector<std::string> args) {
+        ASSERT_TRUE(dir.isValid());
+        args.insert(args.begin(), TEST_BINARY_DIR "/bin/nk-sim");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        output = fdopen(out[0], "r");
+        char line[256] = {};
+        ASSERT_NE(fgets(line, sizeof line, output), nullptr);
+        slave = line;
+        slave.erase(slave.find_last_not_of("\n") + 1);
+        fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0) << slave;
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+
+    void TearDown() override {
+        if (fd >= 0) close(fd);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
+        }
+        if (output) fclose(output);
+    }
+
+    // Reads until 300 ms pass without a byte, or 2 s in all.
+    Bytes exchange(const Bytes& request) {
+        EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 300) <= 0) break;
+            std::uint8_t buf[256];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return got;
+    }
+
+    QTemporaryDir dir;
+    pid_t pid = -1;
+    FILE* output = nullptr;
+    std::string slave;
+    int fd = -1;
+};
+
+// The NK profile: the maker's code (build setting, 0xB1 by default), device type 0x51, id 01 23 45.
+// The check bytes below were worked out for 0xB1; another code changes each of them by M ^ 0xB1.
+constexpr std::uint8_t M = KALVENTO_MAKER_CODE;
+constexpr std::uint8_t D = M ^ 0xB1;
+TEST_F(NkSimProgram, AnswersHandWrittenRequestsAndLinksThePort) {
+    const std::string folder = dir.path().toStdString();
+    start({"--data-folder", folder, "--port", "12"});
+    EXPECT_EQ(std::filesystem::read_symlink(folder + "/ports/COM12"), slave);
+
+    // Short poll of address 0 and its trailing byte.
+    const Bytes poll = exchange({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00});
+    const Bytes pollAnswer{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x06, 0x00, 0x00, 0x0E, 0x00, 0x00, 0xFE,
+                           M,    0x51, 0x05, 0x05, 0x02, 0x03, 0x01, 0x00, 0x01, 0x23, 0x45, 0x71 ^ D};
+    EXPECT_EQ(poll, pollAnswer);
+
+    // Long frame: read 12:0 (the firmware date 20161214 = 0x0133A2BE) with command 151.
+    const Bytes read = exchange({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, M,    0x51, 0x01, 0x23,     0x45, 0x97,
+                                 0x08, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x01, 0x93 ^ D, 0x00});
+    const Bytes readAnswer{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, M,    0x51, 0x01, 0x23,
+                           0x45, 0x97, 0x06, 0x00, 0x00, 0xBE, 0xA2, 0x33, 0x01, 0xBE ^ D};
+    EXPECT_EQ(read, readAnswer);
+
+    // A wrong check byte gets no answer.
+    EXPECT_TRUE(exchange({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00}).empty());
+}
+
+TEST_F(NkSimProgram, TakesWriteProtectionBurstAndAFaultScript) {
+    const std::string script = dir.filePath("faults.txt").toStdString();
+    FILE* f = fopen(script.c_str(), "w");
+    fputs("# the first poll goes unanswered\nsilent cmd=0 nth=1\n", f);
+    fclose(f);
+    start({"--no-link", "--write-protect", "--burst", "3", "--burst-period", "5000", "--faults", script});
+
+    const Bytes poll{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00};
+    EXPECT_TRUE(exchange(poll).empty());
+    const Bytes answer = exchange(poll);
+    ASSERT_GE(answer.size(), 7u);
+    EXPECT_EQ(answer[6], 0x40) << "burst bit in the short answer";
+
+    // Write 1 to 3:525: response code 7 while protected.
+    Bytes write{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, M,    0x51, 0x01, 0x23, 0x45,
+                0x96, 0x09, 0x03, 0x00, 0x0D, 0x02, 0x00, 0x00, 0x01, 0x01, 0x01};
+    std::uint8_t x = 0;
+    for (std::size_t i = 5; i < write.size(); ++i) x ^= write[i];
+    write.push_back(x);
+    write.push_back(0x00);
+    const Bytes refused = exchange(write);
+    ASSERT_EQ(refused.size(), 5u + 6 + 2 + 2 + 1);
+    EXPECT_EQ(refused[13], 7);
+}
+
+TEST_F(NkSimProgram, RefusesUnknownOptions) {
+    const std::string exe = TEST_BINARY_DIR "/bin/nk-sim --profile nx --no-link 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(exe.c_str())), 2);
+}
+
+}  // namespace
