@@ -53,9 +53,12 @@ TEST_F(RequestFrames, Command34CarriesTheDampingAndTheByteAfterAShorterFrameIsZe
     EXPECT_EQ(tap->writes.at(0), then0(longRequest(34, {0x40, 0x00, 0x00, 0x00})));
     ASSERT_EQ(sim.requestsFor(34), 1);
     EXPECT_EQ(sim.requests()[0].frame.data, (Bytes{0x40, 0x00, 0x00, 0x00}));
-    // The longer frame left its data in the buffer; the byte after the next check byte is 0.
-    EXPECT_EQ(exchange(15), 0);
-    EXPECT_EQ(tap->writes.at(1), then0(longRequest(15, {})));
+    // A longer frame leaves its data in the buffer (2.5 is 40 20 00 00); the byte after the
+    // next, shorter frame's check byte is still 0.
+    ctx->live().PrimaryOutputInfo.DampingValue = 2.5f;
+    exchange(34);
+    exchange(15);
+    EXPECT_EQ(tap->writes.at(2), then0(longRequest(15, {})));
 }
 
 TEST_F(RequestFrames, LinesAroundTheWrite) {
