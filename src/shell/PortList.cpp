@@ -1,6 +1,8 @@
 #include "shell/PortList.h"
 
 #include "common/NumberText.h"
+#include "platform/PortList.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -45,4 +47,9 @@ double PortFromListItem(const QString& entry) {
 
 QString PortNumberText(double port) {
     return QString::number(port, 'g', 15);
+}
+
+std::vector<PortListEntry> SystemPortList(const platform::Services& s, PortListVariant variant) {
+    const QStringList names = platform::SerialPortNames(s.sysfsRoot, s.dataFolder);
+    return PortListEntries(variant, names, [&s](int index) { return platform::FT_ListDevices(index, s.sysfsRoot); });
 }

@@ -28,5 +28,12 @@ std::vector<PortListEntry> PortListEntries(PortListVariant variant, std::span<co
 // "COM" up to, but not including, its last character (0 when there is none).
 double PortFromListItem(const QString& entry);
 
+namespace platform {
+struct Services;
+}
+// The entries of `variant` for the serial ports this machine has now (sysfs and the ports/
+// links of the data folder).
+std::vector<PortListEntry> SystemPortList(const platform::Services& services, PortListVariant variant);
+
 // A port number in its shortest decimal form, as the companion's command line carries it.
 QString PortNumberText(double port);

@@ -4,7 +4,6 @@
 #include <QListWidget>
 
 #include "common/ProgramContext.h"
-#include "platform/PortList.h"
 #include "shell/ShellRoutines.h"
 
 namespace {
@@ -35,10 +34,7 @@ std::vector<int> ListSerialPorts(ProgramContext& ctx, PortListVariant variant, Q
         WaitOneSecond(ctx);
     }
 
-    const platform::Services& s = ctx.services();
-    const QStringList names = platform::SerialPortNames(s.sysfsRoot, s.dataFolder);
-    const std::vector<PortListEntry> entries = PortListEntries(
-        variant, names, [&s](int index) { return platform::FT_ListDevices(index, s.sysfsRoot); });
+    const std::vector<PortListEntry> entries = SystemPortList(ctx.services(), variant);
 
     std::vector<int> numbers;
     for (const PortListEntry& entry : entries) {
