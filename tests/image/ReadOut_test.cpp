@@ -67,7 +67,7 @@ TEST_F(ReadOutTest, AnNkTransmitterIsReadInTheFixedSequence) {
     EXPECT_EQ(exchanges(), expected);
     EXPECT_EQ(busy.events, Steps(72, 1, 44) << "end");
     EXPECT_FALSE(outcome.linkFailed);
-    EXPECT_EQ(clock->eventRuns() >= 4, true);
+    EXPECT_GE(clock->eventRuns(), 4);  // after each recipe block
 }
 
 TEST_F(ReadOutTest, EveryRecordHoldsTheTransmitterValues) {
