@@ -71,7 +71,12 @@ void PtyServer::step() {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             std::lock_guard lock(mutex_);
-            sim_.receive(std::span(buf, static_cast<std::size_t>(n)), clock_.nowMs());
+            // A pseudo-terminal hands over a whole write at once; on a paced line those bytes
+            // are complete only after their wire time, and the answer follows from there.
+            const Pacing& pacing = sim_.pacing();
+            const std::int64_t wireMs =
+                pacing.baud > 0 ? std::int64_t(n) * pacing.bitsPerCharacter * 1000 / pacing.baud : 0;
+            sim_.receive(std::span(buf, static_cast<std::size_t>(n)), clock_.nowMs() + wireMs);
         }
     } else if (p.revents & (POLLHUP | POLLERR)) {
         clock_.sleepMs(waitMs);  // no reader on the slave side: do not spin

@@ -194,7 +194,9 @@ void Simulator::queue(std::span<const std::uint8_t> bytes, std::int64_t startMs)
     if (bytes.empty()) return;
     // One line: a frame starts only after the bytes queued before it have gone out.
     const std::int64_t start = std::max(startMs, lineFreeMs_);
-    for (std::size_t i = 0; i < bytes.size(); ++i) out_.push_back({byteTime(start, i), bytes[i]});
+    // A paced byte is there once its last bit has arrived.
+    const std::size_t arrival = pacing_.baud > 0 ? 1 : 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) out_.push_back({byteTime(start, i + arrival), bytes[i]});
     lineFreeMs_ = byteTime(start, bytes.size() - (pacing_.baud > 0 ? 0 : 1));
 }
 

@@ -164,8 +164,9 @@ TEST_F(Timing, PacingTakesTheLineTimeOfEveryCharacter) {
     EXPECT_EQ(sent, static_cast<std::int64_t>(request.size()) * 11000 / 1200);
     const Bytes got = readAnswer();
     ASSERT_EQ(got.size(), 5u + 8 + 2 + 12 + 1);
-    // Turnaround, then 27 more characters after the first, then the interval time-out.
-    EXPECT_EQ(clock.nowMs() - t0 - sent, 20 + 27 * 11000 / 1200 + 300);
+    // Turnaround, the 28 characters (each readable once its last bit is in), then the interval
+    // time-out.
+    EXPECT_EQ(clock.nowMs() - t0 - sent, 20 + 28 * 11000 / 1200 + 300);
 }
 
 TEST_F(Timing, ALateAnswerWaitsForTheNextRead) {
