@@ -95,3 +95,12 @@ InfoTexts InfoDisplayTexts(const InfoValues& v, QChar sep) {
     t.txtPStempUnit = t.txtCaseTempUnit = TemperatureUnitText(v.SVUnitsCode);
     return t;
 }
+
+InfoTexts InfoFileTexts(const InfoValues& fromFile, QChar sep) {
+    InfoTexts t = InfoDisplayTexts(fromFile, sep);
+    for (QString* lacking :
+         {&t.txtUniRev, &t.txtCPUFirmwareRev, &t.txtSensor1No, &t.txtIO_moduleNo, &t.txtType,
+          &t.txtSen_Lo_Unit, &t.txtSen_Up_Unit, &t.txtSen_MinS_Unit, &t.txtPSenUnit})
+        lacking->clear();
+    return t;
+}

@@ -77,3 +77,8 @@ struct InfoTexts {
 };
 
 InfoTexts InfoDisplayTexts(const InfoValues& v, QChar decimalSeparator);
+
+// The boxes for the identity values a configuration file carries: the same forms, and empty
+// boxes for what a file does not record (universal revision, firmware date, sensor number and
+// unit, I/O module number, model code).
+InfoTexts InfoFileTexts(const InfoValues& fromFile, QChar decimalSeparator);
