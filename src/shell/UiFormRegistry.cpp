@@ -2,6 +2,7 @@
 
 #include "common/ProgramContext.h"
 #include "diag/frmErrors.h"
+#include "image/frmInfo.h"
 #include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"
 #include "shell/frmConnCabels.h"
@@ -22,6 +23,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmAlku", [&ctx] { return new frmAlku(ctx); });
     w.registerForm("frmWait", [] { return new frmWait(); });
     w.registerForm("frmErrors", [&ctx] { return new frmErrors(ctx); });
+    w.registerForm("frmInfo", [&ctx] { return new frmInfo(ctx); });
     w.registerForm("frmFirmwareUpdate", [&ctx] { return new frmFirmwareUpdate(ctx); });
     w.registerForm("frmProgInfo", [&ctx] { return new frmProgInfo(ctx); });
     w.registerForm("frmConnection1", [&ctx] { return new frmConnection1(ctx); });

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "image/QStringPrinter.h"
+#include "image/frmInfo.h"
+#include "link/SimLinkFixture.h"
+#include "sim/Frame.h"
+#include "support/CaptureLinePrinter.h"
+
+namespace {
+
+using testkit::CaptureLinePrinter;
+
+// Hands the printer dialog's printer to a capture the test keeps.
+class ForwardingPrinter : public platform::LinePrinter {
+public:
+    explicit ForwardingPrinter(CaptureLinePrinter& to) : to_(to) {}
+    void setFont(const QString& f, double s, bool b) override { to_.setFont(f, s, b); }
+    void setLineStart(int l, int t) override { to_.setLineStart(l, t); }
+    void tab(int c) override { to_.tab(c); }
+    void print(const QString& t) override { to_.print(t); }
+    void newLine() override { to_.newLine(); }
+    void newPage() override { to_.newPage(); }
+    bool endDoc() override { return to_.endDoc(); }
+    void abortDoc() override { to_.abortDoc(); }
+
+private:
+    CaptureLinePrinter& to_;
+};
+
+class InfoWindow : public linktest::SimLink {
+protected:
+    InfoWindow() {
+        sim.state().selectionCode = "NKMNS211H0T137TA        ";
+        sim.state().identity.deviceId = 123456;
+        addressTheTransmitter();
+        // The order code as command 139 answers it: 24 characters packed.
+        sim.setHandler(139, [](sim::TransmitterState& s, const sim::Request&) {
+            return sim::Reply{0, sim::PackAscii(s.selectionCode, 24)};
+        });
+    }
+    frmInfo* open() { return ctx->windows().show<frmInfo>(); }
+    QString box(const char* name) const {
+        auto* w = ctx->windows().find<frmInfo>()->findChild<QLineEdit*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w ? w->text() : QString();
+    }
+    void click(const char* name) { ctx->windows().find<frmInfo>()->findChild<QPushButton*>(name)->click(); }
+    std::size_t requests() const { return tap->writes.size(); }
+};
+
+TEST_F(InfoWindow, OnlineReadsTheTransmitterWhenItOpens) {
+    frmInfo* w = open();
+    EXPECT_EQ(box("txtResponse"), "Values read from the transmitter");
+    EXPECT_FALSE(w->fraOff_Line->isVisible());
+    EXPECT_EQ(box("txtDeviceID"), "123456");
+    EXPECT_EQ(box("txtManu"), "TERVIK  ");
+    EXPECT_EQ(box("txtSelection"), "NKMNS211H0T137TA        ");
+    EXPECT_EQ(box("txtCableInlet"), "T:  M12, IP67");
+    EXPECT_EQ(box("txtLedType"), "7:  880nm");
+    EXPECT_EQ(box("txtOpTimeUnit"), " h");
+    EXPECT_GT(requests(), 0u);
+    // Shown again while open: brought to the front, nothing read.
+    const std::size_t before = requests();
+    open();
+    EXPECT_EQ(requests(), before);
+}
+
+TEST_F(InfoWindow, TakesItsCaptionsFromTheLanguageTable) {
+    ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    frmInfo* w = open();
+    EXPECT_EQ(w->windowTitle(), "T433");
+    EXPECT_EQ(w->lblCap[17]->text(), "T435");
+    EXPECT_EQ(w->cmdPrint->text(), "T469");
+    EXPECT_EQ(w->lblCap[12]->text(), "I/O module No.:");  // layout caption in every language
+    EXPECT_EQ(w->lblRevNumber->text(), "RX418 rev.9");
+    frmInfo probe(*ctx);
+    EXPECT_TRUE(
+        platform::ApplyTextBlock(probe, frmInfo::TextBlock(), [](int) { return QString(); }).isEmpty());
+}
+
+TEST_F(InfoWindow, OfflineWithoutAFileShowsNothingAndReadsNothing) {
+    ctx->live().HartIdentity.DeviceID = 999;  // a transmitter read earlier
+    ctx->state().OfflineMode = 1;
+    frmInfo* w = open();
+    EXPECT_TRUE(w->fraOff_Line->isVisible());
+    EXPECT_EQ(box("txtResponse"), "Values read from saved file:  '  '");
+    EXPECT_TRUE(w->txtResponse->styleSheet().contains("yellow"));
+    EXPECT_EQ(box("txtDeviceID"), "");
+    EXPECT_EQ(box("txtSelection"), "");
+    EXPECT_EQ(requests(), 0u);
+}
+
+TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
+    ctx->serial().CommClose(linktest::kPort);
+    ctx->state().OfflineMode = 1;
+    ctx->live().SensorInfo.UpperSensorLimit = 100;
+    ctx->live().DeviceInfo.PSTempMax = 55;
+    frmInfo* w = open();
+    w->cmdReadAll->click();
+    EXPECT_EQ(box("txtSelection"), "?" + QString(23, ' '));
+    for (const char* empty :
+         {"txtProcessTemp", "txtOutput", "txtBodyMat", "txtLensMat", "txtSeal", "txtHousing", "txtProbeType",
+          "txtCableInlet", "txtCableMat", "txtCableLength", "txtLedType", "txtProcessConnection"})
+        EXPECT_EQ(box(empty), "") << empty;
+    EXPECT_EQ(box("txtSen_Upper"), "0.000000");
+    EXPECT_EQ(box("txtPSmin"), "0.000000");
+    EXPECT_EQ(box("txtPStempMax"), "0.0");
+    EXPECT_EQ(box("txtDeviceID"), "0");
+    EXPECT_EQ(box("txtOperatingTime"), "0       ");
+    EXPECT_EQ(box("txtFinal"), " 0");
+    EXPECT_EQ(box("txtResponse"), "-");
+    EXPECT_TRUE(w->fraOff_Line->isVisible());
+    EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
+}
+
+// A configuration file's identity values, as the file image holds them.
+class FileSources : public InfoSources {
+public:
+    void ReadAllFromDevice() override { ++reads; }
+    InfoValues live() const override { return {}; }
+    InfoValues file() const override {
+        InfoValues v;
+        v.DeviceID = 4242;
+        v.SelectionCode = "NQAHS311N0U144G1        ";
+        v.Manufacturer = "TERVIK  ";
+        v.UpperSensorLimit = 4000;
+        v.PSmax = 3000;
+        v.SVUnitsCode = 32;
+        return v;
+    }
+    QString ConfigFileName() const override { return "/data/line3.cfg"; }
+    void ResetReadValues() override {}
+    ReportValues reportValues() const override { return {}; }
+    void keepReportResults(const ReportValues&) override {}
+    ReportTexts reportTexts() const override { return {}; }
+    int reads = 0;
+};
+
+TEST_F(InfoWindow, AfterAFileShowsTheFileValues) {
+    auto* sources = new FileSources;
+    ctx->windows().registerForm("frmInfo",
+                                [&] { return new frmInfo(*ctx, std::unique_ptr<InfoSources>(sources)); });
+    ctx->state().ConfigFromFile = 1;
+    frmInfo* w = open();
+    EXPECT_EQ(sources->reads, 0);
+    EXPECT_FALSE(w->fraOff_Line->isVisible());
+    EXPECT_EQ(box("txtResponse"), "Values read from saved file:  ' /data/line3.cfg '");
+    EXPECT_EQ(box("txtDeviceID"), "4242");
+    EXPECT_EQ(box("txtCableInlet"), "U:  M12 & USB, IP67");
+    EXPECT_EQ(box("txtLedType"), "4:  880nm / 640nm / 540nm");
+    EXPECT_EQ(box("txtPSmax"), " 3000.00");
+    EXPECT_EQ(box("txtPStempUnit"), " Celsius");
+    // What a file does not record stays empty.
+    EXPECT_EQ(box("txtCPUFirmwareRev"), "");
+    EXPECT_EQ(box("txtType"), "");
+}
+
+TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
+    ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    sim.state().tag = "LINE-3  ";
+    frmInfo* w = open();
+    CaptureLinePrinter capture;
+    dialogs->expectPrinter(std::make_unique<ForwardingPrinter>(capture));
+    w->cmdPrint->click();
+    ASSERT_EQ(capture.documents().size(), 1);
+    EXPECT_EQ(capture.documents()[0].state, CaptureLinePrinter::DocState::Ended);
+    const QString text = capture.text();
+    EXPECT_TRUE(text.contains("T878"));
+    EXPECT_TRUE(text.contains("LINE-3"));
+    EXPECT_TRUE(text.contains(QString("T882").leftJustified(35) + "123456"));
+    EXPECT_TRUE(text.contains("T1037" + QString(18, ' ') + "T:  M12, IP67"));
+
+    dialogs->expectPrinter(nullptr);  // cancelled: nothing printed, nothing shown
+    w->cmdPrint->click();
+    EXPECT_EQ(capture.documents().size(), 1);
+}
+
+}  // namespace
