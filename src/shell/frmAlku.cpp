@@ -1,6 +1,7 @@
 #include "shell/frmAlku.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -365,6 +366,15 @@ void frmAlku::Form_Load() {
     mnuOSVersion->setText(lblWindows_Win_Nt->text());
     showInitialState();
     StartupDataFolder(ctx_);
+}
+
+void frmAlku::closeEvent(QCloseEvent* event) {
+    // Without a close box the user leaves through Exit; only the program itself closes it.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    platform::Form::closeEvent(event);
 }
 
 void frmAlku::Form_Unload(bool&) {

@@ -95,6 +95,9 @@ public:
     QPushButton* testTrim = nullptr;
     QPushButton* cmdIOMonitor = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildLayout();
     void connectActions();
