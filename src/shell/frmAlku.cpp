@@ -259,6 +259,13 @@ void frmAlku::buildLayout() {
     right->addWidget(cmdVDU_Demo);
     right->addStretch();
     middle->addWidget(Frame2);
+    // The service frames keep the system's window colour on the white window.
+    for (QFrame* f : {Frame2, Frame3}) {
+        QPalette system = f->palette();
+        system.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Window));
+        f->setPalette(system);
+        f->setAutoFillBackground(true);
+    }
 
     lblProgram_State = Label("lblProgram_State", "Program State Info");
     txtState = Named<QLineEdit>(nullptr, "txtState", new QLineEdit("-"));
