@@ -3,6 +3,7 @@
 #include "common/ProgramContext.h"
 #include "diag/frmErrors.h"
 #include "shell/frmAlku.h"
+#include "shell/frmFirmwareUpdate.h"
 #include "shell/UiLinkEvents.h"
 #include "shell/frmWait.h"
 
@@ -11,5 +12,6 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmAlku", [&ctx] { return new frmAlku(ctx); });
     w.registerForm("frmWait", [] { return new frmWait(); });
     w.registerForm("frmErrors", [&ctx] { return new frmErrors(ctx); });
+    w.registerForm("frmFirmwareUpdate", [&ctx] { return new frmFirmwareUpdate(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

@@ -4,17 +4,14 @@
 #include <gmock/gmock.h>
 
 #include "diag/frmErrors.h"
-#include "link/LinkFixture.h"
+#include "link/SimLinkFixture.h"
 
 using namespace linktest;
 
 namespace {
 
-class StatisticsWindow : public LinkFixture {
-  protected:
-    StatisticsWindow() {
-        ctx->windows().registerForm("frmErrors", [this] { return new frmErrors(*ctx); });
-    }
+class StatisticsWindow : public SimLink {
+protected:
     frmErrors* window() { return ctx->windows().find<frmErrors>(); }
     QString field(const QString& name) {
         auto* box = window()->findChild<QLineEdit*>(name);
@@ -22,10 +19,7 @@ class StatisticsWindow : public LinkFixture {
         return box ? box->text() : QString();
     }
     void answerAfterOneChecksumError() {
-        Bytes bad = LongAnswer(15, 0, 0, Bytes(17, 0));
-        bad.back() ^= 1;
-        script->queue(bad);
-        script->queue(LongAnswer(15, 0, 0, Bytes(17, 0)));
+        sim.inject(sim::Fault::badChecksum(), sim::Trigger::onCommand(15).nth(1));
         ASSERT_EQ(exchange(15), 0);
     }
 };
@@ -43,6 +37,7 @@ TEST_F(StatisticsWindow, ANewWindowShowsZeroEverywhereAndHidesThreeCounters) {
 
 TEST_F(StatisticsWindow, TheFirstCountLoadsTheWindowHidden) {
     EXPECT_FALSE(ctx->windows().isLoaded("frmErrors"));
+    sim.inject(0, sim::Fault::silent());
     exchange(0);
     ASSERT_TRUE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_FALSE(window()->isVisible());
@@ -73,7 +68,7 @@ TEST_F(StatisticsWindow, TheFirstFrameReads100Percent) {
 }
 
 TEST_F(StatisticsWindow, StatusBitsCountWithoutErrors) {
-    script->queue(LongAnswer(3, 0, 0x41, Bytes(24, 0)));
+    sim.inject(3, sim::Fault::deviceStatus(0x41));
     EXPECT_EQ(exchange(3), 0);
     EXPECT_EQ(field("txtCONFIGURATION_CHANGED"), "1");
     EXPECT_EQ(field("txtPRIMARY_VAR_OUT_OF_LIMITS"), "1");
@@ -85,8 +80,9 @@ TEST_F(StatisticsWindow, TheFrameTotalStopsTwoBelowTheLimit) {
     ctx->windows().load("frmErrors");
     ctx->counters().set(HartCounter::Total, 2147483646);
     EXPECT_EQ(field("txtTotal"), "2147483645");
-    exchange(0);
+    EXPECT_EQ(exchange(15), 0);
     EXPECT_EQ(field("txtTotal"), "2147483645");
+    EXPECT_EQ(field("txtOKPros"), "100.00");
 }
 
 TEST_F(StatisticsWindow, ResetKeepsFiveCounters) {
@@ -105,12 +101,12 @@ TEST_F(StatisticsWindow, ResetKeepsFiveCounters) {
 
 TEST_F(StatisticsWindow, ClosingDropsTheCountsAndTheNextExchangeStartsFromZero) {
     ctx->windows().show<frmErrors>();
+    sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(0).nth(1));
     exchange(0);
     window()->cmdClose->click();
     EXPECT_FALSE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_EQ(ctx->counters().value(HartCounter::Total), 0);
 
-    script->queue(LongAnswer(15, 0, 0, Bytes(17, 0)));
     exchange(15);
     ASSERT_TRUE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_FALSE(window()->isVisible());

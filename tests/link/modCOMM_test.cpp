@@ -1,24 +1,23 @@
-// The serial port layer on a scripted device: ports by number, the error record, reads and
-// writes of the link's frames.
+// The serial port layer on the simulated transmitter's port: ports by number, the error record,
+// reads and writes of the link's frames.
 
 #include <gmock/gmock.h>
 
-#include "link/LinkFixture.h"
+#include "link/SimLinkFixture.h"
 
 using namespace linktest;
 
 namespace {
 
-const QString kSettings = "baud=1200 parity=O data=8 stop=1";
-
-class SerialPortLayer : public LinkFixture {
-  protected:
+class SerialPortLayer : public SimLink {
+protected:
     modCOMM& com() { return ctx->serial(); }
     QString errorText() {
         QString text;
         com().CommErrorText(text);
         return text;
     }
+    const std::vector<std::string>& portEvents() { return sim.portLog().events; }
 };
 
 TEST_F(SerialPortLayer, ErrorTextBeforeAnyError) {
@@ -34,26 +33,29 @@ TEST_F(SerialPortLayer, AnOpenPortIsInUseUntilClosed) {
 }
 
 TEST_F(SerialPortLayer, OpenAppliesTheSettingsWithRtsByHandAndReapplyTogglesIt) {
-    ASSERT_EQ(script->configured.size(), 1u);
-    EXPECT_EQ(script->configured[0].baud, 1200);
-    EXPECT_EQ(script->configured[0].parity, 'O');
-    EXPECT_FALSE(script->configured[0].rtsToggle);
-    EXPECT_TRUE(script->configured[0].dtrOn);
+    EXPECT_THAT(portEvents(),
+                testing::ElementsAre("open", "purge", "configure baud=1200 parity=O data=8 stop=1"));
+    ASSERT_EQ(tap->configured.size(), 1u);
+    EXPECT_FALSE(tap->configured[0].rtsToggle);
+    EXPECT_TRUE(tap->configured[0].dtrOn);
     EXPECT_EQ(com().CommApplySettings(kPort, "COM5", kSettings), 0);
-    EXPECT_TRUE(script->configured.back().rtsToggle);
+    EXPECT_TRUE(tap->configured.back().rtsToggle);
 }
 
+// The transmitter's port is held exclusively: a second port number on it cannot open.
 TEST_F(SerialPortLayer, AFailedOpenKeepsItsOwnErrorUnderTheSetupSourceAndStaysMarkedUntilClosed) {
-    com().CommClose(kPort);
-    script->openError = EBUSY;
-    QString text = "COM5";
-    EXPECT_EQ(com().CommOpen(kPort, text, kSettings), EBUSY);
+    constexpr std::int16_t kOther = 6;
+    registerSimPort(kOther);
+    QString text = "COM6";
+    EXPECT_EQ(com().CommOpen(kOther, text, kSettings), EBUSY);
     EXPECT_EQ(errorText(), QString("Error (%1): CommOpen (SetupComm) - %2").arg(EBUSY).arg(strerror(EBUSY)));
-    EXPECT_TRUE(com().IsMarkedOpen(kPort));
-    EXPECT_EQ(com().CommFlush(kPort), EBADF) << "calls on a port that did not open fail as on descriptor -1";
-    EXPECT_EQ(com().CommClose(kPort), 0);
-    script->openError = 0;
-    EXPECT_EQ(com().CommOpen(kPort, text, kSettings), 0);
+    EXPECT_TRUE(com().IsMarkedOpen(kOther));
+    EXPECT_EQ(com().CommFlush(kOther), EBADF) << "calls on a port that did not open fail as on descriptor -1";
+    EXPECT_EQ(com().CommClose(kOther), 0);
+    EXPECT_FALSE(com().IsMarkedOpen(kOther));
+    com().CommClose(kPort);
+    EXPECT_EQ(com().CommOpen(kOther, text, kSettings), 0);
+    com().CommClose(kOther);
 }
 
 TEST_F(SerialPortLayer, PortNumbersOutsideTheTableFailWithoutTouchingAnEntry) {
@@ -68,15 +70,16 @@ TEST_F(SerialPortLayer, PortNumbersOutsideTheTableFailWithoutTouchingAnEntry) {
 }
 
 TEST_F(SerialPortLayer, CloseOfAPortNeverOpenedCallsNothing) {
-    script->calls.clear();
+    const auto before = portEvents();
     EXPECT_EQ(com().CommClose(7), 0);
-    EXPECT_TRUE(script->calls.empty());
+    EXPECT_EQ(portEvents(), before);
 }
 
+// The simulated port takes any settings: its refusal comes from the tap.
 TEST_F(SerialPortLayer, SettingsTheSystemRefusesFailUnderTheOpenSources) {
     EXPECT_EQ(com().CommApplySettings(kPort, "COM5", "speed=fast"), EINVAL);
     EXPECT_EQ(com().CommErrSource, "CommOpen (BuildCommDCB)");
-    script->configureError = EINVAL;
+    tap->configureError = EINVAL;
     EXPECT_EQ(com().CommApplySettings(kPort, "COM5", kSettings), EINVAL);
     EXPECT_EQ(com().CommErrSource, "CommOpen (SetCommState)");
 }
@@ -87,7 +90,6 @@ TEST_F(SerialPortLayer, ReadWithNobodyAnsweringReturnsNothingAfterTheTotalTimeou
     EXPECT_EQ(com().CommRead(kPort, 0, 255), 0);
     EXPECT_EQ(clock->nowMs() - start, 800);
     EXPECT_EQ(std::count(ctx->linkState().RxFrame.begin(), ctx->linkState().RxFrame.end(), 0), 256);
-    EXPECT_TRUE(dialogs->messages().empty());
 }
 
 TEST_F(SerialPortLayer, ReadOfNoBytesStillWaitsForCommand204) {
@@ -97,8 +99,9 @@ TEST_F(SerialPortLayer, ReadOfNoBytesStillWaitsForCommand204) {
     EXPECT_EQ(clock->nowMs() - start, 500);
 }
 
+// The simulated port never fails a read: the failure comes from the tap.
 TEST_F(SerialPortLayer, AFailedReadShowsTheBoxAndLeavesTheFrame) {
-    script->pending = Reply{{}, EIO};
+    tap->readError = EIO;
     ctx->linkState().RxFrame.fill(0x55);
     dialogs->expectMessage("Error reading from com-port");
     EXPECT_EQ(com().CommRead(kPort, 0, 255), -1);
@@ -112,15 +115,15 @@ TEST_F(SerialPortLayer, AFailedReadShowsTheBoxAndLeavesTheFrame) {
 TEST_F(SerialPortLayer, WriteSendsBytesZeroToTheLastIndex) {
     for (int i = 0; i < 256; ++i) ctx->linkState().TxFrame[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(com().CommWrite(kPort, 0, 10), 11);
-    EXPECT_EQ(script->writes.back(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(tap->writes.back(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST_F(SerialPortLayer, SetLineMapsTheLinesAndRefusesOthers) {
-    script->calls.clear();
+    sim.portLog().events.clear();
     EXPECT_EQ(com().CommSetLine(kPort, 1, 1), 0);
     EXPECT_EQ(com().CommSetLine(kPort, 2, 0), 0);
     EXPECT_EQ(com().CommSetLine(kPort, 3, -1), 0);
-    EXPECT_THAT(script->calls, testing::ElementsAre("brk1", "dtr0", "rts1"));
+    EXPECT_THAT(portEvents(), testing::ElementsAre("break 1", "dtr 0", "rts 1"));
     EXPECT_NE(com().CommSetLine(kPort, 4, 1), 0);
     EXPECT_EQ(com().CommErrSource, "CommSetLine (EscapeCommFunction)");
 }

@@ -1,0 +1,121 @@
+// A full exchange of command 3 with the nk-sim program on a pseudo-terminal that answers at
+// 1200 baud, in real time: how close the HART master comes to what the line and its fixed
+// waits allow, and what the waiting costs in CPU.
+//
+// The floor is the wire time of the request (with the byte after it) and of the answer at 11
+// bits a character, the read's 300 ms tail after the last byte and the 500 ms pause after
+// command 3. A pseudo-terminal delivers the request at once (only nk-sim's answers are paced),
+// so the run also shows the floor this line can reach: the answer's wire time, tail and pause.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+#include "common/ProgramContext.h"
+#include "link/clsComm.h"
+#include "link/modCOMM.h"
+
+namespace {
+
+constexpr std::int16_t kPort = 42;
+constexpr double kMsPerByte = 11.0 * 1000.0 / 1200.0;
+constexpr double kReadTailMs = 300.0;
+constexpr double kPauseMs = 500.0;
+
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+double WallMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Command3OverPty(benchmark::State& state) {
+    QTemporaryDir dir;
+    QProcess nkSim;
+    nkSim.start(
+        QCoreApplication::applicationDirPath() + "/nk-sim",
+        {"--pacing", "--turnaround", "0", "--data-folder", dir.path(), "--port", QString::number(kPort)});
+    QByteArray out;
+    while (!out.contains("serving")) {
+        if (!nkSim.waitForReadyRead(5000)) {
+            state.SkipWithError("nk-sim did not start");
+            return;
+        }
+        out += nkSim.readAll();
+    }
+
+    platform::Services s;
+    s.dataFolder = dir.path();
+    s.clock = std::make_unique<platform::SystemClock>();
+    s.dialogs = std::make_unique<platform::QtDialogs>();
+    s.serialPorts.setDataFolder(dir.path().toStdString());
+    ProgramContext ctx(std::move(s));
+    QString portText = "COM42";
+    if (ctx.serial().CommOpen(kPort, portText, "baud=1200 parity=O data=8 stop=1") != 0) {
+        state.SkipWithError("the port did not open");
+        return;
+    }
+    ctx.ComPort = kPort;
+    clsComm& comm = ctx.comm();
+    comm.haInitCommunication(kPort);
+    ctx.linkState().AddrMode = 1;
+    if (comm.haCommand(0) != 0) {
+        state.SkipWithError("no identification");
+        return;
+    }
+    ctx.linkState().AddrMode = 2;
+
+    const double cpu0 = ProcessCpuMs(), wall0 = WallMs();
+    for (auto _ : state) {
+        if (comm.haCommand(3) != 0) {
+            state.SkipWithError("command 3 failed");
+            break;
+        }
+    }
+    const double cpu = ProcessCpuMs() - cpu0, wall = WallMs() - wall0;
+    ctx.serial().CommClose(kPort);
+    nkSim.terminate();
+    nkSim.waitForFinished(5000);
+    if (state.iterations() == 0) return;
+
+    const int requestBytes = 14 + 1;  // a long frame without data, and the byte after it
+    const int answerBytes = ctx.linkState().RxCount;
+    const double measured = wall / static_cast<double>(state.iterations());
+    const double floor = (requestBytes + answerBytes) * kMsPerByte + kReadTailMs + kPauseMs;
+    const double lineFloor = answerBytes * kMsPerByte + kReadTailMs + kPauseMs;
+    state.counters["measured_ms"] = measured;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = measured / floor;
+    state.counters["pty_floor_ms"] = lineFloor;
+    state.counters["pty_ratio"] = measured / lineFloor;
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+    std::printf(
+        "command 3: %.1f ms per exchange; floor %.1f ms (request %d + answer %d bytes, tail, pause), ratio "
+        "%.3f; "
+        "on the pseudo-terminal %.1f ms, ratio %.3f; process CPU %.3f %% of wall time\n",
+        measured, floor, requestBytes, answerBytes, measured / floor, lineFloor, measured / lineFloor,
+        100.0 * cpu / wall);
+}
+
+BENCHMARK(Command3OverPty)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+// The serial port layer and the HART master over real termios, against the nk-sim program on
+// its pseudo-terminal, with real time.
+
+#include <gmock/gmock.h>
+
+#include <QProcess>
+
+#include "link/clsComm.h"
+#include "link/modCOMM.h"
+#include "sim/TransmitterState.h"
+#include "support/kalvento/KalventoTest.h"
+
+namespace {
+
+constexpr std::int16_t kPort = 42;
+
+class NkSimOnPty : public testkit::KalventoTest {
+protected:
+    void SetUp() override {
+        // nk-sim links <data folder>/ports/COM42 to its pseudo-terminal; the port layer follows it.
+        program.start(TEST_BINARY_DIR "/bin/nk-sim",
+                      {"--data-folder", dataFolder(), "--port", QString::number(kPort)});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+        QByteArray out = program.readAll();
+        while (!out.contains("serving")) {
+            ASSERT_TRUE(program.waitForReadyRead(5000)) << "nk-sim does not serve: " << out.toStdString();
+            out += program.readAll();
+        }
+        ASSERT_TRUE(out.startsWith("/dev/")) << "its first line is the pseudo-terminal's path";
+        // Real pauses and time-outs: the link sleeps on the system clock here.
+        ctx->services().clock = std::make_unique<platform::SystemClock>();
+        clock = nullptr;
+    }
+    void TearDown() override {
+        ctx->serial().CommClose(kPort);
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(5000));
+    }
+
+    QProcess program;
+};
+
+TEST_F(NkSimOnPty, PollInAShortFrameThenCommand15InALongFrame) {
+    QString portText = "COM42";
+    ASSERT_EQ(ctx->serial().CommOpen(kPort, portText, "baud=1200 parity=O data=8 stop=1"), 0)
+        << ctx->serial().CommErrSource.toStdString() << " " << ctx->serial().CommErrDescription.toStdString();
+    ctx->ComPort = kPort;
+    clsComm& comm = ctx->comm();
+    comm.haInitCommunication(kPort);
+
+    const sim::TransmitterState nk = sim::Profile::nk();
+    ctx->linkState().AddrMode = 1;
+    ASSERT_EQ(comm.haCommand(0), 0);
+    const HartIdentity& id = ctx->live().HartIdentity;
+    EXPECT_EQ(id.DeviceID, static_cast<std::int32_t>(nk.identity.deviceId));
+    EXPECT_EQ(id.UniqueAddress[1], nk.identity.manufacturer);
+    EXPECT_EQ(id.UniqueAddress[2], nk.identity.deviceType);
+
+    ctx->linkState().AddrMode = 2;
+    ASSERT_EQ(comm.haCommand(15), 0);
+    EXPECT_EQ(ctx->live().PrimaryOutputInfo.UpperRangeValue, nk.output.upperRange);
+    EXPECT_EQ(ctx->live().PrimaryOutputInfo.RangeUnitsCode, nk.output.rangeUnit);
+
+    EXPECT_EQ(ctx->counters().value(HartCounter::Total), 4) << "both answered at the first attempt";
+    EXPECT_EQ(ctx->counters().value(HartCounter::Re), 0);
+}
+
+}  // namespace
