@@ -45,7 +45,7 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     ctx->language().LangIndex = 0;
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     // Windows that need no transmitter to load.
-    for (const char* name : {"frmErrors", "frmFirmwareUpdate"}) {
+    for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);
