@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
 
+#include "NkSimLink.h"
 #include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
@@ -34,55 +34,28 @@ double ProcessCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-double WallMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 void Command3OverPty(benchmark::State& state) {
     QTemporaryDir dir;
     QProcess nkSim;
-    nkSim.start(
-        QCoreApplication::applicationDirPath() + "/nk-sim",
-        {"--pacing", "--turnaround", "0", "--data-folder", dir.path(), "--port", QString::number(kPort)});
-    QByteArray out;
-    while (!out.contains("serving")) {
-        if (!nkSim.waitForReadyRead(5000)) {
-            state.SkipWithError("nk-sim did not start");
-            return;
-        }
-        out += nkSim.readAll();
-    }
-
-    platform::Services s;
-    s.dataFolder = dir.path();
-    s.clock = std::make_unique<platform::SystemClock>();
-    s.dialogs = std::make_unique<platform::QtDialogs>();
-    s.serialPorts.setDataFolder(dir.path().toStdString());
-    ProgramContext ctx(std::move(s));
-    QString portText = "COM42";
-    if (ctx.serial().CommOpen(kPort, portText, "baud=1200 parity=O data=8 stop=1") != 0) {
-        state.SkipWithError("the port did not open");
+    if (!bench::StartNkSim(nkSim, dir.path(), kPort)) {
+        state.SkipWithError("nk-sim did not start");
         return;
     }
-    ctx.ComPort = kPort;
+    ProgramContext ctx(bench::RealTimeServices(dir.path()));
+    if (const char* failed = bench::Connect(ctx, kPort)) {
+        state.SkipWithError(failed);
+        return;
+    }
     clsComm& comm = ctx.comm();
-    comm.haInitCommunication(kPort);
-    ctx.linkState().AddrMode = 1;
-    if (comm.haCommand(0) != 0) {
-        state.SkipWithError("no identification");
-        return;
-    }
-    ctx.linkState().AddrMode = 2;
 
-    const double cpu0 = ProcessCpuMs(), wall0 = WallMs();
+    const double cpu0 = ProcessCpuMs(), wall0 = bench::WallMs();
     for (auto _ : state) {
         if (comm.haCommand(3) != 0) {
             state.SkipWithError("command 3 failed");
             break;
         }
     }
-    const double cpu = ProcessCpuMs() - cpu0, wall = WallMs() - wall0;
+    const double cpu = ProcessCpuMs() - cpu0, wall = bench::WallMs() - wall0;
     ctx.serial().CommClose(kPort);
     nkSim.terminate();
     nkSim.waitForFinished(5000);
@@ -112,10 +85,5 @@ BENCHMARK(Command3OverPty)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Main(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "sim/Commands.h"
 
 #include "common/ByteOrder.h"
+#include "sim/DeviceCommands.h"
 
 namespace sim {
 
@@ -27,6 +28,45 @@ AnswerData& AnswerData::packed(const std::string& text, std::size_t characters) 
     const auto p = PackAscii(text, characters);
     data_.insert(data_.end(), p.begin(), p.end());
     return *this;
+}
+
+AnswerData& AnswerData::bytes(std::span<const std::uint8_t> b) {
+    data_.insert(data_.end(), b.begin(), b.end());
+    return *this;
+}
+
+std::span<const std::uint8_t> RequestFields::take(std::size_t n) {
+    // Callers check the size first; a short request reads zeros rather than past its end.
+    static constexpr std::uint8_t kZeros[32]{};
+    if (pos_ + n > data_.size()) return std::span(kZeros, n);
+    const auto field = data_.subspan(pos_, n);
+    pos_ += n;
+    return field;
+}
+
+std::uint8_t RequestFields::byte() {
+    return take(1)[0];
+}
+
+std::uint32_t RequestFields::u24() {
+    return bytes::GetU24BE(take(3));
+}
+
+float RequestFields::f32() {
+    return bytes::GetFloatBE(take(4));
+}
+
+std::string RequestFields::packed(std::size_t characters) {
+    return UnpackAscii(take(characters / 4 * 3));
+}
+
+CommandHandler Writes(std::size_t size, WriteFields apply) {
+    return [size, apply = std::move(apply)](TransmitterState& s, const Request& r) -> Reply {
+        if (r.data.size() < size) return {rc::kTooFewBytes, {}};
+        RequestFields f(r);
+        if (const std::uint8_t code = apply(s, f); code != rc::kSuccess) return {code, {}};
+        return {rc::kSuccess, {r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(size)}};
+    };
 }
 
 namespace {
@@ -62,7 +102,10 @@ Reply dynamicVariables(const DynamicValues& v) {
 }
 
 Reply readDynamicVariables(TransmitterState& s, const Request&) {
-    return dynamicVariables(s.nextDynamic());
+    DynamicValues v = s.nextDynamic();
+    // A fixed loop current replaces the measured one until it is left with 0.
+    if (s.fixedCurrent != 0.0f) v.loopCurrent = s.fixedCurrent;
+    return dynamicVariables(v);
 }
 
 Reply readMessage(TransmitterState& s, const Request&) {
@@ -101,39 +144,6 @@ Reply readModel(TransmitterState& s, const Request&) {
     return AnswerData().packed(s.model, 8).done();
 }
 
-// Memory requests: area, 0, address low, address high, 0, 0, element size, element count.
-struct MemoryHeader {
-    int area = 0;
-    int address = 0;
-    std::size_t length = 0;  // size x count, modulo 256 as the master computes it
-};
-
-MemoryHeader memoryHeader(const Request& r) {
-    return {r.data[0], r.data[2] | (r.data[3] << 8), static_cast<std::size_t>((r.data[6] * r.data[7]) % 256)};
-}
-
-constexpr std::size_t kMemoryHeaderSize = 8;
-constexpr std::size_t kMaxAnswerData = 253;  // byte count 255 less the two status bytes
-
-Reply writeMemory(TransmitterState& s, const Request& r) {
-    if (r.data.size() < kMemoryHeaderSize) return {rc::kTooFewBytes, {}};
-    const MemoryHeader h = memoryHeader(r);
-    if (r.data.size() != kMemoryHeaderSize + h.length) return {rc::kTooFewBytes, {}};
-    if (!s.memory.write(h.area, h.address, std::span(r.data).subspan(kMemoryHeaderSize)))
-        return {rc::kInvalidSelection, {}};
-    return {};
-}
-
-Reply readMemory(TransmitterState& s, const Request& r) {
-    if (r.data.size() < kMemoryHeaderSize) return {rc::kTooFewBytes, {}};
-    const MemoryHeader h = memoryHeader(r);
-    if (h.length > kMaxAnswerData) return {rc::kTooLarge, {}};
-    Reply reply;
-    reply.data.resize(h.length);
-    if (!s.memory.read(h.area, h.address, reply.data)) return {rc::kInvalidSelection, {}};
-    return reply;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> BurstData(int command, const DynamicValues& v) {
@@ -147,11 +157,189 @@ std::vector<std::uint8_t> BurstData(int command, const DynamicValues& v) {
     }
 }
 
+namespace {
+
+using S = TransmitterState;
+using F = RequestFields;
+
+Reply readSensor(S& s, const Request&) {
+    const SensorData& d = s.sensor;
+    return AnswerData()
+        .u24(d.serialNo)
+        .byte(d.limitsUnit)
+        .f32(d.upperLimit)
+        .f32(d.lowerLimit)
+        .f32(d.minSpan)
+        .done();
+}
+
+Reply readExtremes(S& s, const Request&) {
+    const Extremes& e = s.extremes;
+    return AnswerData()
+        .f32(e.sensorMin)
+        .f32(e.sensorMax)
+        .f32(e.sensorTempMin)
+        .f32(e.sensorTempMax)
+        .f32(e.caseTempMin)
+        .f32(e.caseTempMax)
+        .done();
+}
+
+// A write of one float into the field `field` gives.
+CommandHandler WritesFloat(std::function<float&(S&)> field) {
+    return Writes(4, [field = std::move(field)](S& s, F& f) {
+        field(s) = f.f32();
+        return rc::kSuccess;
+    });
+}
+
+std::uint8_t oneOf(std::uint8_t v, std::initializer_list<int> allowed) {
+    for (int a : allowed)
+        if (v == a) return rc::kSuccess;
+    return rc::kInvalidSelection;
+}
+
+}  // namespace
+
 const std::map<int, CommandHandler>& CommandTable() {
     static const std::map<int, CommandHandler> table{
-        {0, readUniqueIdentifier},   {3, readDynamicVariables}, {12, readMessage},
-        {13, readTagDescriptorDate}, {15, readOutputInfo},      {132, readConstruction},
-        {150, writeMemory},          {151, readMemory},         {174, readModel},
+        {0, readUniqueIdentifier},
+        {3, readDynamicVariables},
+        {6, Writes(1,
+                   [](S& s, F& f) {
+                       const std::uint8_t a = f.byte();
+                       if (a > 15) return rc::kInvalidSelection;
+                       s.pollingAddress = a;
+                       return rc::kSuccess;
+                   })},
+        {12, readMessage},
+        {13, readTagDescriptorDate},
+        {14, readSensor},
+        {15, readOutputInfo},
+        {16, [](S& s, const Request&) { return AnswerData().u24(s.sensor.finalAssemblyNumber).done(); }},
+        {17, Writes(24,
+                    [](S& s, F& f) {
+                        s.message = f.packed(32);
+                        return rc::kSuccess;
+                    })},
+        {18, Writes(21,
+                    [](S& s, F& f) {
+                        s.tag = f.packed(8);
+                        s.descriptor = f.packed(16);
+                        s.date.day = f.byte();
+                        s.date.month = f.byte();
+                        s.date.year = f.byte();
+                        return rc::kSuccess;
+                    })},
+        {34, WritesFloat([](S& s) -> float& { return s.output.damping; })},
+        {35, Writes(9,
+                    [](S& s, F& f) {
+                        s.output.rangeUnit = f.byte();
+                        s.output.upperRange = f.f32();
+                        s.output.lowerRange = f.f32();
+                        return rc::kSuccess;
+                    })},
+        {40, WritesFloat([](S& s) -> float& { return s.fixedCurrent; })},
+        {42,
+         [](S& s, const Request&) {
+             ++s.resets;
+             return Reply{};
+         }},
+        {44, Writes(1,
+                    [](S& s, F& f) {
+                        s.output.rangeUnit = s.dynamic.pvUnit = f.byte();
+                        return rc::kSuccess;
+                    })},
+        {45, WritesFloat([](S& s) -> float& { return s.trims.loopZero; })},
+        {46, WritesFloat([](S& s) -> float& { return s.trims.loopGain; })},
+        {47, Writes(1,
+                    [](S& s, F& f) {
+                        s.output.transferFunction = f.byte();
+                        return rc::kSuccess;
+                    })},
+        {108, Writes(1,
+                     [](S& s, F& f) {
+                         // Only the commands whose burst frames this transmitter sends.
+                         const std::uint8_t c = f.byte();
+                         if (const auto code = oneOf(c, {1, 2, 3})) return code;
+                         s.burstCommand = c;
+                         return rc::kSuccess;
+                     })},
+        {109, Writes(1,
+                     [](S& s, F& f) {
+                         const std::uint8_t on = f.byte();
+                         if (const auto code = oneOf(on, {0, 1})) return code;
+                         s.setBurstMode(on == 1);
+                         return rc::kSuccess;
+                     })},
+        {132, readConstruction},
+        {133, Writes(2,
+                     [](S& s, F& f) {
+                         s.dynamic.svUnit = f.byte();
+                         s.output.alarmSelect = f.byte();
+                         return rc::kSuccess;
+                     })},
+        {136, WritesFloat([](S& s) -> float& { return s.trims.sensorLow; })},
+        {137, WritesFloat([](S& s) -> float& { return s.trims.sensorHigh; })},
+        {139, [](S& s, const Request&) { return AnswerData().packed(s.selectionCode, 24).done(); }},
+        {141, Writes(5,
+                     [](S& s, F& f) {
+                         const std::uint8_t which = f.byte();  // 1 sensor, 3 housing
+                         if (const auto code = oneOf(which, {1, 3})) return code;
+                         s.trims.tempSelector = which;
+                         s.trims.tempReference = f.f32();
+                         return rc::kSuccess;
+                     })},
+        {142, readUserPoint},
+        {143, writeUserPoint},
+        {144, [](S& s, const Request&) { return AnswerData().bytes(s.statusBytes).done(); }},
+        {145, resetStatusFlags},
+        {149, Writes(1,
+                     [](S& s, F& f) {
+                         const std::uint8_t on = f.byte();
+                         if (const auto code = oneOf(on, {0, 1})) return code;
+                         s.setWriteProtected(on == 1);
+                         return rc::kSuccess;
+                     })},
+        {150, writeMemory},
+        {151, readMemory},
+        {153, readStatusFlags},
+        {165, [](S& s, const Request&) { return AnswerData().byte(s.curve.points).done(); }},
+        {166, Writes(1,
+                     [](S& s, F& f) {
+                         const std::uint8_t n = f.byte();
+                         if (n > 16) return rc::kTooLarge;
+                         if (n < 2) return rc::kTooSmall;
+                         s.curve.points = n;
+                         return rc::kSuccess;
+                     })},
+        {171, WritesFloat([](S& s) -> float& { return s.loop2.fixedCurrent; })},
+        {172, WritesFloat([](S& s) -> float& { return s.trims.loop2Zero; })},
+        {173, WritesFloat([](S& s) -> float& { return s.trims.loop2Gain; })},
+        {174, readModel},
+        {175,
+         [](S& s, const Request&) {
+             ++s.factoryRestores;
+             return Reply{};
+         }},
+        {176, [](S& s, const Request&) { return AnswerData().packed(s.customUnit, 8).done(); }},
+        {177, Writes(6,
+                     [](S& s, F& f) {
+                         s.customUnit = f.packed(8);
+                         return rc::kSuccess;
+                     })},
+        {179, [](S& s, const Request&) { return AnswerData().packed(s.opTime, 8).done(); }},
+        {180, readExtremes},
+        {194, readSecondLoop},
+        {198, readMonitorValues},
+        {202, [](S& s, const Request&) { return AnswerData().bytes(s.rtc).done(); }},
+        {203, Writes(8,
+                     [](S& s, F& f) {
+                         for (std::uint8_t& b : s.rtc) b = f.byte();
+                         return rc::kSuccess;
+                     })},
+        {204, readSelectedValues},
+        {207, recipeCalibration},
     };
     return table;
 }

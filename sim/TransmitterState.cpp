@@ -1,5 +1,7 @@
 #include "sim/TransmitterState.h"
 
+#include "sim/MemoryRecords.h"
+
 namespace sim {
 
 bool TransmitterState::writeProtected() const {
@@ -21,6 +23,10 @@ std::int32_t TransmitterState::firmwareDate() const {
 
 void TransmitterState::setFirmwareDate(std::int32_t yyyymmdd) {
     memory.setI32(addr::kFirmwareDateArea, addr::kFirmwareDate, yyyymmdd);
+}
+
+bool TransmitterState::makersLayout() const {
+    return identity.manufacturer == KALVENTO_MAKER_CODE || identity.manufacturer == KALVENTO_NORLAN_CODE;
 }
 
 const DynamicValues& TransmitterState::nextDynamic() {
@@ -53,6 +59,14 @@ TransmitterState makerTransmitter(std::string model) {
     s.construction = {0, 2, 3, 4, 0, 0, 0, 7, 0, 0};
     s.output = {0, 0, 241, 100.0f, 0.0f, 2.0f, 0};
     s.dynamic = {12.0f, 50.0f, 241, 50.0f, 32, 24.5f, 32, 30.0f, 32, 28.0f};
+    s.sensor = {0x00A1B2, 241, 4000.0f, 0.0f, 10.0f, 0x000123};
+    s.customUnit = "NTU";
+    s.opTime = "12345 H";
+    s.extremes = {0.5f, 812.0f, 4.0f, 61.5f, 12.0f, 48.25f};
+    s.loop2 = {25.0f, 8.0f, 25.0f, 0.0f};
+    s.rtc = {1, 0xEA, 0x07, 1, 15, 12, 30, 0};  // enabled, 2026-01-15 12:30:00
+    s.itemInts = {{34, 1768480200}, {35, 44444}};
+    FillMakersMemory(s.memory);
     // Identification: integrated I/O board and variant, recent firmware, application type
     // with its own unit, burst off, the repaired alarm mask.
     s.memory.setByte(1, 291, 3);
@@ -75,6 +89,7 @@ TransmitterState Profile::nk() {
 TransmitterState Profile::nq() {
     TransmitterState s = makerTransmitter("NQ2");
     s.selectionCode = "NQ2-T1A2B3C4D5E6F7G8H9";
+    s.memory.setByte(3, 524, 28);  // consistency
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 
@@ -55,11 +56,71 @@ struct HartDate {
     std::uint8_t year = 100;  // years since 1900
 };
 
+// Command 14 and the final assembly number of 16.
+struct SensorData {
+    std::uint32_t serialNo = 0;  // 24 bits
+    std::uint8_t limitsUnit = 0;
+    float upperLimit = 0.0f;
+    float lowerLimit = 0.0f;
+    float minSpan = 0.0f;
+    std::uint32_t finalAssemblyNumber = 0;  // 24 bits
+};
+
+// Recorded extremes of command 180, in answer order.
+struct Extremes {
+    float sensorMin = 0.0f, sensorMax = 0.0f;
+    float sensorTempMin = 0.0f, sensorTempMax = 0.0f;
+    float caseTempMin = 0.0f, caseTempMax = 0.0f;
+};
+
+// The second current loop: its values (194, 198) and fixed current (171, 0 = not fixed).
+struct SecondLoop {
+    float pv2 = 0.0f;
+    float current = 4.0f;
+    float percent = 0.0f;
+    float fixedCurrent = 0.0f;
+};
+
+// The reference values the trims and fixed-current commands received last (0 until then).
+struct TrimLog {
+    float loopZero = 0.0f;          // 45
+    float loopGain = 0.0f;          // 46
+    float loop2Zero = 0.0f;         // 172
+    float loop2Gain = 0.0f;         // 173
+    float sensorLow = 0.0f;         // 136
+    float sensorHigh = 0.0f;        // 137
+    std::uint8_t tempSelector = 0;  // 141
+    float tempReference = 0.0f;     // 141
+};
+
+// The user curve of commands 142, 143, 165 and 166: point p (1 to 17) at index p - 1.
+struct UserCurve {
+    std::uint8_t points = 2;
+    std::array<float, 17> x{};
+    std::array<float, 17> y{};
+};
+
+// Command 207: the last request, and the result a fetch (action 2) answers with.
+struct RecipeCalibration {
+    std::array<std::uint8_t, 5> lastRequest{};
+    std::uint8_t status = 1;
+    float offset = 0.0f;
+    float gain = 1.0f;
+};
+
+// Command 198's states: digital inputs 1 to 3, outputs 1 to 3; the active recipe is 12:182.
+struct DigitalStates {
+    std::array<std::uint8_t, 3> inputs{};
+    std::array<std::uint8_t, 3> outputs{};
+};
+
 // Memory addresses the commands are tied to.
 namespace addr {
 inline constexpr int kWriteProtectArea = 3, kWriteProtect = 241;
 inline constexpr int kBurstStateArea = 3, kBurstState = 369;
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
+inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
+inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 }  // namespace addr
 
 struct TransmitterState {
@@ -75,6 +136,26 @@ struct TransmitterState {
     DynamicValues dynamic;
     // Values that successive command-3 answers take in turn; the last one stays.
     std::deque<DynamicValues> dynamicScript;
+    SensorData sensor;
+    std::string customUnit;  // commands 176 and 177, 8 characters
+    std::string opTime;      // command 179, 8 characters
+    Extremes extremes;
+    float fixedCurrent = 0.0f;  // command 40; 0: the loop follows the measurement
+    SecondLoop loop2;
+    TrimLog trims;
+    UserCurve curve;
+    DigitalStates digital;
+    RecipeCalibration recipeCal;
+    std::array<std::uint8_t, 8> rtc{};           // commands 202 and 203, in wire order
+    std::array<std::uint8_t, 12> statusBytes{};  // command 144
+    // Command 153: 16 flag bytes per selector (1 alarm, 11 error, 12 second error word).
+    std::map<int, std::array<std::uint8_t, 16>> statusFlags{{1, {}}, {11, {}}, {12, {}}};
+    // Command-204 items that have no other home in the state, by value id.
+    std::map<int, std::int32_t> itemInts;
+    std::map<int, float> itemFloats;
+    int resets = 0;           // command 42
+    int statusResets = 0;     // command 145
+    int factoryRestores = 0;  // command 175
     std::uint8_t pollingAddress = 0;
     std::uint8_t deviceStatus = 0;  // the device status byte of every answer
     int answerPreambles = 5;
@@ -94,6 +175,8 @@ struct TransmitterState {
     void setBurstMode(bool on);
     std::int32_t firmwareDate() const;
     void setFirmwareDate(std::int32_t yyyymmdd);
+    // The transmitter's own device-specific layouts (the maker's and NORLAN's codes).
+    bool makersLayout() const;
     // The values for the next command-3 answer: the next scripted ones when a script is set.
     const DynamicValues& nextDynamic();
 };

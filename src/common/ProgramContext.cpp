@@ -1,5 +1,6 @@
 #include "common/ProgramContext.h"
 
+#include "image/ConfigImage.h"
 #include "link/LinkEvents.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
@@ -7,7 +8,8 @@
 ProgramContext::ProgramContext(platform::Services services)
     : services_(std::move(services)),
       linkEvents_(std::make_unique<DefaultLinkEvents>(*this)),
-      serial_(std::make_unique<modCOMM>(*this)) {}
+      serial_(std::make_unique<modCOMM>(*this)),
+      image_(std::make_unique<ConfigImage>()) {}
 
 ProgramContext::~ProgramContext() = default;
 

@@ -16,6 +16,7 @@
 class clsComm;
 class modCOMM;
 class LinkEvents;
+struct ConfigImage;
 
 // Everything one run of Kalvento shares between its windows: the seams and folders, the
 // loaded windows, and (as they are built) the HART master, the live device data and the
@@ -48,6 +49,8 @@ public:
     DeviceMemoryValues& memoryValues() { return memoryValues_; }
     LinkEvents& linkEvents() { return *linkEvents_; }
     void setLinkEvents(std::unique_ptr<LinkEvents> events);
+    // The configuration image: the read-out's values, the recipes, the file image.
+    ConfigImage& image() { return *image_; }
 
     // The serial port of the HART modem that the start of communication opened.
     std::int16_t ComPort = 0;
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<LinkEvents> linkEvents_;
     std::unique_ptr<modCOMM> serial_;
     std::unique_ptr<clsComm> comm_;
+    std::unique_ptr<ConfigImage> image_;
     // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };

@@ -17,6 +17,7 @@ namespace platform {
 struct Services {
     QString programFolder;  // language files, companion, documents
     QString dataFolder;     // NkAppData or FerveloAppData
+    QString sysfsRoot = QStringLiteral("/sys");  // where the serial port list looks for devices
     Locale locale;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Dialogs> dialogs;

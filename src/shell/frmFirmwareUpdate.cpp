@@ -1,5 +1,7 @@
 #include "shell/frmFirmwareUpdate.h"
 
+#include "shell/PortList.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -48,19 +50,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     return button;
-}
-
-// The number of a list entry's port: the digits after its first "COM", the entry's last
-// character left off.
-int PortOfEntry(const QString& entry) {
-    const qsizetype p = entry.indexOf(QStringLiteral("COM"));
-    if (p < 0 || entry.isEmpty()) return 0;
-    const QString rest = entry.mid(p + 3, entry.size() - 1 - (p + 3));
-    qsizetype n = 0;
-    while (n < rest.size() && rest[n].isDigit() && rest[n].unicode() < 128) ++n;
-    bool ok = false;
-    const int port = rest.left(std::min<qsizetype>(n, 9)).toInt(&ok);
-    return ok ? port : 0;
 }
 
 }  // namespace
@@ -210,12 +199,16 @@ void frmFirmwareUpdate::cmdCheckComPort_Click() {
     cmbUsbCom->clear();
     cmbUsbCom->repaint();
     Wait(1);
+    for (const PortListEntry& entry : SystemPortList(ctx_.services(), PortListVariant::FirmwareUpdate))
+        cmbUsbCom->addItem(entry.text);
     if (cmbUsbCom->count() > 0) cmbUsbCom->setCurrentIndex(0);
     SetStatus(" - ");
 }
 
 int frmFirmwareUpdate::SelectedPort() const {
-    return cmbUsbCom->currentIndex() < 0 ? 0 : PortOfEntry(cmbUsbCom->currentText());
+    if (cmbUsbCom->currentIndex() < 0) return 0;
+    const double port = PortFromListItem(cmbUsbCom->currentText());
+    return port >= 0 && port <= 256 ? static_cast<int>(port) : 0;
 }
 
 void frmFirmwareUpdate::cmdOpenNew_Click() {

@@ -181,10 +181,11 @@ TEST_F(Engine, RefusesBrokenMemoryRequests) {
 
 TEST_F(Engine, WriteProtectionRefusesWritesWithSevenButNotReads) {
     sim.state().setWriteProtected(true);
+    const std::uint8_t before = sim.state().memory.byte(3, 525);
     const Answer w = decode(ask(150, memoryHeader(3, 525, 1, 1, {20})));
     EXPECT_EQ(w.responseCode, 7);
     EXPECT_TRUE(w.data.empty());
-    EXPECT_EQ(sim.state().memory.byte(3, 525), 0) << "nothing written";
+    EXPECT_EQ(sim.state().memory.byte(3, 525), before) << "nothing written";
     EXPECT_EQ(decode(ask(151, memoryHeader(3, 241, 1, 1))).data, Bytes{1});
 
     sim.state().setWriteProtected(false);

@@ -109,7 +109,7 @@ TEST_P(Faults, ChangeTheAnswerToCommand15) {
 INSTANTIATE_TEST_SUITE_P(Sim, Faults, testing::ValuesIn(kFaults), [](const auto& i) { return i.param.name; });
 
 class Triggers : public SimFixture {
-  protected:
+protected:
     std::vector<bool> answered(int command, int times, const Bytes& data = {}) {
         std::vector<bool> a;
         for (int i = 0; i < times; ++i) a.push_back(!ask(static_cast<std::uint8_t>(command), data).empty());
@@ -140,8 +140,9 @@ TEST_F(Triggers, HitMemoryRequestsThatCoverTheAddress) {
 
 TEST_F(Triggers, SilenceLosesTheRequest) {
     sim.inject(150, sim::Fault::silent());
+    const std::uint8_t before = sim.state().memory.byte(3, 525);
     EXPECT_TRUE(ask(150, memoryHeader(3, 525, 1, 1, {50})).empty());
-    EXPECT_EQ(sim.state().memory.byte(3, 525), 0);
+    EXPECT_EQ(sim.state().memory.byte(3, 525), before);
     EXPECT_EQ(sim.requestsFor(150), 1) << "still logged as received";
 }
 

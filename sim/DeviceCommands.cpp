@@ -1,0 +1,131 @@
+#include "sim/DeviceCommands.h"
+
+#include "sim/SelectedValues.h"
+
+namespace sim {
+
+namespace {
+
+// Memory requests: area, 0, address low, address high, 0, 0, element size, element count.
+struct MemoryHeader {
+    int area = 0;
+    int address = 0;
+    std::size_t length = 0;  // size x count, modulo 256 as the master computes it
+};
+
+MemoryHeader memoryHeader(const Request& r) {
+    return {r.data[0], r.data[2] | (r.data[3] << 8), static_cast<std::size_t>((r.data[6] * r.data[7]) % 256)};
+}
+
+constexpr std::size_t kMemoryHeaderSize = 8;
+constexpr std::size_t kMaxAnswerData = 253;  // byte count 255 less the two status bytes
+constexpr int kCurvePoints = 17;
+
+Reply tooFew() {
+    return {rc::kTooFewBytes, {}};
+}
+
+}  // namespace
+
+Reply writeMemory(TransmitterState& s, const Request& r) {
+    if (r.data.size() < kMemoryHeaderSize) return tooFew();
+    const MemoryHeader h = memoryHeader(r);
+    if (r.data.size() != kMemoryHeaderSize + h.length) return tooFew();
+    if (!s.memory.write(h.area, h.address, std::span(r.data).subspan(kMemoryHeaderSize)))
+        return {rc::kInvalidSelection, {}};
+    return {};
+}
+
+Reply readMemory(TransmitterState& s, const Request& r) {
+    if (r.data.size() < kMemoryHeaderSize) return tooFew();
+    const MemoryHeader h = memoryHeader(r);
+    if (h.length > kMaxAnswerData) return {rc::kTooLarge, {}};
+    Reply reply;
+    reply.data.resize(h.length);
+    if (!s.memory.read(h.area, h.address, reply.data)) return {rc::kInvalidSelection, {}};
+    return reply;
+}
+
+Reply readUserPoint(TransmitterState& s, const Request& r) {
+    if (r.data.empty()) return tooFew();
+    const int p = r.data[0];
+    if (p < 1 || p > kCurvePoints) return {rc::kInvalidSelection, {}};
+    return AnswerData().byte(r.data[0]).f32(s.curve.x[p - 1]).f32(s.curve.y[p - 1]).done();
+}
+
+Reply writeUserPoint(TransmitterState& s, const Request& r) {
+    return Writes(9, [](TransmitterState& st, RequestFields& f) {
+        const int p = f.byte();
+        if (p < 1 || p > kCurvePoints) return rc::kInvalidSelection;
+        st.curve.x[p - 1] = f.f32();
+        st.curve.y[p - 1] = f.f32();
+        return rc::kSuccess;
+    })(s, r);
+}
+
+Reply resetStatusFlags(TransmitterState& s, const Request& r) {
+    // The maker's layout carries one byte, 0; other makers' transmitters take none.
+    if (s.makersLayout() && r.data.size() != 1) return tooFew();
+    s.statusBytes.fill(0);
+    for (auto& [selector, flags] : s.statusFlags) flags.fill(0);
+    ++s.statusResets;
+    return {};
+}
+
+Reply readStatusFlags(TransmitterState& s, const Request& r) {
+    if (r.data.empty()) return tooFew();
+    const auto it = s.statusFlags.find(r.data[0]);
+    if (it == s.statusFlags.end()) return {rc::kInvalidSelection, {}};
+    return AnswerData().bytes(it->second).done();
+}
+
+Reply readSecondLoop(TransmitterState& s, const Request&) {
+    const SecondLoop& l = s.loop2;
+    const float current = l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current;
+    static constexpr std::uint8_t kUnused[11]{};
+    return AnswerData().f32(l.pv2).f32(current).f32(l.percent).bytes(kUnused).done();
+}
+
+Reply readMonitorValues(TransmitterState& s, const Request&) {
+    const DynamicValues& v = s.dynamic;
+    const SecondLoop& l = s.loop2;
+    return AnswerData()
+        .f32(v.pv)
+        .f32(s.fixedCurrent != 0.0f ? s.fixedCurrent : v.loopCurrent)
+        .f32(l.pv2)
+        .f32(l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current)
+        .f32(v.sv)
+        .f32(v.tv)
+        .bytes(s.digital.inputs)
+        .bytes(s.digital.outputs)
+        .byte(s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe))
+        .done();
+}
+
+Reply readSelectedValues(TransmitterState& s, const Request& r) {
+    // Format 1: a count, then that many one-byte ids.
+    if (r.data.size() < 2) return tooFew();
+    if (r.data[0] != 1) return {rc::kInvalidSelection, {}};
+    const std::size_t count = r.data[1];
+    if (r.data.size() != count + 2) return tooFew();
+    Reply reply;
+    reply.data.assign(6, 0);  // six bytes ahead of the values, which carry nothing here
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto value = SelectedValue(s, r.data[2 + i]);
+        reply.data.insert(reply.data.end(), value.begin(), value.end());
+    }
+    if (reply.data.size() > kMaxAnswerData) return {rc::kTooLarge, {}};
+    return reply;
+}
+
+Reply recipeCalibration(TransmitterState& s, const Request& r) {
+    // Format, action (1 start, 2 fetch the result), recipe 1 to 6, two sample indexes.
+    if (r.data.size() < 5) return tooFew();
+    const int action = r.data[1], recipe = r.data[2];
+    if (action < 1 || action > 2 || recipe < 1 || recipe > 6) return {rc::kInvalidSelection, {}};
+    std::copy_n(r.data.begin(), 5, s.recipeCal.lastRequest.begin());
+    const RecipeCalibration& c = s.recipeCal;
+    return AnswerData().byte(r.data[0]).byte(c.status).f32(c.offset).f32(c.gain).done();
+}
+
+}  // namespace sim

@@ -1,0 +1,13 @@
+#include "image/UiReadOut.h"
+
+#include "image/UiBusySteps.h"
+
+ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx) {
+    UiBusySteps busy(ctx);
+    return ReadAllFromDevice(ctx, busy);
+}
+
+ConfigSaveResult SaveConfigFile(ProgramContext& ctx) {
+    UiBusySteps busy(ctx);
+    return SaveConfigFile(ctx, busy);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/UiPictureForm.h"
+
+// Example 3: the connection for the range settings.
+class frmEx3 : public PictureForm {
+    Q_OBJECT
+public:
+    explicit frmEx3(ProgramContext& ctx);
+};

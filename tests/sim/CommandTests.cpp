@@ -1,0 +1,161 @@
+// The simulator's further commands, checked with hand-written requests: refusals by response
+// code, the device-specific layouts, the memory records where the map places them.
+
+#include <gmock/gmock.h>
+
+#include "SimFixture.h"
+#include "sim/MemoryRecords.h"
+
+using namespace simtest;
+using testing::ElementsAre;
+
+namespace {
+
+class Commands : public SimFixture {};
+
+// Big-endian float bytes, as HART carries them.
+Bytes be(float f) {
+    const auto u = std::bit_cast<std::uint32_t>(f);
+    return {static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)};
+}
+
+TEST_F(Commands, RefuseShortRequestsAndValuesOutOfRange) {
+    struct Case {
+        int command;
+        Bytes data;
+        int responseCode;
+    };
+    const Case cases[] = {
+        {34, {0x40}, 5},
+        {35, {57, 0, 0, 0, 0}, 5},
+        {6, {16}, 2},
+        {108, {4}, 2},
+        {109, {2}, 2},
+        {141, {2, 0, 0, 0, 0}, 2},
+        {142, {0}, 2},
+        {142, {18}, 2},
+        {143, {18, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+        {149, {2}, 2},
+        {153, {5}, 2},
+        {166, {17}, 3},
+        {166, {1}, 4},
+        {204, {2, 1, 168}, 2},
+        {204, {1, 2, 168}, 5},
+        {207, {1, 3, 1, 0, 1}, 2},
+        {207, {1, 1, 7, 0, 1}, 2},
+        {17, Bytes(23, 0), 5},
+    };
+    for (const Case& c : cases) {
+        const Answer a = decode(ask(static_cast<std::uint8_t>(c.command), c.data));
+        EXPECT_EQ(a.responseCode, c.responseCode) << "command " << c.command;
+        EXPECT_TRUE(a.data.empty()) << "command " << c.command;
+    }
+    EXPECT_EQ(sim.state().pollingAddress, 0);
+    EXPECT_EQ(sim.state().curve.points, 2);
+}
+
+TEST_F(Commands, WritesEchoTheirRequestAndChangeTheState) {
+    Bytes range{57};
+    for (float f : {-1.5f, 250.0f}) {
+        const Bytes b = be(f);
+        range.insert(range.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(decode(ask(35, range)).data, range);
+    EXPECT_EQ(sim.state().output.rangeUnit, 57);
+    EXPECT_EQ(sim.state().output.upperRange, -1.5f);
+    EXPECT_EQ(sim.state().output.lowerRange, 250.0f);
+
+    // A fixed current shows in the loop current of command 3 until 0 leaves the mode.
+    EXPECT_EQ(decode(ask(40, be(20.0f))).data, be(20.0f));
+    Bytes loop = decode(ask(3)).data;
+    EXPECT_EQ(Bytes(loop.begin(), loop.begin() + 4), be(20.0f));
+    ask(40, be(0.0f));
+    loop = decode(ask(3)).data;
+    EXPECT_EQ(Bytes(loop.begin(), loop.begin() + 4), be(sim.state().dynamic.loopCurrent));
+}
+
+TEST_F(Commands, WriteProtectionRefusesEveryWriteButTheProtectionItself) {
+    sim.state().setWriteProtected(true);
+    const sim::TransmitterState before = sim.state();
+    for (int c : {6, 17, 18, 34, 35, 40, 44, 47, 108, 109, 133, 143, 150, 166, 177, 203, 207}) {
+        const Answer a = decode(ask(static_cast<std::uint8_t>(c), Bytes(24, 1)));
+        EXPECT_EQ(a.responseCode, 7) << "command " << c;
+    }
+    EXPECT_EQ(sim.state().output.damping, before.output.damping);
+    EXPECT_EQ(sim.state().message, before.message);
+    EXPECT_EQ(decode(ask(149, {0})).responseCode, 0);
+    EXPECT_FALSE(sim.state().writeProtected());
+}
+
+TEST_F(Commands, StatusResetTakesOneZeroByteFromTheMakersTransmitterAndNoneFromOthers) {
+    sim.state().statusBytes[0] = 0x81;
+    EXPECT_EQ(decode(ask(145)).responseCode, 5);
+    EXPECT_EQ(decode(ask(145, {0})).responseCode, 0);
+    EXPECT_EQ(sim.state().statusBytes[0], 0);
+    EXPECT_EQ(sim.state().statusResets, 1);
+
+    sim.useProfile(sim::Profile::otherMaker(17));
+    EXPECT_EQ(decode(ask(145)).responseCode, 0);
+}
+
+TEST_F(Commands, SelectedValuesFollowSixBytesInTheLayoutOfEachId) {
+    sim::TransmitterState& s = sim.state();
+    s.tag = "ABC";
+    s.date = {14, 2, 117};
+    s.setFirmwareDate(20161214);
+    s.memory.setByte(3, 914, 6);
+    s.dynamic.sv = 1.0f;
+    // Tag, nothing (1), date, firmware, the PV2 recipe, sensor temperature.
+    const Answer a = decode(ask(204, {1, 6, 4, 1, 7, 36, 168, 13}));
+    ASSERT_EQ(a.responseCode, 0);
+    EXPECT_THAT(a.data, ElementsAre(0, 0, 0, 0, 0, 0,                           //
+                                    'A', 'B', 'C', ' ', ' ', ' ', ' ', ' ', 0,  // tag
+                                    14, 2, 117,                                 // date
+                                    0xBE, 0xA2, 0x33, 0x01,                     // 20161214
+                                    6,                                          // PV2 recipe
+                                    0x00, 0x00, 0x80, 0x3F));                   // 1.0
+}
+
+TEST_F(Commands, MemoryHoldsTheRecordsWhereTheMapPlacesThem) {
+    sim::TransmitterState& s = sim.state();
+    sim::RecipeBlock r3;
+    r3.name = "THIRD";
+    r3.gain = 2.5f;
+    sim::PutRecipe(s.memory, 3, r3);
+    sim::RecipeBlock r6;
+    r6.transferFunction = 5;
+    sim::PutRecipe(s.memory, 6, r6);
+    sim::PutSample(s.memory, 2, 0, {1, 0, 0, 0.0f, 0.0f, 0.0f});
+    sim::PutSample(s.memory, 2, 0, {2, 0, 0, 0.0f, 7.5f, 0.0f});
+    sim::PutSample(s.memory, 4, 9, {2, 0, 0, 0.0f, 3.25f, 0.0f});
+    sim::PinBlock pin3;
+    pin3.overFeedTimer = 300;
+    sim::PutPin(s.memory, 3, pin3);
+
+    const auto bytes = [&](int address, int n) {
+        return decode(ask(151, memoryHeader(3, address, 1, n))).data;
+    };
+    EXPECT_EQ(bytes(1328, 8), Bytes({'T', 'H', 'I', 'R', 'D', ' ', ' ', ' '}));
+    EXPECT_THAT(bytes(1356, 4), ElementsAre(0x00, 0x00, 0x20, 0x40));
+    EXPECT_EQ(bytes(3706, 1), Bytes{5});
+    EXPECT_EQ(bytes(2032, 1), Bytes{2});
+    EXPECT_THAT(bytes(2052, 4), ElementsAre(0x00, 0x00, 0xF0, 0x40));
+    EXPECT_THAT(bytes(2980, 4), ElementsAre(0x00, 0x00, 0x50, 0x40));
+    EXPECT_THAT(bytes(834, 2), ElementsAre(0x2C, 0x01));
+}
+
+TEST_F(Commands, TheMakersProfilesCarryTheMapsDefaults) {
+    const sim::MemoryImage& m = sim.state().memory;
+    EXPECT_EQ(m.i32(12, 0), 20161214);
+    EXPECT_EQ(m.byte(3, 241), 0) << "not write-protected";
+    EXPECT_EQ(m.byte(3, 524), 6);
+    EXPECT_EQ(m.byte(3, 730), 1);
+    EXPECT_EQ(m.bytes(3, 944, 7), Bytes({'R', 'E', 'C', 'I', 'P', 'E', '1'}));
+    EXPECT_EQ(m.f32(3, 944 + 28), 1.0f) << "gain of an uncalibrated recipe";
+    EXPECT_EQ(m.byte(3, 1712 + 32), 255) << "an empty sample";
+    EXPECT_EQ(m.byte(3, 758), 2) << "pin 1 a digital output";
+    EXPECT_EQ(sim::Profile::nq().memory.byte(3, 524), 28);
+}
+
+}  // namespace
