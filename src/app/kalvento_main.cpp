@@ -13,8 +13,6 @@ int main(int argc, char** argv) {
 
     ProgramContext context(platform::Services::production(platform::NkAppDataFolder()));
     RegisterKalventoForms(context);
-    platform::Form* start = context.windows().show("frmAlku");
-    // Until the start window has its own exit, closing it ends the program.
-    QObject::connect(start, &QObject::destroyed, [] { platform::ExitProgram(); });
+    context.windows().show("frmAlku");
     return app.exec();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/LiveDeviceData.h"
 #include "common/ProgramState.h"
+#include "link/DeviceMemoryValues.h"
 #include "link/HartLinkState.h"
 #include "link/HartMonitorCounters.h"
 #include "link/LanguageTable.h"
@@ -44,6 +46,7 @@ public:
     HartLinkState& linkState() { return linkState_; }
     HartMonitorCounters& counters() { return counters_; }
     LiveDeviceData& live() { return live_; }
+    DeviceMemoryValues& memoryValues() { return memoryValues_; }
     LinkEvents& linkEvents() { return *linkEvents_; }
     void setLinkEvents(std::unique_ptr<LinkEvents> events);
     // The configuration image: the read-out's values, the recipes, the file image.
@@ -52,11 +55,16 @@ public:
     // The serial port of the HART modem that the start of communication opened.
     std::int16_t ComPort = 0;
 
+    // Ends the program at once: the start window's Exit and the identification of a model
+    // this program does not serve. Tests replace it to observe the end.
+    std::function<void()> exitProgram = [] { platform::ExitProgram(); };
+
 private:
     platform::Services services_;
     ProgramState state_;
     LanguageTable language_;
     LiveDeviceData live_;
+    DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;
     HartMonitorCounters counters_;
     std::unique_ptr<LinkEvents> linkEvents_;

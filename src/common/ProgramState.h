@@ -29,6 +29,14 @@ struct RunningWindows {
     std::int16_t CurrentRunning = 0;
 };
 
+// Who the connected transmitter is, as the start of communication identified it.
+struct DeviceIdentity {
+    QString SerialNoText;
+    QString ModelCode;
+    QString DeviceTitle;
+    QString FamilyKey;
+};
+
 // Program-wide values of the shell that windows consult.
 struct ProgramState {
     ::ProgramIdentity ProgramIdentity;
@@ -43,6 +51,8 @@ struct ProgramState {
     std::int16_t SettingsCaller = 0;
     std::int16_t DelaySecs = 0;
     QString MsgAnswer = QString(36, ' ');
+    ::DeviceIdentity DeviceIdentity;
+    std::int16_t IOVariant = 0;  // 0 no I/O, 1 integrated I/O, 2 remote display
 };
 
 // Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:

@@ -98,6 +98,8 @@ constexpr std::int32_t AppTypeFrom = 20120823;           // 3:943
 constexpr std::int32_t PerRecipeSamplesFrom = 20130611;  // before, only recipe 1's samples
 constexpr std::int32_t SampleFuValueFrom = 20130514;     // sample +24
 constexpr std::int32_t AppUnitAfter = 20151222;          // 3:3293: later than this
+constexpr std::int32_t Pv2UnitAfter = 20161213;          // PV2 has its own unit and range: later than this
+constexpr std::int32_t AlarmMaskFixedFrom = 20091102;    // older firmware may carry the faulty 3:262 mask
 }  // namespace FirmwareGate
 
 inline bool HasFlushing(std::int32_t firmwareDate) {
@@ -117,6 +119,12 @@ inline bool HasSampleFuValue(std::int32_t firmwareDate) {
 }
 inline bool HasAppUnit(std::int32_t firmwareDate) {
     return firmwareDate > FirmwareGate::AppUnitAfter;
+}
+inline bool HasPv2Unit(std::int32_t firmwareDate) {
+    return firmwareDate > FirmwareGate::Pv2UnitAfter;
+}
+inline bool MayHaveFaultyAlarmMask(std::int32_t firmwareDate) {
+    return firmwareDate < FirmwareGate::AlarmMaskFixedFrom;
 }
 
 // ---- I/O pins -------------------------------------------------------------------------------

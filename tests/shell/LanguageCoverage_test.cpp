@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <set>
 
 #include "link/LanguageTable.h"
@@ -45,8 +45,8 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     ctx->language().LangIndex = 0;
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     // Windows that need no transmitter to load.
-    for (const char* name : {"frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1", "frmEx1", "frmEx2",
-                              "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels"}) {
+    for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1",
+                             "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class ProgramContext;
+struct LanguageTable;
+
+// Single values of transmitter memory that many windows need: the one place that reads them.
+// A read that fails keeps the variable's previous value (nothing is shown); a window that must
+// know tests the value it gets.
+struct DeviceMemoryValues {
+    std::int32_t FirmwareDate = 0;        // YYYYMMDD
+    std::int16_t AppTypeCode = 0;         // 255 for firmware before application types existed
+    std::int16_t Signal2 = 0;             // signal type of the second output; 12 = PV2
+    QString UnitsTxt2 = QString(8, ' ');  // exactly 8 characters, zero characters kept
+    std::int16_t MeasType = 0;            // stored by the callers of ReadMeasType
+};
+
+// FirmwareDate from 12:0; false when the read failed.
+bool GetFirmwareDate(ProgramContext& ctx);
+// AppTypeCode from 3:943, or 255 without a read for firmware older than the application type.
+void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate);
+// The unit text of the application type (reads the firmware date and the type anew), or "?".
+QString AppTypeUnitText(ProgramContext& ctx);
+// FirmwareDate, then Signal2 from 3:539.
+void ReadSignal2(ProgramContext& ctx);
+// The measurement type (3:524) as text without surrounding blanks; empty when the read fails.
+QString ReadMeasType(ProgramContext& ctx);
+// UnitsTxt2 from the 9-byte block at 3:718.
+void ReadUnitsTxt2(ProgramContext& ctx);
+// Writes `text` (at most 8 characters, surrounding blanks dropped) to 3:718, ended by a zero.
+void WriteUnitsTxt2(ProgramContext& ctx, const QString& text);
+
+// The unit text of a second-output signal type: `unitCode` serves type 1, the temperature
+// unit codes types 4 and 5. Type 12 consults the FirmwareDate already read.
+QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
+                        std::int16_t tempUnitB);
+// The name of a signal type, or "UNKNOWN".
+QString VarTypeName(const LanguageTable& language, std::int16_t type);
