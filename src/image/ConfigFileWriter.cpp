@@ -148,11 +148,11 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     w.single("LowerRangeValue2", live.Loop2Settings.LowerRangeValue2);
     w.single("UpperRangeValue2", live.Loop2Settings.UpperRangeValue2);
     w.text("Units2", v.Units2Text);
-    w.integer("Signal2", v.Signal2);
+    w.integer("Signal2", ctx.memoryValues().Signal2);
     w.single("DampingValue2", live.Loop2Settings.DampingValue2);
     w.integer("LinFunc2", v.LinFunc2);
     for (int n = 1; n <= kPinCount; ++n) WritePin(w, n, io.Pin[static_cast<std::size_t>(n - 1)]);
-    w.integer("NK_IO_Type", v.IOVariant);
+    w.integer("NK_IO_Type", ctx.state().IOVariant);
     for (int n = 1; n <= kPinCount; ++n) {
         w.integer(QString("NkIO%1InFunction").arg(n), io.Pin[static_cast<std::size_t>(n - 1)].InFunction);
         w.integer(QString("NkIO%1InSwitch").arg(n), io.Pin[static_cast<std::size_t>(n - 1)].InSwitch);
@@ -191,7 +191,7 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     w.text("ProcessTemp", st.ProcessTemp);
     w.text("Led Type", st.LedType);
     w.text("Detector Type", st.DetectorType);
-    w.integer("FirmwareVersion", v.FirmwareDate);
+    w.integer("FirmwareVersion", ctx.memoryValues().FirmwareDate);
     w.fixed("OpTime", info.OpTime.view());
     w.single("PSmin", info.PSmin);
     w.single("PSmax", info.PSmax);

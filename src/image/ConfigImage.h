@@ -64,15 +64,11 @@ struct SelectionCodeFields {
 };
 
 // Program-wide values of transmitter memory that the read-out fills, and the second output's.
+// The device values many windows share (FirmwareDate, Signal2, MeasType, UnitsTxt2, IOVariant,
+// ModelCode) live in ProgramContext::memoryValues() and ProgramState; the read-out fills them there.
 struct ReadOutValues {
-    std::int32_t FirmwareDate = 0;  // YYYYMMDD, 12:0
-    std::int16_t Signal2 = 0;       // 3:539, 12 = PV2 with recipes 5 and 6
-    std::int16_t MeasType = 0;      // 3:524, 28 consistency transmitter
-    std::int16_t IOVariant = 0;     // 3:730
-    std::int16_t MeasCycles = 0;    // 3:525
-    std::int16_t LedCurrent = 0;    // 3:526 rounded, percent
-    QString UnitsTxt2;              // 3:718, the second output's custom unit text, 8 characters
-    QString ModelCode;              // the model prefix of the order code
+    std::int16_t MeasCycles = 0;  // 3:525
+    std::int16_t LedCurrent = 0;  // 3:526 rounded, percent
     ::IOChannelConfig IOChannelConfig;
 
     // The second output.

@@ -10,6 +10,7 @@
 #include "image/ConfigImage.h"
 #include "image/DeviceExchange.h"
 #include "image/SelectionCode.h"
+#include "link/DeviceMemoryValues.h"
 #include "link/HartUnits.h"
 #include "platform/Ansi.h"
 
@@ -21,13 +22,14 @@ constexpr int kPv2Steps = 10;
 constexpr std::int16_t kPv2Signal = 12;
 constexpr std::int16_t kConsistency = 28;
 constexpr std::int32_t kPv2RangeGateAfter = 20121114;
-constexpr std::int32_t kAppTypeUnitAfter = 20161213;
 constexpr std::int16_t kRemoteDisplay = 2;
 
 struct Run {
     ProgramContext& ctx;
     BusySteps& busy;
     ReadOutValues& v;
+    DeviceMemoryValues& m;  // the device values' one home
+    ProgramState& state;    // IOVariant
     LinkWatch watch;
     int k = 0;
     bool pv2 = false;  // the PV2 branch ran: it set both range values of the second output
@@ -84,20 +86,39 @@ Row When(Gate gate, Row row) {
 
 // ---- What the rows store --------------------------------------------------------------------
 
+// The record a value of the sequence lives in.
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+};
+template <auto Member>
+auto& Home(Run& r) {
+    using C = typename MemberOf<decltype(Member)>::Class;
+    if constexpr (std::is_same_v<C, DeviceMemoryValues>)
+        return r.m.*Member;
+    else if constexpr (std::is_same_v<C, ProgramState>)
+        return r.state.*Member;
+    else
+        return r.v.*Member;
+}
+
 // A failed read of a value the sequence tests leaves this mark.
 template <auto Member, auto Mark>
 void SetMark(Run& r, const Row&) {
-    r.v.*Member = Mark;
+    Home<Member>(r) = Mark;
 }
 
-// An integer value of the image from its value text.
+// An integer value from its value text.
 template <auto Member>
 void StoreInt(Run& r, const QString& text) {
-    using T = std::remove_reference_t<decltype(r.v.*Member)>;
+    auto& home = Home<Member>(r);
+    using T = std::remove_reference_t<decltype(home)>;
     if constexpr (sizeof(T) == 4)
-        r.v.*Member = TextToInt32(text);
+        home = TextToInt32(text);
     else
-        r.v.*Member = static_cast<T>(TextToInt16(text.trimmed()));
+        home = static_cast<T>(TextToInt16(text.trimmed()));
 }
 
 void StoreLowerRange2(Run& r, const QString& text) {
@@ -145,57 +166,10 @@ void Decode(Run& r, const Row&) {
     DecodeSelectionCode(r.ctx, r.watch, [&r] { r.step(); });
 }
 
-// The unit text of the second output's signal type.
-// TODO(start): the device memory values' VarTypeUnitText once it has landed.
-QString SecondOutputUnitText(Run& r) {
-    const DynamicVariables& dv = r.ctx.live().DynamicVariables;
-    auto temperature = [](std::int16_t code) {
-        return code == 32 ? QStringLiteral("°C") : code == 33 ? QStringLiteral("°F") : QString("");
-    };
-    switch (r.v.Signal2) {
-        case 0:
-            return QString("");
-        case 1:
-            return HartUnitText(dv.PVUnitsCode);
-        case 2:
-            return "%";
-        case 3:
-            return "mA";
-        case 4:
-            return temperature(dv.SVUnitsCode);
-        case 5:
-            return temperature(dv.QVUnitsCode);
-        case 6:
-        case 7:
-        case 8:
-            return "FU";
-        case 9:
-            return "FU (Factory Unit)";
-        case kPv2Signal:
-            if (r.v.FirmwareDate > kAppTypeUnitAfter) return QString("");
-            {
-                // The application type's own unit, from firmware that has one.
-                if (auto t = ReadMemoryText(r.ctx, Mem::FirmwareDate, r.watch))
-                    r.v.FirmwareDate = TextToInt32(*t);
-                std::int16_t appType = 255;
-                if (HasAppType(r.v.FirmwareDate)) {
-                    appType = -1;
-                    if (auto t = ReadMemoryText(r.ctx, Mem::AppTypeCode, r.watch)) appType = TextToInt16(*t);
-                }
-                if (HasAppUnit(r.v.FirmwareDate) && (appType == 29 || appType == 63)) {
-                    if (auto t = ReadMemoryText(r.ctx, Mem::AppTypeUnit, r.watch))
-                        return HartUnitText(TextToInt16(*t));
-                    return HartUnitText(0);
-                }
-                return "?";
-            }
-        default:
-            return "?";
-    }
-}
-
 void SetUnits2Text(Run& r, const Row&) {
-    r.v.Units2Text = SecondOutputUnitText(r);
+    const DynamicVariables& dv = r.ctx.live().DynamicVariables;
+    r.v.Units2Text =
+        VarTypeUnitText(r.ctx, r.m.Signal2, dv.PVUnitsCode, dv.SVUnitsCode, dv.QVUnitsCode, &r.watch);
 }
 
 void Pv2Branch(Run& r, const Row&) {
@@ -335,19 +309,19 @@ void RunEvents(Run& r, const Row&) {
 }
 
 bool IsPv2(const Run& r) {
-    return r.v.Signal2 == kPv2Signal;
+    return r.m.Signal2 == kPv2Signal;
 }
 bool NotPv2(const Run& r) {
     return !r.pv2;
 }
 bool WithIOVariant(const Run& r) {
-    return HasIOVariant(r.v.FirmwareDate);
+    return HasIOVariant(r.m.FirmwareDate);
 }
 bool WithRemoteDisplay(const Run& r) {
-    return HasIOVariant(r.v.FirmwareDate) && r.v.IOVariant == kRemoteDisplay;
+    return HasIOVariant(r.m.FirmwareDate) && r.state.IOVariant == kRemoteDisplay;
 }
 bool WithFlushing(const Run& r) {
-    return HasFlushing(r.v.FirmwareDate);
+    return HasFlushing(r.m.FirmwareDate);
 }
 
 constexpr MemoryValue kIOModuleNo{MemArea::RemoteIO, 56, HgsFormat::Int32};
@@ -355,6 +329,7 @@ constexpr MemoryValue kIOModuleNo{MemArea::RemoteIO, 56, HgsFormat::Int32};
 // clang-format off
 std::vector<Row> BuildReadOut() {
     using RV = ReadOutValues;
+    using DV = DeviceMemoryValues;
     std::vector<Row> rows = {
         Cmd(15), Step(),
         Cmd(3), Step(),
@@ -374,8 +349,8 @@ std::vector<Row> BuildReadOut() {
         });
     }
     rows.insert(rows.end(), {
-        Read(Mem::FirmwareDate, StoreInt<&RV::FirmwareDate>),
-        Read(Mem::Signal2, StoreInt<&RV::Signal2>),
+        Read(Mem::FirmwareDate, StoreInt<&DV::FirmwareDate>),
+        Read(Mem::Signal2, StoreInt<&DV::Signal2>),
         Cmd(3), Do(SetUnits2Text),
         When(IsPv2, Do(Pv2Branch)),
         When(NotPv2, Step()), When(NotPv2, Read(Mem::LowerRangeValue2, StoreLowerRange2, MarkLowerRange2)),
@@ -392,9 +367,9 @@ std::vector<Row> BuildReadOut() {
         Cmd(15), Step(),
         Cmd(16), Do(SetManufacturer),
         Read(Mem::CpuId, StoreTrimmedText<&DeviceInfo::CPU_ID>),
-        Read(Mem::MeasType, StoreInt<&RV::MeasType>, SetMark<&RV::MeasType, std::int16_t{6}>),
-        Read(Mem::FirmwareDate, StoreInt<&RV::FirmwareDate>),
-        When(WithIOVariant, Read(Mem::IOVariant, StoreInt<&RV::IOVariant>)),
+        Read(Mem::MeasType, StoreInt<&DV::MeasType>, SetMark<&DV::MeasType, std::int16_t{6}>),
+        Read(Mem::FirmwareDate, StoreInt<&DV::FirmwareDate>),
+        When(WithIOVariant, Read(Mem::IOVariant, StoreInt<&ProgramState::IOVariant>)),
         Do(ResetRemoteBoard),
         When(WithRemoteDisplay, Read(Mem::RDUIOBoardRevision, StoreBoardRevision)),
         When(WithRemoteDisplay, Read(Mem::RDUIOBoardSerial, StoreBoardSerial)),
@@ -460,7 +435,7 @@ void RunRow(Run& r, const Row& row) {
 }  // namespace
 
 ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx, BusySteps& busy) {
-    Run run{ctx, busy, ctx.image().Values, {}};
+    Run run{ctx, busy, ctx.image().Values, ctx.memoryValues(), ctx.state(), {}};
     busy.begin(kReadOutSteps);
     for (const Row& row : ReadOutTable()) RunRow(run, row);
     busy.end();
@@ -469,6 +444,7 @@ ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx, BusySteps& busy) {
 
 void ReadUserFunctionData(ProgramContext& ctx, BusySteps& busy, LinkWatch& watch) {
     ReadOutValues& v = ctx.image().Values;
+    DeviceMemoryValues& m = ctx.memoryValues();
     int k = 1;
     busy.begin(kPv2Steps);
     busy.step(k);
@@ -524,7 +500,7 @@ void ReadUserFunctionData(ProgramContext& ctx, BusySteps& busy, LinkWatch& watch
         lower = ranges->LowerRangeValue;
         upper = ranges->UpperRangeValue;
     }
-    if (v.FirmwareDate > kPv2RangeGateAfter && v.MeasType == kConsistency) {
+    if (m.FirmwareDate > kPv2RangeGateAfter && m.MeasType == kConsistency) {
         lower = ranges ? std::optional(ranges->LowerRangeValue) : std::nullopt;
         upper = ranges ? std::optional(ranges->UpperRangeValue) : std::nullopt;
     }
@@ -535,22 +511,17 @@ void ReadUserFunctionData(ProgramContext& ctx, BusySteps& busy, LinkWatch& watch
         if (!unit) return std::nullopt;
         const QString text = HartUnitText(*unit);
         if (text != "CUSTOM") return text;
-        // TODO(start): the device memory values' ReadUnitsTxt2 once it has landed.
-        HgsTransfer& t = ctx.live().HgsTransfer;
-        t.HgsBuffer.fill(0);
-        if (auto b = ReadMemoryBlock(ctx, Mem::UnitsTxt2.area, Mem::UnitsTxt2.address, 1, 9, watch))
-            v.UnitsTxt2 =
-                platform::AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(b->data()), 8));
-        return v.UnitsTxt2;
+        ReadUnitsTxt2(ctx, &watch);
+        return m.UnitsTxt2;
     };
     std::optional<QString> units;
     if (curve) {
         units = recipeUnit();
     } else if (transfer) {
         units = QString("FU");
-        // TODO(start): the device memory values' ReadMeasType once it has landed.
-        if (auto t = ReadMemoryText(ctx, Mem::MeasType, watch)) v.MeasType = TextToInt16(t->trimmed());
-        if (v.MeasType == kConsistency) units = recipeUnit();
+        // A failed read hands back no text and keeps the type.
+        if (const QString type = ReadMeasType(ctx, &watch); !type.isEmpty()) m.MeasType = TextToInt16(type);
+        if (m.MeasType == kConsistency) units = recipeUnit();
     }
     step();
 

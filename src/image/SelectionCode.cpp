@@ -61,7 +61,8 @@ bool DecodeCurrentSelectionCode(std::string_view code, SelectionCodeFields& f, Q
 void DecodeSelectionCode(ProgramContext& ctx, LinkWatch& watch, const std::function<void()>& midStep) {
     ConfigImage& image = ctx.image();
     SelectionCodeFields& f = image.SelectionCodeFields;
-    if (DecodeCurrentSelectionCode(ctx.live().DeviceInfo.SelectionCode.view(), f, image.Values.ModelCode))
+    if (DecodeCurrentSelectionCode(ctx.live().DeviceInfo.SelectionCode.view(), f,
+                                   ctx.state().DeviceIdentity.ModelCode))
         return;
 
     f.ProcessTempCode = 0;

@@ -6,6 +6,7 @@
 #include "common/ProgramContext.h"
 #include "link/HartUnits.h"
 #include "link/LanguageTable.h"
+#include "link/LinkWatch.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
@@ -15,9 +16,11 @@ namespace {
 constexpr std::int16_t kUnitsTxt2Bytes = 9;
 
 // One memory read; `text` keeps what it held when the read fails.
-bool Read(ProgramContext& ctx, const MemoryValue& v, QString& text) {
+bool Read(ProgramContext& ctx, const MemoryValue& v, QString& text, LinkWatch* watch) {
     std::int32_t address = v.address;
-    return ctx.comm().haHGSData(0, v.area, address, text, v.format) == 0;
+    const HartResult r = ctx.comm().haHGSData(0, v.area, address, text, v.format);
+    if (watch) watch->note(r);
+    return r == 0;
 }
 
 template <class T>
@@ -33,53 +36,55 @@ void PrepareUnitsTxt2Block(HgsTransfer& t) {
 
 }  // namespace
 
-bool GetFirmwareDate(ProgramContext& ctx) {
+bool GetFirmwareDate(ProgramContext& ctx, LinkWatch* watch) {
     QString text;
-    if (!Read(ctx, Mem::FirmwareDate, text)) return false;
+    if (!Read(ctx, Mem::FirmwareDate, text, watch)) return false;
     ctx.memoryValues().FirmwareDate = IntegerOf<std::int32_t>(text);
     return true;
 }
 
-void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate) {
+void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate, LinkWatch* watch) {
     if (!HasAppType(firmwareDate)) {
         ctx.memoryValues().AppTypeCode = 255;
         return;
     }
     QString text;
-    if (Read(ctx, Mem::AppTypeCode, text)) ctx.memoryValues().AppTypeCode = IntegerOf<std::int16_t>(text);
+    if (Read(ctx, Mem::AppTypeCode, text, watch))
+        ctx.memoryValues().AppTypeCode = IntegerOf<std::int16_t>(text);
 }
 
-QString AppTypeUnitText(ProgramContext& ctx) {
+QString AppTypeUnitText(ProgramContext& ctx, LinkWatch* watch) {
     DeviceMemoryValues& m = ctx.memoryValues();
-    GetFirmwareDate(ctx);
+    GetFirmwareDate(ctx, watch);
     m.AppTypeCode = -1;
-    ReadAppTypeCode(ctx, m.FirmwareDate);
+    ReadAppTypeCode(ctx, m.FirmwareDate, watch);
     if (HasAppUnit(m.FirmwareDate) && (m.AppTypeCode == 29 || m.AppTypeCode == 63)) {
         QString text;
-        if (Read(ctx, Mem::AppTypeUnit, text)) return HartUnitText(IntegerOf<std::int16_t>(text));
+        if (Read(ctx, Mem::AppTypeUnit, text, watch)) return HartUnitText(IntegerOf<std::int16_t>(text));
     }
     return "?";
 }
 
-void ReadSignal2(ProgramContext& ctx) {
-    GetFirmwareDate(ctx);
+void ReadSignal2(ProgramContext& ctx, LinkWatch* watch) {
+    GetFirmwareDate(ctx, watch);
     QString text;
-    if (Read(ctx, Mem::Signal2, text)) ctx.memoryValues().Signal2 = IntegerOf<std::int16_t>(text);
+    if (Read(ctx, Mem::Signal2, text, watch)) ctx.memoryValues().Signal2 = IntegerOf<std::int16_t>(text);
 }
 
-QString ReadMeasType(ProgramContext& ctx) {
+QString ReadMeasType(ProgramContext& ctx, LinkWatch* watch) {
     QString text;
-    Read(ctx, Mem::MeasType, text);
+    Read(ctx, Mem::MeasType, text, watch);
     return text.trimmed();
 }
 
-void ReadUnitsTxt2(ProgramContext& ctx) {
+bool ReadUnitsTxt2(ProgramContext& ctx, LinkWatch* watch) {
     HgsTransfer& t = ctx.live().HgsTransfer;
     PrepareUnitsTxt2Block(t);
     QString unused;
-    if (!Read(ctx, Mem::UnitsTxt2, unused)) return;
+    if (!Read(ctx, Mem::UnitsTxt2, unused, watch)) return false;
     const std::string_view bytes(reinterpret_cast<const char*>(t.HgsBuffer.data()), kUnitsTxt2Bytes);
     ctx.memoryValues().UnitsTxt2 = platform::AnsiToUnicode(bytes).left(8);
+    return true;
 }
 
 void WriteUnitsTxt2(ProgramContext& ctx, const QString& text) {
@@ -101,7 +106,7 @@ void WriteUnitsTxt2(ProgramContext& ctx, const QString& text) {
 }
 
 QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
-                        std::int16_t tempUnitB) {
+                        std::int16_t tempUnitB, LinkWatch* watch) {
     const auto temperature = [](std::int16_t code) -> QString {
         if (code == 32) return QStringLiteral("\u00B0C");
         if (code == 33) return QStringLiteral("\u00B0F");
@@ -127,7 +132,7 @@ QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t uni
         case 9:
             return "FU (Factory Unit)";
         case 12:
-            return HasPv2Unit(ctx.memoryValues().FirmwareDate) ? QString() : AppTypeUnitText(ctx);
+            return HasPv2Unit(ctx.memoryValues().FirmwareDate) ? QString() : AppTypeUnitText(ctx, watch);
         default:
             return "?";
     }

@@ -5,10 +5,12 @@
 
 class ProgramContext;
 struct LanguageTable;
+struct LinkWatch;
 
 // Single values of transmitter memory that many windows need: the one place that reads them.
 // A read that fails keeps the variable's previous value (nothing is shown); a window that must
-// know tests the value it gets.
+// know tests the value it gets. A sequence that must know whether the link held passes its
+// LinkWatch, which then sees every exchange of the helper.
 struct DeviceMemoryValues {
     std::int32_t FirmwareDate = 0;        // YYYYMMDD
     std::int16_t AppTypeCode = 0;         // 255 for firmware before application types existed
@@ -18,23 +20,23 @@ struct DeviceMemoryValues {
 };
 
 // FirmwareDate from 12:0; false when the read failed.
-bool GetFirmwareDate(ProgramContext& ctx);
+bool GetFirmwareDate(ProgramContext& ctx, LinkWatch* watch = nullptr);
 // AppTypeCode from 3:943, or 255 without a read for firmware older than the application type.
-void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate);
+void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate, LinkWatch* watch = nullptr);
 // The unit text of the application type (reads the firmware date and the type anew), or "?".
-QString AppTypeUnitText(ProgramContext& ctx);
+QString AppTypeUnitText(ProgramContext& ctx, LinkWatch* watch = nullptr);
 // FirmwareDate, then Signal2 from 3:539.
-void ReadSignal2(ProgramContext& ctx);
+void ReadSignal2(ProgramContext& ctx, LinkWatch* watch = nullptr);
 // The measurement type (3:524) as text without surrounding blanks; empty when the read fails.
-QString ReadMeasType(ProgramContext& ctx);
-// UnitsTxt2 from the 9-byte block at 3:718.
-void ReadUnitsTxt2(ProgramContext& ctx);
+QString ReadMeasType(ProgramContext& ctx, LinkWatch* watch = nullptr);
+// UnitsTxt2 from the 9-byte block at 3:718; false when the read failed.
+bool ReadUnitsTxt2(ProgramContext& ctx, LinkWatch* watch = nullptr);
 // Writes `text` (at most 8 characters, surrounding blanks dropped) to 3:718, ended by a zero.
 void WriteUnitsTxt2(ProgramContext& ctx, const QString& text);
 
 // The unit text of a second-output signal type: `unitCode` serves type 1, the temperature
 // unit codes types 4 and 5. Type 12 consults the FirmwareDate already read.
 QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
-                        std::int16_t tempUnitB);
+                        std::int16_t tempUnitB, LinkWatch* watch = nullptr);
 // The name of a signal type, or "UNKNOWN".
 QString VarTypeName(const LanguageTable& language, std::int16_t type);

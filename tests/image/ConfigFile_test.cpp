@@ -116,7 +116,7 @@ TEST_F(ConfigFileTest, AWrittenFileReadsBackEveryValueTheProgramUses) {
         EXPECT_EQ(c.LowerRangeValue2, live.Loop2Settings.LowerRangeValue2);
         EXPECT_EQ(c.UpperRangeValue2, live.Loop2Settings.UpperRangeValue2);
         EXPECT_EQ(c.Units2, v.Units2Text);
-        EXPECT_EQ(c.Signal2, v.Signal2);
+        EXPECT_EQ(c.Signal2, ctx->memoryValues().Signal2);
         EXPECT_EQ(c.DampingValue2, live.Loop2Settings.DampingValue2);
         for (std::size_t n = 0; n < 3; ++n) {
             const IOPinSettings& a = c.Pin[n];
@@ -127,7 +127,7 @@ TEST_F(ConfigFileTest, AWrittenFileReadsBackEveryValueTheProgramUses) {
                                b.InFunction, b.InSwitch));
             EXPECT_EQ(std::tie(a.HiLimit, a.LoLimit, a.DeadBand), std::tie(b.HiLimit, b.LoLimit, b.DeadBand));
         }
-        EXPECT_EQ(c.NK_IO_Type, v.IOVariant);
+        EXPECT_EQ(c.NK_IO_Type, ctx->state().IOVariant);
         EXPECT_EQ(c.WriteProtectValue, v.WriteProtectValue);
         EXPECT_EQ(c.LedCurrent, v.LedCurrent);
         EXPECT_EQ(c.BurstOption, v.BurstOption);

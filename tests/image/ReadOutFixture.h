@@ -189,6 +189,7 @@ protected:
 
     ConfigImage& image() { return ctx->image(); }
     ReadOutValues& values() { return ctx->image().Values; }
+    DeviceMemoryValues& memory() { return ctx->memoryValues(); }
 
     RecordingBusy busy;
 };

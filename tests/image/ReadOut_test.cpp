@@ -100,16 +100,16 @@ TEST_F(ReadOutTest, EveryRecordHoldsTheTransmitterValues) {
     EXPECT_EQ(live.Loop2Settings.DampingValue2, 2.5f);
 
     EXPECT_EQ(v.MeasCycles, 20);
-    EXPECT_EQ(v.FirmwareDate, 20161214);
-    EXPECT_EQ(v.Signal2, 3);
+    EXPECT_EQ(memory().FirmwareDate, 20161214);
+    EXPECT_EQ(memory().Signal2, 3);
     EXPECT_EQ(v.Units2Text, "mA");
     EXPECT_EQ(v.LinFunc2, 1);
     EXPECT_EQ(v.Mode2, 2);
     EXPECT_EQ(v.LedCurrent, 44);
     EXPECT_EQ(v.BurstOption, 3);
-    EXPECT_EQ(v.MeasType, 27);
-    EXPECT_EQ(v.IOVariant, 1);
-    EXPECT_EQ(v.ModelCode, "NKM");
+    EXPECT_EQ(memory().MeasType, 27);
+    EXPECT_EQ(ctx->state().IOVariant, 1);
+    EXPECT_EQ(ctx->state().DeviceIdentity.ModelCode, "NKM");
     EXPECT_EQ(v.IOChannelConfig.FlushFlags, 5);
     EXPECT_EQ(v.IOChannelConfig.FlushTime, 30);
     EXPECT_EQ(v.IOChannelConfig.FlushInterval, 60);
@@ -160,7 +160,7 @@ TEST_F(ReadOutTest, EveryRecordHoldsTheTransmitterValues) {
 
 TEST_F(ReadOutTest, AFailedSelectionCodeIsReadAsAnOldOrderCode) {
     sim.inject(139, Fault::responseCode(64));
-    values().ModelCode = "NQT";
+    ctx->state().DeviceIdentity.ModelCode = "NQT";
     image().SelectionCodeFields.ConnectionCode = 2;
     image().SelectionCodeFields.HousingCode = 4;
 
@@ -172,7 +172,7 @@ TEST_F(ReadOutTest, AFailedSelectionCodeIsReadAsAnOldOrderCode) {
     EXPECT_EQ(ex.mid(at, 6), (QStringList{"c139", Mem(3, 728, 1), Mem(3, 729, 1), Mem(1, 319, 1),
                                           Mem(1, 320, 1), Mem(3, PinBase(1), 4)}));
     EXPECT_EQ(ctx->live().DeviceInfo.SelectionCode, std::string_view("?" + std::string(23, ' ')));
-    EXPECT_EQ(values().ModelCode, "NQT");
+    EXPECT_EQ(ctx->state().DeviceIdentity.ModelCode, "NQT");
     const SelectionCodeFields& f = image().SelectionCodeFields;
     EXPECT_EQ(f.LedCode, 7);
     EXPECT_EQ(f.DetectorCode, 2);
@@ -233,7 +233,7 @@ TEST_P(Pv2Recipes, TakeTheRangeAndUnitOfTheRecipe) {
     sim.state().memory.setByte(3, 524, c.measTypeInMemory);
     sim.state().setFirmwareDate(c.firmware);
     answers->pv2Recipe = c.recipe;
-    values().MeasType = c.measTypeBefore;
+    memory().MeasType = c.measTypeBefore;
     ctx->live().Loop2Settings = {222.0f, 111.0f, 0.0f};
 
     ReadAllFromDevice(*ctx, busy);
@@ -269,7 +269,7 @@ TEST_P(FirmwareGates, DecideTheIOVariantAndFlushingReads) {
     const GateCase& c = GetParam();
     sim.state().setFirmwareDate(c.firmware);
     sim.state().memory.setByte(3, 730, 2);  // a remote display, read only from 20130909
-    values().IOVariant = 1;
+    ctx->state().IOVariant = 1;
     ReadAllFromDevice(*ctx, busy);
 
     const QStringList ex = exchanges();
@@ -279,7 +279,7 @@ TEST_P(FirmwareGates, DecideTheIOVariantAndFlushingReads) {
     EXPECT_TRUE(ex.contains(Mem(7, 56, 4)));
     EXPECT_EQ(ex.contains(Mem(3, 533, 1)), c.flushing);
     EXPECT_EQ(ex.contains(Mem(3, 536, 2)), c.flushing);
-    EXPECT_EQ(values().IOVariant, c.ioVariant ? 2 : 1);
+    EXPECT_EQ(ctx->state().IOVariant, c.ioVariant ? 2 : 1);
     EXPECT_EQ(ctx->live().DeviceInfo.RDUIOBoardRevision, c.ioVariant ? 3 : -1);
     EXPECT_EQ(ctx->live().DeviceInfo.RDUIOBoardSerial, c.ioVariant ? static_cast<std::int16_t>(98765) : -1);
 }
@@ -330,7 +330,7 @@ TEST_F(ReadOutTest, FailedReadsSetTheirMarksOrKeepTheValues) {
     EXPECT_EQ(values().Mode2, 0);
     EXPECT_EQ(values().LedCurrent, -1);
     EXPECT_EQ(values().BurstOption, -1);
-    EXPECT_EQ(values().MeasType, 6);
+    EXPECT_EQ(memory().MeasType, 6);
     // No mark: a failed read keeps what was there.
     EXPECT_EQ(values().MeasCycles, 99);
     EXPECT_EQ(live.DeviceInfo.CPU_ID, "old cpu");
