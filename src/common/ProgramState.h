@@ -53,6 +53,8 @@ struct ProgramState {
     QString MsgAnswer = QString(36, ' ');
     ::DeviceIdentity DeviceIdentity;
     std::int16_t IOVariant = 0;  // 0 no I/O, 1 integrated I/O, 2 remote display
+    QString HadateText;          // the HART date as the printed report last wrote it
+    QString TempUnitText;        // the temperature unit text the windows show after temperatures
 };
 
 // Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:

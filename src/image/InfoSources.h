@@ -2,12 +2,9 @@
 
 #include <QString>
 #include <cstdint>
-#include <memory>
 
 #include "image/ConfigurationReport.h"
 #include "image/InfoFormats.h"
-
-class ProgramContext;
 
 // What the information window and its report take from the rest of the program: the full
 // read-out, the identity values of the transmitter and of the configuration file last read,
@@ -30,6 +27,3 @@ public:
     virtual void keepReportResults(const ReportValues& values) = 0;
     virtual ReportTexts reportTexts() const = 0;
 };
-
-// The program's own sources.
-std::unique_ptr<InfoSources> ProgramInfoSources(ProgramContext& ctx);

@@ -7,6 +7,7 @@
 #include "common/ProgramContext.h"
 #include "common/RuntimeError.h"
 #include "image/ConfigurationReport.h"
+#include "image/UiInfoSources.h"
 #include "link/HartUnits.h"
 #include "platform/Ansi.h"
 #include "shell/ShellRoutines.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include "image/ConfigImage.h"
 #include "image/QStringPrinter.h"
 #include "image/frmInfo.h"
+#include "link/HartUnits.h"
 #include "link/SimLinkFixture.h"
 #include "sim/Frame.h"
 #include "support/CaptureLinePrinter.h"
@@ -59,6 +61,8 @@ TEST_F(InfoWindow, OnlineReadsTheTransmitterWhenItOpens) {
     EXPECT_EQ(box("txtCableInlet"), "T:  M12, IP67");
     EXPECT_EQ(box("txtLedType"), "7:  880nm");
     EXPECT_EQ(box("txtOpTimeUnit"), " h");
+    EXPECT_EQ(box("txtType"), "NKM");
+    EXPECT_EQ(box("txtCPUFirmwareRev"), QString::number(sim.state().firmwareDate()));
     EXPECT_GT(requests(), 0u);
     // Shown again while open: brought to the front, nothing read.
     const std::size_t before = requests();
@@ -96,8 +100,16 @@ TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
     ctx->state().OfflineMode = 1;
     ctx->live().SensorInfo.UpperSensorLimit = 100;
     ctx->live().DeviceInfo.PSTempMax = 55;
+    ctx->state().DeviceIdentity.ModelCode = "NKM";
+    ctx->image().SelectionTexts.Seal = "1_EPDM";
+    ctx->image().SelectionCodeFields.SealCode = 2;
+    ctx->image().SelectionCodeFields.LensCode = 3;
     frmInfo* w = open();
     w->cmdReadAll->click();
+    EXPECT_EQ(box("txtType"), " ");
+    EXPECT_EQ(ctx->image().SelectionTexts.Seal, "");
+    EXPECT_EQ(ctx->image().SelectionCodeFields.SealCode, 0);
+    EXPECT_EQ(ctx->image().SelectionCodeFields.LensCode, 0);
     EXPECT_EQ(box("txtSelection"), "?" + QString(23, ' '));
     for (const char* empty :
          {"txtProcessTemp", "txtOutput", "txtBodyMat", "txtLensMat", "txtSeal", "txtHousing", "txtProbeType",
@@ -156,6 +168,24 @@ TEST_F(InfoWindow, AfterAFileShowsTheFileValues) {
     EXPECT_EQ(box("txtType"), "");
 }
 
+TEST_F(InfoWindow, AfterAFileReadShowsTheFileImage) {
+    CfgFileValues& file = ctx->image().CfgFileValues;
+    file.DeviceID = 4242;
+    file.SelectionCode = "NQAHS311N0U144G1        ";
+    file.CPU_ID = "777";
+    file.PSmax = 3000;
+    file.UpperSensorLimit = 4000;
+    ctx->image().ConfigFileName = "/data/line3.cfg";
+    ctx->state().ConfigFromFile = 1;
+    open();
+    EXPECT_EQ(box("txtResponse"), "Values read from saved file:  ' /data/line3.cfg '");
+    EXPECT_EQ(box("txtDeviceID"), "4242");
+    EXPECT_EQ(box("txtCPU_ID"), "777");
+    EXPECT_EQ(box("txtPSmax"), " 3000.00");
+    EXPECT_EQ(box("txtCableInlet"), "U:  M12 & USB, IP67");
+    EXPECT_EQ(requests(), 0u);
+}
+
 TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     sim.state().tag = "LINE-3  ";
@@ -170,6 +200,9 @@ TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
     EXPECT_TRUE(text.contains("LINE-3"));
     EXPECT_TRUE(text.contains(QString("T882").leftJustified(35) + "123456"));
     EXPECT_TRUE(text.contains("T1037" + QString(18, ' ') + "T:  M12, IP67"));
+    // What the report sets stays with the program.
+    EXPECT_FALSE(ctx->state().HadateText.isEmpty());
+    EXPECT_EQ(ctx->state().TempUnitText, HartUnitText(ctx->live().DynamicVariables.SVUnitsCode));
 
     dialogs->expectPrinter(nullptr);  // cancelled: nothing printed, nothing shown
     w->cmdPrint->click();

@@ -1,8 +1,9 @@
-#include "image/InfoSources.h"
+#include "image/UiInfoSources.h"
 
 #include "common/ProgramContext.h"
-#include "link/HartUnits.h"
-#include "link/clsComm.h"
+#include "image/ConfigImage.h"
+#include "image/UiReadOut.h"
+#include "link/DeviceMemoryValues.h"
 #include "platform/Ansi.h"
 
 namespace {
@@ -11,19 +12,26 @@ QString Text(std::string_view bytes) {
     return platform::AnsiToUnicode(bytes);
 }
 
+ReportRecipe ForReport(const UserFunctionRecipe& r) {
+    ReportRecipe out;
+    out.RecipeName = r.RecipeName;
+    out.ReadPvUnitsCode = r.ReadPvUnitsCode;
+    out.TransferFunctionCode = r.TransferFunctionCode;
+    out.CalibCurvePoints = r.CalibCurvePoints;
+    out.UpperRangeValue = r.UpperRangeValue;
+    out.LowerRangeValue = r.LowerRangeValue;
+    out.OffsetValue = r.OffsetValue;
+    out.GainValue = r.GainValue;
+    for (std::size_t i = 0; i < r.CalibCurve.size(); ++i)
+        out.CalibCurve[i] = {r.CalibCurve[i].X, r.CalibCurve[i].Y};
+    return out;
+}
+
 class ProgramSources : public InfoSources {
 public:
     explicit ProgramSources(ProgramContext& ctx) : ctx_(ctx) {}
 
-    // Stand-in until the full read-out is wired here: the identity commands only.
-    void ReadAllFromDevice() override {
-        clsComm& comm = ctx_.comm();
-        for (std::int16_t command : {15, 3, 12, 13, 14}) comm.haCommand(command);
-        if (comm.haCommand(139) != 0) ctx_.live().DeviceInfo.SelectionCode = "?";
-        for (std::int16_t command : {0, 14, 15, 16}) comm.haCommand(command);
-        ctx_.live().DeviceInfo.Manufacturer = "TERVIK  ";
-        for (std::int16_t command : {179, 180}) comm.haCommand(command);
-    }
+    void ReadAllFromDevice() override { ::ReadAllFromDevice(ctx_); }
 
     InfoValues live() const override {
         const LiveDeviceData& d = ctx_.live();
@@ -54,12 +62,40 @@ public:
         v.Manual_Rev = Text(d.DeviceInfo.Manual_Rev);
         v.IOModuleNoText = Text(d.DeviceInfo.IOModuleNoText);
         v.SVUnitsCode = d.DynamicVariables.SVUnitsCode;
+        v.FirmwareDate = ctx_.memoryValues().FirmwareDate;
+        v.ModelCode = ctx_.state().DeviceIdentity.ModelCode;
         return v;
     }
 
-    // Stand-in until the configuration file image is wired here: a file with no values.
-    InfoValues file() const override { return {}; }
-    QString ConfigFileName() const override { return {}; }
+    InfoValues file() const override {
+        const CfgFileValues& c = ctx_.image().CfgFileValues;
+        InfoValues v;
+        v.MfrDeviceType = c.MfrDeviceType;
+        v.XmtrSpecRev = c.XmtrSpecRev;
+        v.SWRev = c.SWRev;
+        v.HWRev = c.HWRev;
+        v.DeviceID = c.DeviceID;
+        v.PrivateLabel = c.PrivateLabel;
+        v.UpperSensorLimit = c.UpperSensorLimit;
+        v.LowerSensorLimit = c.LowerSensorLimit;
+        v.SensorMinSpan = c.SensorMinSpan;
+        v.FinalAssemblyNumber = c.FinalAssemblyNumber;
+        v.SelectionCode = c.SelectionCode;
+        v.Manufacturer = c.Manufacturer;
+        v.OpTime = c.OpTime;
+        v.PSmin = c.PSmin;
+        v.PSmax = c.PSmax;
+        v.PSTempMin = c.PSTempMin;
+        v.PSTempMax = c.PSTempMax;
+        v.CaseTempMin = c.CaseTempMin;
+        v.CaseTempMax = c.CaseTempMax;
+        v.CPU_ID = c.CPU_ID;
+        v.Manual_Rev = c.Manual_Rev;
+        v.SVUnitsCode = c.SVUnitsCode;
+        return v;
+    }
+
+    QString ConfigFileName() const override { return ctx_.image().ConfigFileName; }
 
     void ResetReadValues() override {
         LiveDeviceData& d = ctx_.live();
@@ -78,10 +114,20 @@ public:
         i.Manual_Rev = "0";
         i.SelectionCode = "";
         i.Manufacturer = "";
+        ctx_.state().DeviceIdentity.ModelCode = " ";
+        ConfigImage& image = ctx_.image();
+        SelectionTexts& t = image.SelectionTexts;
+        for (QString* text : {&t.Seal, &t.Housing, &t.BodyMat, &t.LensMaterial, &t.LedType, &t.DetectorType})
+            text->clear();
+        image.SelectionCodeFields.SealCode = 0;
+        image.SelectionCodeFields.LensCode = 0;
     }
 
     ReportValues reportValues() const override {
         const LiveDeviceData& d = ctx_.live();
+        const ConfigImage& image = ctx_.image();
+        const ReadOutValues& read = image.Values;
+        const DeviceMemoryValues& memory = ctx_.memoryValues();
         ReportValues v;
         v.ProgVersion = ctx_.state().ProgramIdentity.ProgVersion;
         v.ProgDate = ctx_.state().ProgramIdentity.ProgDate;
@@ -93,23 +139,41 @@ public:
         v.SVUnitsCode = d.DynamicVariables.SVUnitsCode;
         v.SensorInfo = d.SensorInfo;
         v.ManufacturerIdCode = d.HartIdentity.UniqueAddress[1];
+
+        v.FirmwareDate = memory.FirmwareDate;
+        v.MeasType = memory.MeasType;
+        v.IOVariant = ctx_.state().IOVariant;
+        v.MeasCycles = read.MeasCycles;
+        v.LedCurrent = read.LedCurrent;
+        v.Signal2 = memory.Signal2;
+        v.Units2Text = read.Units2Text;
+
+        const UserFunctionRecipes& recipes = image.UserFunctionRecipes;
+        v.ActiveRecipeIndex = recipes.ActiveRecipeIndex;
+        for (std::size_t r = 1; r < v.Recipe.size(); ++r) v.Recipe[r] = ForReport(recipes.Recipe[r]);
+        v.RecipeUnitText = recipes.RecipeUnitText;
+
         v.Loop2Settings = d.Loop2Settings;
+        v.RecipeNumber2 = read.RecipeNumber2;
+        v.OffsetValue2 = read.OffsetValue2;
+        v.GainValue2 = read.GainValue2;
+        v.IOChannelConfig = read.IOChannelConfig;
+        v.Seal = image.SelectionTexts.Seal;
         return v;
     }
 
     void keepReportResults(const ReportValues& values) override {
         ctx_.live().HartTextInfo.Message = values.Text.Message;
         ctx_.live().DeviceInfo.Manufacturer = values.Manufacturer;
+        ctx_.state().HadateText = values.HadateText;
+        ctx_.state().TempUnitText = values.TempUnitText;
+        ctx_.image().Values.Units2Text = values.Units2Text;
     }
 
     ReportTexts reportTexts() const override {
         ProgramContext& ctx = ctx_;
         return {[&ctx](int n) { return ctx.text(n); },
-                // Stand-in until the device-variable names are wired here.
-                [&ctx](std::int16_t type) {
-                    if (type >= 0 && type <= 9) return ctx.text(515 + type);
-                    return type == 12 ? ctx.text(1136) : QStringLiteral("UNKNOWN");
-                }};
+                [&ctx](std::int16_t type) { return VarTypeName(ctx.language(), type); }};
     }
 
 private:
