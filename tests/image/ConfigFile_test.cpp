@@ -30,8 +30,8 @@ protected:
         // What the information window sets; with it every text of the file is set.
         ctx->live().SensorInfo.SenUnit = "NTU";
         // Singles beyond seven digits take the exponent form.
-        answers->sensorMinSpan = 0.000015f;
-        answers->powerSupply[0] = 12345678.0f;
+        sim.state().sensor.minSpan = 0.000015f;
+        sim.state().extremes.sensorMin = 12345678.0f;
         image().ConfigFileName = dataFolder() + "/nk.cfg";
         QDir().mkpath(dataFolder());
     }

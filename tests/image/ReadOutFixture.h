@@ -12,7 +12,6 @@
 #include "image/ConfigImage.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
-#include "sim/Commands.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"
@@ -40,51 +39,15 @@ inline int PinBase(int n) {
     return 758 + 28 * (n - 1);
 }
 
-// Commands the read-out sends beyond those the simulator answers of itself.
-struct ExtraAnswers {
-    std::string selectionCode = "NKMNS211H0T137TA12345678";
-    std::uint32_t sensorSerial = 0x00A1B2;
-    std::uint8_t sensorUnit = kNtu;
-    float sensorUpper = 4000.0f, sensorLower = 0.0f, sensorMinSpan = 10.0f;
-    std::uint32_t finalAssembly = 765432;
-    std::string userUnit = "MYUNIT";
-    std::string opTime = "12345H";
-    std::array<float, 6> powerSupply{11.5f, 30.25f, -20.0f, 70.5f, -10.0f, 60.0f};
-    std::uint8_t pv2Recipe = 5;
-};
-
-inline void AddExtraCommands(sim::Simulator& s, const std::shared_ptr<ExtraAnswers>& a) {
-    using sim::AnswerData;
-    s.setHandler(139, [a](sim::TransmitterState&, const sim::Request&) {
-        return AnswerData().packed(a->selectionCode, 24).done();
-    });
-    s.setHandler(14, [a](sim::TransmitterState&, const sim::Request&) {
-        return AnswerData()
-            .u24(a->sensorSerial)
-            .byte(a->sensorUnit)
-            .f32(a->sensorUpper)
-            .f32(a->sensorLower)
-            .f32(a->sensorMinSpan)
-            .done();
-    });
-    s.setHandler(16, [a](sim::TransmitterState&, const sim::Request&) {
-        return AnswerData().u24(a->finalAssembly).done();
-    });
-    s.setHandler(176, [a](sim::TransmitterState&, const sim::Request&) {
-        return AnswerData().packed(a->userUnit, 8).done();
-    });
-    s.setHandler(179, [a](sim::TransmitterState&, const sim::Request&) {
-        return AnswerData().packed(a->opTime, 8).done();
-    });
-    s.setHandler(180, [a](sim::TransmitterState&, const sim::Request&) {
-        AnswerData d;
-        for (float f : a->powerSupply) d.f32(f);
-        return d.done();
-    });
-    // Six filler bytes, then the one value of id 168.
-    s.setHandler(204, [a](sim::TransmitterState&, const sim::Request&) {
-        return sim::Reply{0, {0, 0, 0, 0, 0, 0, a->pv2Recipe}};
-    });
+// What the simulator's commands answer, where the read-out's tests need values of their own: an
+// order code of the current form, a custom unit and values the profile leaves round.
+inline void FillReadOutAnswers(sim::TransmitterState& s) {
+    s.selectionCode = "NKMNS211H0T137TA12345678";
+    s.sensor.finalAssemblyNumber = 765432;
+    s.customUnit = "MYUNIT";
+    s.opTime = "12345H";
+    s.extremes = {11.5f, 30.25f, -20.0f, 70.5f, -10.0f, 60.0f};
+    s.memory.setByte(3, 914, 5);  // the PV2 recipe in use
 }
 
 // A value at every address the read-out reads.
@@ -149,14 +112,13 @@ inline void FillReadOutMemory(sim::MemoryImage& m) {
 
 // Outlives the program context, whose serial port refers to it.
 struct SimulatedTransmitter {
-    std::shared_ptr<ExtraAnswers> answers = std::make_shared<ExtraAnswers>();
     sim::Simulator sim{sim::Profile::nk()};
 };
 
 class ReadOutFixture : protected SimulatedTransmitter, public testkit::KalventoTest {
 protected:
     ReadOutFixture() {
-        AddExtraCommands(sim, answers);
+        FillReadOutAnswers(sim.state());
         FillReadOutMemory(sim.state().memory);
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         QString portText = "COM5";

@@ -187,8 +187,8 @@ TEST_F(ReadOutTest, AFailedSelectionCodeIsReadAsAnOldOrderCode) {
 
 TEST_F(ReadOutTest, ThePv2RecipeSixReplacesTheSecondLoopRange) {
     sim.state().memory.setByte(3, 539, 12);
-    answers->pv2Recipe = 6;
-    const int b = RecipeBase(6);  // a point table of 8 points
+    sim.state().memory.setByte(3, 914, 6);  // the PV2 recipe in use
+    const int b = RecipeBase(6);            // a point table of 8 points
 
     ReadAllFromDevice(*ctx, busy);
 
@@ -232,7 +232,7 @@ TEST_P(Pv2Recipes, TakeTheRangeAndUnitOfTheRecipe) {
     sim.state().memory.setByte(3, 539, 12);
     sim.state().memory.setByte(3, 524, c.measTypeInMemory);
     sim.state().setFirmwareDate(c.firmware);
-    answers->pv2Recipe = c.recipe;
+    sim.state().memory.setByte(3, 914, c.recipe);
     memory().MeasType = c.measTypeBefore;
     ctx->live().Loop2Settings = {222.0f, 111.0f, 0.0f};
 

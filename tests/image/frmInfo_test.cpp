@@ -6,7 +6,6 @@
 #include "image/frmInfo.h"
 #include "link/HartUnits.h"
 #include "link/SimLinkFixture.h"
-#include "sim/Frame.h"
 #include "support/CaptureLinePrinter.h"
 
 namespace {
@@ -36,10 +35,6 @@ protected:
         sim.state().selectionCode = "NKMNS211H0T137TA        ";
         sim.state().identity.deviceId = 123456;
         addressTheTransmitter();
-        // The order code as command 139 answers it: 24 characters packed.
-        sim.setHandler(139, [](sim::TransmitterState& s, const sim::Request&) {
-            return sim::Reply{0, sim::PackAscii(s.selectionCode, 24)};
-        });
     }
     frmInfo* open() { return ctx->windows().show<frmInfo>(); }
     QString box(const char* name) const {

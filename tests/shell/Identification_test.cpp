@@ -139,11 +139,6 @@ protected:
     BurstModeTest() {
         sim.useProfile(sim::Profile::nk());
         sim.state().setBurstMode(true);
-        // Command 109 switches burst mode off.
-        sim.setHandler(109, [](sim::TransmitterState& s, const sim::Request& r) {
-            if (!r.data.empty() && r.data[0] == 0) s.setBurstMode(false);
-            return sim::Reply{};
-        });
     }
 };
 
