@@ -3,11 +3,10 @@
 
 #include <gmock/gmock.h>
 
-#include <QProcess>
-
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "sim/TransmitterState.h"
+#include "support/NkSimProcess.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -18,26 +17,20 @@ class NkSimOnPty : public testkit::KalventoTest {
 protected:
     void SetUp() override {
         // nk-sim links <data folder>/ports/COM42 to its pseudo-terminal; the port layer follows it.
-        program.start(TEST_BINARY_DIR "/bin/nk-sim",
-                      {"--data-folder", dataFolder(), "--port", QString::number(kPort)});
-        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
-        QByteArray out = program.readAll();
-        while (!out.contains("serving")) {
-            ASSERT_TRUE(program.waitForReadyRead(5000)) << "nk-sim does not serve: " << out.toStdString();
-            out += program.readAll();
-        }
-        ASSERT_TRUE(out.startsWith("/dev/")) << "its first line is the pseudo-terminal's path";
+        ASSERT_TRUE(
+            nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
+            << nkSim.error();
+        ASSERT_TRUE(nkSim.slavePath().starts_with("/dev/")) << "its first line is the pseudo-terminal's path";
         // Real pauses and time-outs: the link sleeps on the system clock here.
         ctx->services().clock = std::make_unique<platform::SystemClock>();
         clock = nullptr;
     }
     void TearDown() override {
         ctx->serial().CommClose(kPort);
-        program.terminate();
-        EXPECT_TRUE(program.waitForFinished(5000));
+        EXPECT_TRUE(nkSim.stop());
     }
 
-    QProcess program;
+    testkit::NkSimProcess nkSim;
 };
 
 TEST_F(NkSimOnPty, PollInAShortFrameThenCommand15InALongFrame) {

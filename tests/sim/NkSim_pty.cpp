@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,34 +13,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/NkSimProcess.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 class NkSimProgram : public testing::Test {
-  protected:
-    void start(std::vector<std::string> args) {
+protected:
+    void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(dir.isValid());
-        args.insert(args.begin(), TEST_BINARY_DIR "/bin/nk-sim");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[256] = {};
-        ASSERT_NE(fgets(line, sizeof line, output), nullptr);
-        slave = line;
-        slave.erase(slave.find_last_not_of("\n") + 1);
+        ASSERT_TRUE(nkSim.start(args)) << nkSim.error();
+        slave = nkSim.slavePath();
         fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0) << slave;
         termios t{};
@@ -54,13 +35,9 @@ class NkSimProgram : public testing::Test {
 
     void TearDown() override {
         if (fd >= 0) close(fd);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
+        if (!slave.empty()) {
+            EXPECT_TRUE(nkSim.stop()) << "ends cleanly on SIGTERM";
         }
-        if (output) fclose(output);
     }
 
     // Reads until 300 ms pass without a byte, or 2 s in all.
@@ -80,8 +57,7 @@ class NkSimProgram : public testing::Test {
     }
 
     QTemporaryDir dir;
-    pid_t pid = -1;
-    FILE* output = nullptr;
+    testkit::NkSimProcess nkSim;
     std::string slave;
     int fd = -1;
 };
