@@ -166,6 +166,11 @@ void Decode(Run& r, const Row&) {
     DecodeSelectionCode(r.ctx, r.watch, [&r] { r.step(); });
 }
 
+// FirmwareDate, then Signal2.
+void Signal2(Run& r, const Row&) {
+    ReadSignal2(r.ctx, &r.watch);
+}
+
 void SetUnits2Text(Run& r, const Row&) {
     const DynamicVariables& dv = r.ctx.live().DynamicVariables;
     r.v.Units2Text =
@@ -349,8 +354,7 @@ std::vector<Row> BuildReadOut() {
         });
     }
     rows.insert(rows.end(), {
-        Read(Mem::FirmwareDate, StoreInt<&DV::FirmwareDate>),
-        Read(Mem::Signal2, StoreInt<&DV::Signal2>),
+        Do(Signal2),
         Cmd(3), Do(SetUnits2Text),
         When(IsPv2, Do(Pv2Branch)),
         When(NotPv2, Step()), When(NotPv2, Read(Mem::LowerRangeValue2, StoreLowerRange2, MarkLowerRange2)),
