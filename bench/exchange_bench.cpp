@@ -4,8 +4,8 @@
 //
 // The floor is the wire time of the request (with the byte after it) and of the answer at 11
 // bits a character, the read's 300 ms tail after the last byte and the 500 ms pause after
-// command 3. A pseudo-terminal delivers the request at once (only nk-sim's answers are paced),
-// so the run also shows the floor this line can reach: the answer's wire time, tail and pause.
+// command 3. A pseudo-terminal hands the request over at once; paced nk-sim answers only after
+// the request's own wire time, as a modem line would deliver it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -65,19 +65,14 @@ void Command3OverPty(benchmark::State& state) {
     const int answerBytes = ctx.linkState().RxCount;
     const double measured = wall / static_cast<double>(state.iterations());
     const double floor = (requestBytes + answerBytes) * kMsPerByte + kReadTailMs + kPauseMs;
-    const double lineFloor = answerBytes * kMsPerByte + kReadTailMs + kPauseMs;
     state.counters["measured_ms"] = measured;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = measured / floor;
-    state.counters["pty_floor_ms"] = lineFloor;
-    state.counters["pty_ratio"] = measured / lineFloor;
     state.counters["cpu_pct"] = 100.0 * cpu / wall;
     std::printf(
         "command 3: %.1f ms per exchange; floor %.1f ms (request %d + answer %d bytes, tail, pause), ratio "
-        "%.3f; "
-        "on the pseudo-terminal %.1f ms, ratio %.3f; process CPU %.3f %% of wall time\n",
-        measured, floor, requestBytes, answerBytes, measured / floor, lineFloor, measured / lineFloor,
-        100.0 * cpu / wall);
+        "%.3f; process CPU %.3f %% of wall time\n",
+        measured, floor, requestBytes, answerBytes, measured / floor, 100.0 * cpu / wall);
 }
 
 BENCHMARK(Command3OverPty)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

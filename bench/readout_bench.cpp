@@ -3,9 +3,8 @@
 //
 // The floor adds, for every attempt, the wire time of the request (with the byte after it) and
 // of the answer at 11 bits a character, the read's 300 ms tail after the last byte and the pause
-// after the answer that the command calls for. A pseudo-terminal delivers the request at once
-// (only nk-sim's answers are paced), so the run also shows the floor this line can reach: the
-// answers' wire time, the tails and the pauses.
+// after the answer that the command calls for. A pseudo-terminal hands each request over at
+// once; paced nk-sim answers only after the request's own wire time, as a modem line would.
 
 #include <benchmark/benchmark.h>
 
@@ -113,12 +112,8 @@ void FullReadOutOverPty(benchmark::State& state) {
     state.counters["measured_ms"] = measured;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = measured / floor;
-    state.counters["pty_floor_ms"] = lineFloor;
-    state.counters["pty_ratio"] = measured / lineFloor;
-    std::printf(
-        "full read-out: %.0f ms for %.0f attempts; floor %.0f ms, ratio %.3f; "
-        "on the pseudo-terminal %.0f ms, ratio %.3f\n",
-        measured, tally.attempts / n, floor, measured / floor, lineFloor, measured / lineFloor);
+    std::printf("full read-out: %.0f ms for %.0f attempts; floor %.0f ms, ratio %.3f\n", measured,
+                tally.attempts / n, floor, measured / floor);
 }
 
 BENCHMARK(FullReadOutOverPty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
