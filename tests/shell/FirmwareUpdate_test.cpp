@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "link/LanguageTable.h"
+#include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"
 #include "shell/frmWait.h"
 #include "support/kalvento/KalventoTest.h"
@@ -107,6 +108,23 @@ TEST_F(FirmwareUpdateTest, LoadsEmptyWithTheUpdateDisabledAndItsTexts) {
                 }).isEmpty());
     EXPECT_FALSE(w->cmdConnect->isVisible());
     EXPECT_EQ(clock->nowMs(), 1000);  // the load's one-second wait
+}
+
+// The user's road: the start window's menu entry opens the window, and the update runs to its end.
+TEST_F(FirmwareUpdateTest, RunsFromTheStartWindowsMenuToTheFinalStatus) {
+    installLibrary();
+    auto* alku = ctx->windows().show<frmAlku>();
+    ASSERT_NE(alku, nullptr);
+    alku->mnuFirmwareUpdate->trigger();
+    w = ctx->windows().find<frmFirmwareUpdate>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    const QString path = firmwareFile("good.HEX", "good.HEX");
+    choose(path);
+    selectPort("USB Serial Port (COM5)");
+    update();
+    EXPECT_EQ(w->Text1->text(), " good.HEX firmware download is ready. ");
+    EXPECT_FALSE(flash().isEmpty());
 }
 
 TEST_F(FirmwareUpdateTest, UpdatesTheFlashFromTheChosenFileStepByStep) {
