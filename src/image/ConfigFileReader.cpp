@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "common/NumberText.h"
 #include "common/ProgramContext.h"
 #include "image/ConfigFile.h"
@@ -9,6 +11,16 @@ constexpr int kValueBuffer = 255;
 const QString kMissing = QStringLiteral("-9999");
 // Stored files carry either separator, whatever the locale; none carries a thousands separator.
 constexpr QStringView kSeparators = u".,";
+
+// A single as this program writes it: a number, or the forms a value that is no number takes
+// ("NaN", "Inf", "-Inf", from erased transmitter memory), so that a saved file reads back.
+float StoredSingle(const QString& text) {
+    const QString t = text.trimmed();
+    if (t == QLatin1String("NaN")) return std::numeric_limits<float>::quiet_NaN();
+    if (t == QLatin1String("Inf")) return std::numeric_limits<float>::infinity();
+    if (t == QLatin1String("-Inf")) return -std::numeric_limits<float>::infinity();
+    return ParseSingle(t, kSeparators);
+}
 
 // A number as the converted texts hold it: up to fifteen significant digits, `separator` as the
 // decimal separator.
@@ -40,7 +52,7 @@ public:
     QString fixed(const QString& key, int width) { return FixedWidth(text(key), width); }
     float single(const QString& key) {
         read(key, "Single");
-        return ParseSingle(ini_.IniSingle, kSeparators);
+        return StoredSingle(ini_.IniSingle);
     }
     std::int16_t integer(const QString& key) {
         read(key, "Int");
@@ -114,7 +126,7 @@ void ReadIniValue(IniAccess& ini, const platform::ProfileFile& file, QChar decim
 
 void ConvertIniValue(IniAccess& ini, QChar decimalSeparator) {
     if (ini.IniType == "Single") {
-        ini.IniSingle = SingleText(ParseSingle(ini.IniValue, kSeparators), decimalSeparator);
+        ini.IniSingle = SingleText(StoredSingle(ini.IniValue), decimalSeparator);
     } else if (ini.IniType == "Int") {
         ini.IniInt = NumberText(LeadingNumber(ini.IniValue, kSeparators), decimalSeparator);
     } else if (ini.IniType == "Long") {

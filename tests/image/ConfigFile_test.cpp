@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <QDir>
 #include <QFile>
 
@@ -240,6 +242,18 @@ TEST_F(ConfigFileTest, EditedValuesReadAsTheProgramAlwaysReadThem) {
     EXPECT_EQ(c.Recipe[2].CalibCurve[1].X, 0.0f);
     EXPECT_EQ(c.Recipe[3].CalibCurve[1].X, 13.0f);
     EXPECT_EQ(image().IniAccess.IniSection, "Addet_Data_1");
+}
+
+// Erased transmitter memory reads as values that are no number; a file saved with them must
+// still open.
+TEST_F(ConfigFileTest, SinglesThatAreNoNumberReadBackAsWritten) {
+    QByteArray bytes = ReadBytes(Fixture("nk_point.cfg"));
+    bytes.replace("\r\nOffsetValue_1=0.5\r\n", "\r\nOffsetValue_1=NaN\r\n");
+    bytes.replace("\r\nGainValue_1=1.25\r\n", "\r\nGainValue_1=-Inf\r\n");
+    readFile(bytes);
+    const CfgFileValues& c = image().CfgFileValues;
+    EXPECT_TRUE(std::isnan(c.Recipe[1].OffsetValue));
+    EXPECT_EQ(c.Recipe[1].GainValue, -std::numeric_limits<float>::infinity());
 }
 
 TEST_F(ConfigFileTest, ALongValueIsCutTo254Characters) {
