@@ -63,6 +63,7 @@ std::int32_t modCOMM::ApplyLineSettings(PortEntry& e, const QString& settings, b
     // The flag word is replaced as a whole: DTR raised while open, RTS by hand or toggled.
     platform::SerialSettings s = e.settings;
     s.dtrOn = true;
+    s.rtsOn = false;
     s.rtsToggle = rtsToggle;
     if (!platform::ParseCommSettings(settings.toLatin1().toStdString(), s))
         return SetCommError("CommOpen (BuildCommDCB)", EINVAL);

@@ -42,6 +42,20 @@ TEST_F(SerialPortLayer, OpenAppliesTheSettingsWithRtsByHandAndReapplyTogglesIt) 
     EXPECT_TRUE(tap->configured.back().rtsToggle);
 }
 
+// Opening replaces the line flags as a whole: an RTS left raised by an earlier settings text
+// must not survive a close and a new open, or the modem's carrier would drown the answers.
+TEST_F(SerialPortLayer, OpenStartsFromRtsByHandWhateverAnEarlierOpenSet) {
+    QString text = "COM5";
+    ASSERT_EQ(com().CommClose(kPort), 0);
+    ASSERT_EQ(com().CommOpen(kPort, text, QString(kSettings) + " rts=on"), 0);
+    EXPECT_TRUE(tap->configured.back().rtsOn);
+    ASSERT_EQ(com().CommClose(kPort), 0);
+    ASSERT_EQ(com().CommOpen(kPort, text, kSettings), 0);
+    EXPECT_FALSE(tap->configured.back().rtsOn);
+    EXPECT_FALSE(tap->configured.back().rtsToggle);
+    EXPECT_TRUE(tap->configured.back().dtrOn);
+}
+
 // The transmitter's port is held exclusively: a second port number on it cannot open.
 TEST_F(SerialPortLayer, AFailedOpenKeepsItsOwnErrorUnderTheSetupSourceAndStaysMarkedUntilClosed) {
     constexpr std::int16_t kOther = 6;
