@@ -6,13 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QString>
 #include <chrono>
+#include <string>
 
 #include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "sim/NkSimProcess.h"
 
 namespace bench {
 
@@ -21,17 +22,14 @@ inline double WallMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Starts nk-sim with pacing, linked as port `port` in `dataFolder`; false when it did not start.
-inline bool StartNkSim(QProcess& nkSim, const QString& dataFolder, int port) {
-    nkSim.start(
-        QCoreApplication::applicationDirPath() + "/nk-sim",
-        {"--pacing", "--turnaround", "0", "--data-folder", dataFolder, "--port", QString::number(port)});
-    QByteArray out;
-    while (!out.contains("serving")) {
-        if (!nkSim.waitForReadyRead(5000)) return false;
-        out += nkSim.readAll();
-    }
-    return true;
+// nk-sim of this build answering at 1200 baud, linked as port `port` in `dataFolder`.
+inline bool StartNkSim(sim::NkSimProcess& nkSim, const QString& dataFolder, int port) {
+    return nkSim.start({"--pacing", "--turnaround", "0", "--data-folder", dataFolder.toStdString(), "--port",
+                        std::to_string(port)});
+}
+
+inline std::string NkSimProgram() {
+    return (QCoreApplication::applicationDirPath() + "/nk-sim").toStdString();
 }
 
 // Services on the system clock for a data folder.

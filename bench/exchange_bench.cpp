@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -36,7 +35,7 @@ double ProcessCpuMs() {
 
 void Command3OverPty(benchmark::State& state) {
     QTemporaryDir dir;
-    QProcess nkSim;
+    sim::NkSimProcess nkSim(bench::NkSimProgram());
     if (!bench::StartNkSim(nkSim, dir.path(), kPort)) {
         state.SkipWithError("nk-sim did not start");
         return;
@@ -57,8 +56,7 @@ void Command3OverPty(benchmark::State& state) {
     }
     const double cpu = ProcessCpuMs() - cpu0, wall = bench::WallMs() - wall0;
     ctx.serial().CommClose(kPort);
-    nkSim.terminate();
-    nkSim.waitForFinished(5000);
+    nkSim.stop();
     if (state.iterations() == 0) return;
 
     const int requestBytes = 14 + 1;  // a long frame without data, and the byte after it

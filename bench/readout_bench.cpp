@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
@@ -77,7 +76,7 @@ public:
 
 void FullReadOutOverPty(benchmark::State& state) {
     QTemporaryDir dir;
-    QProcess nkSim;
+    sim::NkSimProcess nkSim(bench::NkSimProgram());
     if (!bench::StartNkSim(nkSim, dir.path(), kPort)) {
         state.SkipWithError("nk-sim did not start");
         return;
@@ -103,8 +102,7 @@ void FullReadOutOverPty(benchmark::State& state) {
     }
     const double wall = bench::WallMs() - wall0;
     ctx.serial().CommClose(kPort);
-    nkSim.terminate();
-    nkSim.waitForFinished(5000);
+    nkSim.stop();
     if (state.iterations() == 0) return;
 
     const double n = static_cast<double>(state.iterations());

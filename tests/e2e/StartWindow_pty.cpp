@@ -10,7 +10,7 @@
 #include "link/modCOMM.h"
 #include "shell/StartupFiles.h"
 #include "shell/frmAlku.h"
-#include "support/NkSimProcess.h"
+#include "sim/NkSimProcess.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -26,7 +26,7 @@ protected:
             << nkSim.error();
     }
 
-    testkit::NkSimProcess nkSim;
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
 };
 
 TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {

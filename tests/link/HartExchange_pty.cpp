@@ -6,7 +6,7 @@
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "sim/TransmitterState.h"
-#include "support/NkSimProcess.h"
+#include "sim/NkSimProcess.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
         EXPECT_TRUE(nkSim.stop());
     }
 
-    testkit::NkSimProcess nkSim;
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
 };
 
 TEST_F(NkSimOnPty, PollInAShortFrameThenCommand15InALongFrame) {

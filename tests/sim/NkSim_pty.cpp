@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/NkSimProcess.h"
+#include "sim/NkSimProcess.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    testkit::NkSimProcess nkSim;
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
     std::string slave;
     int fd = -1;
 };

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace sim {
 
-// The nk-sim program of this build as a child process, for the tests on real pseudo-terminals.
-// It is ended with SIGTERM when the object goes.
+// The nk-sim program as a child process, for the tests and benchmarks on real
+// pseudo-terminals. It is ended with SIGTERM when the object goes.
 class NkSimProcess {
 public:
-    NkSimProcess() = default;
+    explicit NkSimProcess(std::string program) : program_(std::move(program)) {}
     ~NkSimProcess();
     NkSimProcess(const NkSimProcess&) = delete;
     NkSimProcess& operator=(const NkSimProcess&) = delete;
@@ -31,6 +31,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    std::string program_;
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
     std::string slavePath_;
@@ -38,4 +39,4 @@ private:
     std::string error_;
 };
 
-}  // namespace testkit
+}  // namespace sim

@@ -1,4 +1,4 @@
-#include "support/NkSimProcess.h"
+#include "sim/NkSimProcess.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -9,14 +9,14 @@
 
 extern char** environ;
 
-namespace testkit {
+namespace sim {
 
 NkSimProcess::~NkSimProcess() {
     stop();
 }
 
 bool NkSimProcess::start(const std::vector<std::string>& args) {
-    std::vector<std::string> all{TEST_BINARY_DIR "/bin/nk-sim"};
+    std::vector<std::string> all{program_};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -71,4 +71,4 @@ bool NkSimProcess::stop() {
     return clean;
 }
 
-}  // namespace testkit
+}  // namespace sim
