@@ -55,12 +55,20 @@ public:
     // The serial port of the HART modem that the start of communication opened.
     std::int16_t ComPort = 0;
 
-    // Ends the program at once: the start window's Exit and the identification of a model
-    // this program does not serve. Tests replace it to observe the end.
+    // Ends the program: the start window's Exit and the identification of a model this program
+    // does not serve. From then on the HART master sends nothing, so a sequence that resumes
+    // after a wait ends without traffic.
+    void endProgram() {
+        ending_ = true;
+        exitProgram();
+    }
+    bool ending() const { return ending_; }
+    // What ending does beyond that. Tests replace it to observe the end.
     std::function<void()> exitProgram = [] { platform::ExitProgram(); };
 
 private:
     platform::Services services_;
+    bool ending_ = false;
     ProgramState state_;
     LanguageTable language_;
     LiveDeviceData live_;
