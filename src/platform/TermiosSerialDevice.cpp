@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -17,6 +18,11 @@
 namespace platform {
 
 namespace {
+
+// The most bytes one read waits for in the driver: Linux's terminal layer hands a read its
+// bytes in chunks of 64 and returns after the first chunk that meets VMIN, so a larger VMIN
+// would end the run early and look like a gap.
+constexpr std::size_t kMaxRun = 64;
 
 // Unix98 pseudo-terminal slaves use majors 136 to 143.
 constexpr unsigned kPtySlaveMajorFirst = 136;
@@ -144,7 +150,7 @@ int TermiosSerialDevice::open() {
     exclusive = true;
 
     cfmakeraw(&t);
-    t.c_cc[VMIN] = 0;  // reads only follow poll(); they never wait in the driver
+    t.c_cc[VMIN] = 0;  // reads follow poll(); each read sets how long it may wait in the driver
     t.c_cc[VTIME] = 0;
     if (!ApplyFormat(settings_, t)) return fail(EINVAL);
     const bool pseudoTerminal =
@@ -155,6 +161,9 @@ int TermiosSerialDevice::open() {
 
     fd_ = fd;
     pseudoTerminal_ = pseudoTerminal;
+    readMin_ = 0;
+    readTenths_ = 0;
+    pendingError_ = 0;
     // Linux raises RTS on open. A HART modem sends its carrier while RTS is up and would
     // drown the transmitter's answer, so RTS stays down unless the settings keep it up.
     if (!settings_.rtsOn || settings_.rtsToggle) {
@@ -257,12 +266,22 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
     using std::chrono::milliseconds;
     got = 0;
     if (fd_ < 0) return EBADF;
+    // A hang-up that ended the previous read after it had bytes to hand back.
+    if (const int error = std::exchange(pendingError_, 0)) return error;
+    const auto lineGone = [&](int error) {
+        if (got == 0) return error;
+        pendingError_ = error;
+        return 0;
+    };
     // As with the Windows time-outs, a limit of 0 is not used.
     const Clock::time_point start = Clock::now();
     const bool totalLimit = timeouts.totalMs > 0;
     const bool intervalLimit = timeouts.intervalMs > 0;
     const Clock::time_point totalEnd = start + milliseconds(timeouts.totalMs);
     Clock::time_point intervalEnd = Clock::time_point::max();
+    // The driver times the gaps between bytes in tenths of a second: whole tenths of the
+    // interval are left to it, the rest is waited for here.
+    const int tenths = intervalLimit ? std::min(timeouts.intervalMs / 100, 255) : 0;
 
     while (got < data.size()) {
         Clock::time_point end = Clock::time_point::max();
@@ -277,6 +296,7 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
             waitMs = static_cast<int>(left);
         }
         pollfd p{fd_, POLLIN, 0};
+        ++waitCounts_.polls;
         const int ready = poll(&p, 1, waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -284,17 +304,50 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
         }
         if (ready == 0) continue;
         if (p.revents & POLLNVAL) return EBADF;
-        if (!(p.revents & POLLIN)) return EIO;  // hung up or failed with nothing to read
+        if (!(p.revents & POLLIN)) return lineGone(EIO);  // hung up or failed with nothing to read
+
+        // A run of bytes in one wake-up: the driver returns after `want` bytes or after a gap of
+        // `tenths`. `want` never holds more bytes than the line can carry before the total limit.
+        std::size_t want = std::min(data.size() - got, kMaxRun);
+        if (totalLimit) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(totalEnd - Clock::now());
+            want =
+                std::clamp<std::size_t>(static_cast<std::size_t>(left.count() / byteTimeUs()) + 1, 1, want);
+        }
+        if (tenths == 0) want = 1;  // no gap timer in the driver: take what is there
+        if (const int error = setReadRun(static_cast<int>(want), tenths)) return error;
+        ++waitCounts_.reads;
         const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
-            return errno;
+            return lineGone(errno);
         }
-        if (n == 0) return EIO;  // readable yet empty: the line is gone
+        if (n == 0) return lineGone(EIO);  // readable yet empty: the line is gone
         got += static_cast<std::size_t>(n);
-        intervalEnd = Clock::now() + milliseconds(timeouts.intervalMs);
+        const Clock::time_point now = Clock::now();
+        // A short run ended on the driver's gap timer: the last byte came that long ago.
+        const bool gapSeen = tenths > 0 && static_cast<std::size_t>(n) < want;
+        intervalEnd = now + milliseconds(timeouts.intervalMs - (gapSeen ? tenths * 100 : 0));
     }
     return 0;
+}
+
+int TermiosSerialDevice::setReadRun(int minBytes, int tenths) {
+    if (minBytes == readMin_ && tenths == readTenths_) return 0;
+    termios t{};
+    if (tcgetattr(fd_, &t) < 0) return errno;
+    t.c_cc[VMIN] = static_cast<cc_t>(minBytes);
+    t.c_cc[VTIME] = static_cast<cc_t>(tenths);
+    if (const int error = SetTermios(fd_, t, pseudoTerminal_)) return error;
+    readMin_ = minBytes;
+    readTenths_ = tenths;
+    return 0;
+}
+
+std::int64_t TermiosSerialDevice::byteTimeUs() const {
+    const int bits =
+        1 + settings_.dataBits + (settings_.parity == 'N' ? 0 : 1) + (settings_.stopBits10 + 9) / 10;
+    return std::max<std::int64_t>(1, std::int64_t(bits) * 1'000'000 / std::max(settings_.baud, 1));
 }
 
 int TermiosSerialDevice::clearErrors(std::uint32_t& flags) {
