@@ -23,6 +23,8 @@ namespace {
 // bytes in chunks of 64 and returns after the first chunk that meets VMIN, so a larger VMIN
 // would end the run early and look like a gap.
 constexpr std::size_t kMaxRun = 64;
+// The driver's gap timer during a run: one tenth of a second, its smallest step.
+constexpr int kRunGapMs = 100;
 
 // Unix98 pseudo-terminal slaves use majors 136 to 143.
 constexpr unsigned kPtySlaveMajorFirst = 136;
@@ -279,10 +281,9 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
     const bool intervalLimit = timeouts.intervalMs > 0;
     const Clock::time_point totalEnd = start + milliseconds(timeouts.totalMs);
     Clock::time_point intervalEnd = Clock::time_point::max();
-    // The driver times the gaps between bytes in tenths of a second: whole tenths of the
-    // interval are left to it, the rest is waited for here.
-    const int tenths = intervalLimit ? std::min(timeouts.intervalMs / 100, 255) : 0;
-
+    // Between bytes the driver waits for the next one with a timer of a tenth of a second, so
+    // that a run of bytes costs one wake-up; the rest of the interval is waited for here.
+    const bool driverRuns = intervalLimit && timeouts.intervalMs >= kRunGapMs;
     while (got < data.size()) {
         Clock::time_point end = Clock::time_point::max();
         if (totalLimit) end = totalEnd;
@@ -307,15 +308,17 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
         if (!(p.revents & POLLIN)) return lineGone(EIO);  // hung up or failed with nothing to read
 
         // A run of bytes in one wake-up: the driver returns after `want` bytes or after a gap of
-        // `tenths`. `want` never holds more bytes than the line can carry before the total limit.
+        // a tenth of a second. Each byte of the run comes at most that long after the one before,
+        // so `want` is kept to what the time left can hold: the run ends by the total limit.
         std::size_t want = std::min(data.size() - got, kMaxRun);
         if (totalLimit) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(totalEnd - Clock::now());
-            want =
-                std::clamp<std::size_t>(static_cast<std::size_t>(left.count() / byteTimeUs()) + 1, 1, want);
+            const auto left = std::chrono::duration_cast<milliseconds>(totalEnd - Clock::now()).count();
+            want = std::min<std::size_t>(
+                want, static_cast<std::size_t>(std::max<std::int64_t>(left, 0) / kRunGapMs));
         }
-        if (tenths == 0) want = 1;  // no gap timer in the driver: take what is there
-        if (const int error = setReadRun(static_cast<int>(want), tenths)) return error;
+        const bool run = driverRuns && want > 1;
+        if (!run) want = 1;  // take what is there, without waiting in the driver
+        if (const int error = setReadRun(static_cast<int>(want), run ? 1 : 0)) return lineGone(error);
         ++waitCounts_.reads;
         const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
         if (n < 0) {
@@ -326,8 +329,8 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
         got += static_cast<std::size_t>(n);
         const Clock::time_point now = Clock::now();
         // A short run ended on the driver's gap timer: the last byte came that long ago.
-        const bool gapSeen = tenths > 0 && static_cast<std::size_t>(n) < want;
-        intervalEnd = now + milliseconds(timeouts.intervalMs - (gapSeen ? tenths * 100 : 0));
+        const bool gapSeen = run && static_cast<std::size_t>(n) < want;
+        intervalEnd = now + milliseconds(timeouts.intervalMs - (gapSeen ? kRunGapMs : 0));
     }
     return 0;
 }
@@ -342,12 +345,6 @@ int TermiosSerialDevice::setReadRun(int minBytes, int tenths) {
     readMin_ = minBytes;
     readTenths_ = tenths;
     return 0;
-}
-
-std::int64_t TermiosSerialDevice::byteTimeUs() const {
-    const int bits =
-        1 + settings_.dataBits + (settings_.parity == 'N' ? 0 : 1) + (settings_.stopBits10 + 9) / 10;
-    return std::max<std::int64_t>(1, std::int64_t(bits) * 1'000'000 / std::max(settings_.baud, 1));
 }
 
 int TermiosSerialDevice::clearErrors(std::uint32_t& flags) {

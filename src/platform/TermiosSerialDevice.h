@@ -58,8 +58,6 @@ class TermiosSerialDevice : public SerialDevice {
     int writeAll(std::span<const std::uint8_t> data, std::size_t& written);
     // The driver's VMIN and VTIME for the next read, set only when they change.
     int setReadRun(int minBytes, int tenths);
-    // One character on the line, start and stop bits included, in microseconds.
-    std::int64_t byteTimeUs() const;
 
     std::string path_;
     int fd_ = -1;

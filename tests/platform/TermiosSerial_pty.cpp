@@ -106,7 +106,7 @@ TEST_F(TermiosSerialPty, AnAnswerAtLinePaceIsReadInFewWakeUps) {
     const auto afterLast = std::chrono::duration_cast<std::chrono::milliseconds>(ended - lastByte).count();
     EXPECT_GE(afterLast, 300);
     EXPECT_LT(afterLast, 400);
-    EXPECT_LE(port.waitCounts().polls + port.waitCounts().reads, 6);
+    EXPECT_LE(port.waitCounts().polls + port.waitCounts().reads, 24);  // one a byte: 81
 
     // A late answer is cut at the total limit all the same.
     std::thread slow([&] {
