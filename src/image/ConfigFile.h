@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "common/SelectionCodeFields.h"
-#include "image/ConfigImage.h"
+#include "program/ConfigImage.h"
 
 class ProgramContext;
 class BusySteps;

@@ -4,10 +4,10 @@
 
 #include "image/ReadOut.h"
 #include "image/ReadOutFixture.h"
-#include "image/UiBusySteps.h"
 #include "link/HartUnits.h"
 #include "link/LinkWatch.h"
-#include "shell/frmWait.h"
+#include "ui/UiBusySteps.h"
+#include "ui/frmWait.h"
 
 namespace {
 

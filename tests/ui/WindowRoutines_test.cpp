@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shell/ShellRoutines.h"
-#include "shell/UiKeyFilter.h"
-#include "shell/frmWait.h"
 #include "support/kalvento/KalventoTest.h"
+#include "ui/UiKeyFilter.h"
+#include "ui/WindowRoutines.h"
+#include "ui/frmWait.h"
 
 namespace {
 
