@@ -19,6 +19,7 @@
 #include "link/modCOMM.h"
 #include "program/ProgramContext.h"
 #include "shell/StartUp.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
 #include "ui/frmWait.h"
@@ -422,6 +423,8 @@ platform::Form* frmAlku::showWindow(const char* name) {
 }
 
 bool frmAlku::waitOneSecond() {
+    // The window takes input during the wait: only Exit may act.
+    HoldWindow hold(*this, {cmbExit, mnuExit});
     ctx_.state().DelaySecs = 1;
     WaitSeconds(ctx_);
     return !ctx_.ending();
@@ -505,6 +508,7 @@ void frmAlku::cmdLe_Smart_Click() {
 
     setState(StartMsg(ctx_, 32));
     {
+        HoldWindow hold(*this, {cmbExit, mnuExit});
         BusyPointer busy;
         Smart_alku(ctx_, *this, status_);
     }

@@ -1,5 +1,6 @@
 #include "shell/frmFirmwareUpdate.h"
 
+#include "ui/UiHoldWindow.h"
 #include "ui/UiPortList.h"
 
 #include <QDir>
@@ -196,6 +197,7 @@ void frmFirmwareUpdate::cmdSeePicture2_Click() {
 }
 
 void frmFirmwareUpdate::cmdCheckComPort_Click() {
+    HoldWindow hold(*this);
     ListSerialPorts(ctx_, PortListVariant::FirmwareUpdate, *cmbUsbCom, Text1);
 }
 
@@ -224,6 +226,9 @@ void frmFirmwareUpdate::cmdOpenNew_Click() {
 }
 
 void frmFirmwareUpdate::cmdDownloadPrg_Click() {
+    // The update's waits let the window events run: nothing else of this window may start, nor
+    // may the window close, until the update has ended.
+    HoldWindow hold(*this);
     const int port = SelectedPort();
     counter_ = 0;
     busy_.emplace(ctx_.windows(), kTotal);
@@ -395,6 +400,7 @@ void frmFirmwareUpdate::ServiceResult(const FlashResult& result, std::int32_t do
 }
 
 void frmFirmwareUpdate::Command4_Click() {
+    HoldWindow hold(*this);
     SetStatusColour(Qt::yellow);
     SetStatus("Wait, updating is running...   ");
     Repaint();

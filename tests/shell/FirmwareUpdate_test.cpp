@@ -157,6 +157,32 @@ TEST_F(FirmwareUpdateTest, UpdatesTheFlashFromTheChosenFileStepByStep) {
     EXPECT_EQ(flash(), want);
 }
 
+// The update's waits keep the window alive, but nothing of it acts until the update ends: a
+// second start, Close and the frame's close are held back.
+TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndStays) {
+    installLibrary();
+    open();
+    choose(firmwareFile("good.HEX", "good.HEX"));
+    selectPort("USB Serial Port (COM5)");
+    int waits = 0;
+    clock->duringWait = [&] {
+        if (++waits != 2) return;
+        EXPECT_FALSE(w->isEnabled());
+        QMetaObject::invokeMethod(w->cmdDisconnect, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(w->cmdDownloadPrg, &QPushButton::click, Qt::QueuedConnection);
+        w->close();
+    };
+    update();
+    clock->duringWait = {};
+    EXPECT_GT(waits, 2);
+    EXPECT_EQ(w->Text1->text(), " good.HEX firmware download is ready. ");
+    EXPECT_THAT(Names(calls()), ElementsAre("Connect", "Erase", "BlankCheck", "Program", "Disconnect"));
+    ASSERT_TRUE(ctx->windows().isLoaded<frmFirmwareUpdate>());
+    EXPECT_TRUE(w->isEnabled());
+    w->close();
+    EXPECT_FALSE(ctx->windows().isLoaded<frmFirmwareUpdate>());
+}
+
 struct FailingStep {
     const char* control;
     const char* status;
