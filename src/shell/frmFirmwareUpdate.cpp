@@ -427,10 +427,11 @@ QString frmFirmwareUpdate::Failure() const {
 
 void frmFirmwareUpdate::SetStatus(const QString& text) {
     Text1->setText(text);
+    Text1->setCursorPosition(0);  // a text longer than the line shows its beginning
 }
 
 void frmFirmwareUpdate::AppendStatus(const QString& text) {
-    Text1->setText(Text1->text() + text);
+    SetStatus(Text1->text() + text);
 }
 
 void frmFirmwareUpdate::SetStatusColour(const QColor& colour) {

@@ -293,6 +293,7 @@ TEST_F(FirmwareUpdateTest, AMissingLibraryFailsTheFirstStepAndNothingElseRuns) {
     // The whole reason, with the folder looked in, and no port blamed for it.
     EXPECT_EQ(w->Text1->text(), "libTervikFMA.so not found in " + QDir::toNativeSeparators(programFolder()) +
                                     " or the system's library folders");
+    EXPECT_LE(w->Text1->fontMetrics().horizontalAdvance(w->Text1->text()), w->Text1->contentsRect().width());
     EXPECT_EQ(statuses.size(), 1);
     expectBusyWindowGone();
 
