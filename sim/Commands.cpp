@@ -2,6 +2,7 @@
 
 #include "common/ByteOrder.h"
 #include "sim/DeviceCommands.h"
+#include "sim/LogCommands.h"
 
 namespace sim {
 
@@ -332,6 +333,8 @@ const std::map<int, CommandHandler>& CommandTable() {
         {180, readExtremes},
         {194, readSecondLoop},
         {198, readMonitorValues},
+        {199, logIdentification},
+        {200, readLogChunk},
         {202, [](S& s, const Request&) { return AnswerData().bytes(s.rtc).done(); }},
         {203, Writes(8,
                      [](S& s, F& f) {
@@ -339,6 +342,7 @@ const std::map<int, CommandHandler>& CommandTable() {
                          return rc::kSuccess;
                      })},
         {204, readSelectedValues},
+        {206, deviceQuery},
         {207, recipeCalibration},
     };
     return table;
