@@ -28,7 +28,7 @@ constexpr int kDefaultPort = 99;
 const char* const kUsage =
     "usage: nk-sim [options]\n"
     "  --profile P         nk (default), nq, norlan, other[:CODE] (17), old[:YYYYMMDD] (20090101),\n"
-    "                      type125, type126, type127 [:REV] (hardware revision, 2): log reader's transmitters\n"
+    "                      type125, type126, type127[:REV] (hardware revision, 2) for Fervelo\n"
     "  --firmware-date N   firmware date YYYYMMDD in memory 12:0\n"
     "  --burst N           burst mode on, burst frames of command N (1, 2 or 3)\n"
     "  --burst-period MS   time between burst frames (1000)\n"
