@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QDir>
+#include <QString>
+
+#include "logreader/FerveloSettings.h"
+#include "logreader/StartArguments.h"
 #include "platform/Services.h"
 
 // Everything one run of Fervelo shares: its seams and folders, and (as they are built) the
@@ -11,6 +16,13 @@ public:
     FerveloContext& operator=(const FerveloContext&) = delete;
 
     platform::Services& services() { return services_; }
+
+    StartArguments startArguments;
+    // The folder Fervelo works in, where DU.TXT and RAW.DAT go: the process's current folder at
+    // start, which the choice of the settings folder may move to the data folder.
+    QString workingFolder = QDir::currentPath();
+    FerveloSettings settings;
+    DiagramItemSettings itemSettings;
 
 private:
     platform::Services services_;
