@@ -196,5 +196,6 @@ const QImage& TFVLMainDialog::LogoBitmap() {
 
 void TFVLMainDialog::DrawLogo(QPainter& painter, const QRect& control) const {
     const QImage& logo = LogoBitmap();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(LogoPlacement(logo.size(), control), logo);
 }

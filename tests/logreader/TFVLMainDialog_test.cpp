@@ -10,6 +10,7 @@
 #include <QTest>
 #include <functional>
 
+#include "logreader/DialogUnits.h"
 #include "logreader/FerveloServices.h"
 #include "logreader/MainDialogTexts.h"
 #include "logreader/TFVLApp.h"
@@ -253,6 +254,13 @@ TEST_F(FerveloTest, DrawLogoPaintsInsideTheControlOnly) {
         }
     }
     EXPECT_EQ(inside, placed.width() * placed.height());
+}
+
+TEST(MainDialog, DialogUnitsMapThroughTheFontsBaseUnits) {
+    const DialogUnits du(6, 13);  // the base units of the layouts' original font
+    EXPECT_EQ(du.rect(4, 4, 582, 386), QRect(6, 7, 873, 627));
+    EXPECT_EQ(du.rect(68, 374, 254, 8), QRect(102, 608, 381, 13));
+    EXPECT_EQ(du.x(-3), -5);
 }
 
 TEST(StartArguments, KeptCutTo32CharactersWithTheCountAsPassed) {
