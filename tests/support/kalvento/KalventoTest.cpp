@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "shell/UiFormRegistry.h"
+#include "app/UiFormRegistry.h"
 #include "support/TestServices.h"
 
 namespace testkit {
