@@ -1,7 +1,9 @@
 #include "logreader/DecodeRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -30,6 +32,25 @@ void AppendInt(std::string& out, T v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+}
+
+// A finite float as "%f" writes it. float x 10^6 is exact in a double (24 + 14 mantissa bits), so
+// rounding it to an integer, ties to even, gives the six decimals that printf gives.
+void AppendFixed6(std::string& out, float v) {
+    const double scaled = double{v} * 1e6;
+    if (!(std::fabs(scaled) < 0x1p53)) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, double{v}, std::chars_format::fixed, 6);
+        out.append(buf, r.ptr);
+        return;
+    }
+    const auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
+    if (std::signbit(v)) out += '-';
+    AppendInt(out, n / 1'000'000);
+    char decimals[7] = {'.'};
+    std::uint64_t fraction = n % 1'000'000;
+    for (int i = 6; i >= 1; --i, fraction /= 10) decimals[i] = static_cast<char>('0' + fraction % 10);
+    out.append(decimals, 7);
 }
 
 bool IsFloatItem(int item) {
@@ -210,10 +231,7 @@ void AppendItemValue(std::string& out, int item, std::uint32_t cell) {
     } else if (IsInvalidFloat(cell)) {
         out += "NaN";
     } else {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, double{std::bit_cast<float>(cell)},
-                                     std::chars_format::fixed, 6);
-        out.append(buf, r.ptr);
+        AppendFixed6(out, std::bit_cast<float>(cell));
     }
 }
 

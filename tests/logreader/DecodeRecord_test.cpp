@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -66,8 +67,13 @@ TEST_F(DecodeRecordTest, EventTexts) {
          testframes::Frame(kFrameTypeCurrent, kFrameKindEvent, 10, 0,
                            testframes::EventPayload(2, 0, 1, 7, {1})),
          "Warning/System/Startup: ???"},
-        {"unknown class, source and type", Event(10, 9, 7, 99, "x"), "???" "/???" "/99 : x"},
-        {"class 0 and type 0", Event(10, 0, 0x15, 0, "x"), "???" "/Kalvento/0 : x"},
+        {"unknown class, source and type", Event(10, 9, 7, 99, "x"),
+         "???"
+         "/???"
+         "/99 : x"},
+        {"class 0 and type 0", Event(10, 0, 0x15, 0, "x"),
+         "???"
+         "/Kalvento/0 : x"},
         {"text ends at a zero", Event(10, 5, 1, 4, std::string_view("abc\0def", 7)),
          "Factory/Display/DisplayMsg: abc"},
     };
@@ -113,6 +119,25 @@ TEST_F(DecodeRecordTest, DataTextsByItemClass) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(List(c.frame).Kind, "Data");
         EXPECT_EQ(List(c.frame).Text, c.text);
+    }
+}
+
+TEST(AppendItemValue, FloatsReadAsPrintfWritesThem) {
+    std::vector<float> values = {0.0078125f, -0.0078125f, 0.0234375f,  1.0f / 3,  -0.0f,   1e-7f,
+                                 -4e-7f,     0.5e-6f,     999999.94f,  8.5899e9f, 9.1e9f,  1.5e16f,
+                                 -3.0e38f,   1e-40f,      123456.789f, 0.1f,      2.0f / 3};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float v = std::bit_cast<float>(seed);
+        if (!IsInvalidFloat(seed) && std::fabs(v) < 1e12f) values.push_back(v);
+    }
+    for (float v : values) {
+        char want[64];
+        const auto r = std::to_chars(want, want + sizeof want, double{v}, std::chars_format::fixed, 6);
+        std::string got;
+        AppendItemValue(got, 11, std::bit_cast<std::uint32_t>(v));
+        ASSERT_EQ(got, std::string(want, r.ptr)) << std::bit_cast<std::uint32_t>(v);
     }
 }
 
