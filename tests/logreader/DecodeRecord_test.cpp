@@ -198,8 +198,11 @@ TEST_F(DecodeRecordTest, OnlineReadsKeepCurrentValues) {
 
 TEST_F(DecodeRecordTest, RtcEventsAnchorTheDates) {
     state.TimeOffset = kRtcTime - 5000 + 3600;  // an hour off: the anchor must win
-    const ListRowText rtc = List(Event(5000, 3, 0, 10, "RTC = 2016-11-23 11:31:46"));
+    const LogFrame rtcEvent = Event(5000, 3, 0, 10, "RTC = 2016-11-23 11:31:46");
+    const ListRowText rtc = List(rtcEvent);
     EXPECT_EQ(rtc.Date, " 2016-11-23  11:31:46 ");
+    EXPECT_EQ(rtc.Text, "Info/System/RTC: RTC = 2016-11-23 11:31:46");
+    EXPECT_EQ(Export(rtcEvent), "(2016-11-23  11:31:46); Event; Info/System/RTC: RTC = 2016-11-23 11:31:46, ");
     EXPECT_EQ(List(Data(5010, {{11, 1.0f}})).Date, " 2016-11-23  11:31:56 ");
     EXPECT_EQ(Export(Data(5010, {{11, 1.0f}})).substr(0, 24), "(2016-11-23  11:31:56); ");
     EXPECT_EQ(List(Data(4999, {{11, 1.0f}})).Date, "(2016-11-23  12:31:45)")
