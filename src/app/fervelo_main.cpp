@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <new>
+#include <optional>
 
 #include "logreader/FerveloContext.h"
 #include "logreader/FerveloServices.h"
@@ -7,8 +10,14 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv first
     QApplication::setApplicationName(QStringLiteral("Fervelo"));
-    FerveloContext context(FerveloProductionServices());
-    context.startArguments = StartArguments::FromArgv(argc, argv);
-    TFVLApp fervelo(context);
+    std::optional<FerveloContext> context;
+    try {
+        context.emplace(FerveloProductionServices());
+    } catch (const std::bad_alloc&) {
+        QMessageBox::critical(nullptr, "Error", "Not enough memory for the log store. Fervelo cannot start.");
+        return 1;
+    }
+    context->startArguments = StartArguments::FromArgv(argc, argv);
+    TFVLApp fervelo(*context);
     return fervelo.Run();
 }

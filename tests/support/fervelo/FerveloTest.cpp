@@ -10,12 +10,12 @@
 
 namespace testkit {
 
-FerveloTest::FerveloTest() {
+FerveloTest::FerveloTest(LogStoreCapacity capacity) {
     QDir().mkpath(programFolder());
     QDir().mkpath(currentFolder());
     platform::Services s = TestServices(programFolder(), dataFolder(), kalventoDataFolder(),
                                         std::make_unique<RecordingLauncher>(), clock, dialogs);
-    ctx = std::make_unique<FerveloContext>(std::move(s));
+    ctx = std::make_unique<FerveloContext>(std::move(s), capacity);
     ctx->workingFolder = currentFolder();
     setArguments({});
 }

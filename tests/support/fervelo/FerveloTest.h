@@ -15,10 +15,11 @@ namespace testkit {
 
 // A fresh Fervelo context for a test: temporary program, data and current folders (the data
 // folder itself does not exist yet, as on a first start), a virtual clock, scripted dialogs and a
-// point locale. Port numbers map through a temporary Kalvento data folder.
+// point locale. Port numbers map through a temporary Kalvento data folder. A fixture that needs to
+// reach the ends of the log stores passes small capacities.
 class FerveloTest : public testing::Test {
 protected:
-    FerveloTest();
+    explicit FerveloTest(LogStoreCapacity capacity = {});
     ~FerveloTest() override;
 
     QString programFolder() const { return root_.path() + "/program"; }
