@@ -1,6 +1,10 @@
 #include "logreader/TimeHelpers.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -55,8 +59,20 @@ QString FormatDateTime(std::int64_t pcTime, bool parentheses, bool oneBlank) {
 }
 
 std::int32_t CurrentUtcOffset() {
-    tzset();
-    return std::int32_t(daylight * 3600 - timezone);
+    // tzset() re-reads the zone file on every call when TZ is unset (microseconds each), and
+    // records are dated at a million a second: ask again only when TZ itself changed.
+    static std::mutex mutex;
+    static std::optional<std::string> lastTz;
+    static std::int32_t offset = 0;
+    const char* tz = std::getenv("TZ");
+    const std::string current = tz ? std::string("=") + tz : std::string();
+    const std::lock_guard lock(mutex);
+    if (!lastTz || *lastTz != current) {
+        tzset();
+        offset = std::int32_t(daylight * 3600 - timezone);
+        lastTz = current;
+    }
+    return offset;
 }
 
 std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset) {
