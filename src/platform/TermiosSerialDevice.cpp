@@ -270,6 +270,7 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
     if (fd_ < 0) return EBADF;
     // A hang-up that ended the previous read after it had bytes to hand back.
     if (const int error = std::exchange(pendingError_, 0)) return error;
+    if (timeouts.returnsAtOnce()) return readWaiting(data, got);
     const auto lineGone = [&](int error) {
         if (got == 0) return error;
         pendingError_ = error;
@@ -344,6 +345,31 @@ int TermiosSerialDevice::setReadRun(int minBytes, int tenths) {
     if (const int error = SetTermios(fd_, t, pseudoTerminal_)) return error;
     readMin_ = minBytes;
     readTenths_ = tenths;
+    return 0;
+}
+
+int TermiosSerialDevice::readWaiting(std::span<std::uint8_t> data, std::size_t& got) {
+    // What waits, without waiting in the driver for more.
+    if (const int error = setReadRun(1, 0)) return error;
+    while (got < data.size()) {
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, 0);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (ready == 0) break;
+        if (p.revents & POLLNVAL) return EBADF;
+        if (!(p.revents & POLLIN)) return EIO;
+        const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) break;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        got += static_cast<std::size_t>(n);
+    }
     return 0;
 }
 

@@ -58,6 +58,7 @@ class TermiosSerialDevice : public SerialDevice {
     int writeAll(std::span<const std::uint8_t> data, std::size_t& written);
     // The driver's VMIN and VTIME for the next read, set only when they change.
     int setReadRun(int minBytes, int tenths);
+    int readWaiting(std::span<std::uint8_t> data, std::size_t& got);
 
     std::string path_;
     int fd_ = -1;
