@@ -1,5 +1,7 @@
 #include "app/UiFormRegistry.h"
 
+#include "diag/frmDiag.h"
+#include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
 #include "program/ProgramContext.h"
@@ -35,5 +37,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmConnCabels", [&ctx] { return new frmConnCabels(ctx); });
     w.registerForm("frmSettings", [&ctx] { return new frmSettings(ctx); });
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
+    w.registerForm("frmDiag", [&ctx] { return new frmDiag(ctx); });
+    w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

@@ -188,6 +188,8 @@ void frmErrors::cmdReset_Click() {
 }
 
 void frmErrors::cmdClose_Click() {
+    // The button leads back to the diagnostics menu; the frame's close does not.
+    if (ctx_.windows().isRegistered("frmDiagnostics")) ctx_.windows().show("frmDiagnostics");
     close();
 }
 
