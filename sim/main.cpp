@@ -41,7 +41,7 @@ const char* const kUsage =
     "  --faults FILE       fault script, one fault a line\n"
     "  --log-events N      events in the log memory (from runtime 10, one a second)\n"
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
-    "  --keepalive-timeout MS  a USB log stream stops this long after the last keep-alive (never)\n"
+    "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
     "  --port N            port number to link as DIR/ports/COMn (default 99)\n"

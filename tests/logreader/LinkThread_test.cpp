@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "logreader/LinkThread.h"
 #include "logreader/PortListState.h"
 #include "logreader/TimeHelpers.h"
+#include "platform/PortList.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
@@ -364,6 +366,68 @@ TEST_F(LinkThreadTest, DisconnectClosesThePort) {
     Carry(word::kDisconnect);
     EXPECT_FALSE(state.Connected);
     EXPECT_FALSE(link.Port().isOpen());
+}
+
+TEST_F(LinkThreadTest, ConfigurationWriteTakesTheImageFromItsFifthByte) {
+    Use(sim::Profile::logging(126, 2, 20120614));
+    Connect();
+    {
+        std::lock_guard lock(state.Lock);
+        for (std::size_t i = 0; i < kLoggingConfigSize; ++i)
+            state.LoggingConfig[i] = static_cast<std::uint8_t>(i);
+        state.LoggingConfig[5] = 1;   // storage mode
+        state.LoggingConfig[6] = 14;  // storage interval
+    }
+    Carry(word::kWriteConfig);
+    ASSERT_THAT(MemoryRequests(), ElementsAre("150 3:872/8")) << "the short configuration";
+    EXPECT_THAT(sim.requests()[0].written(), ElementsAre(4, 1, 14, 7, 8, 9, 10, 11));
+
+    sim.clearLog();
+    {
+        std::lock_guard lock(state.Lock);
+        state.LoggingConfig[6] = 15;
+    }
+    Carry(word::kWriteConfig);
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(state.TakeMessage(),
+              "Device found:\nNK  (fw K120614A)\n\nStorage intervals shorter than 1 s not supported\n"
+              "Firmware version K120518A or higher required");
+}
+
+TEST_F(LinkThreadTest, FixedValueIsWrittenAtTheNextPass) {
+    Connect();
+    state.FixedFuValue = 12.5f;
+    state.FixedFuPending = true;
+    link.RunPass();
+    EXPECT_FALSE(state.FixedFuPending);
+    EXPECT_EQ(sim.state().memory.f32(13, 16), 12.5f);
+}
+
+TEST_F(LinkThreadTest, PortListNamesTheFamilyBehindALinkedPort) {
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath("ports"));
+    QFile link5(data.filePath("ports/COM5"));
+    ASSERT_TRUE(link5.open(QIODevice::WriteOnly));
+    link5.close();
+    // The probe as the log page runs it, with this test carrying out the thread's passes.
+    const auto probe = [this](int index) {
+        state.UseUsb = true;
+        state.PortIndex = index;
+        Carry(word::kProbe);
+        return static_cast<int>(state.DeviceType);
+    };
+    PortListState list;
+    list.FillPortList(platform::SerialPortNames("/no/such/sys", data.path()), probe);
+    EXPECT_THAT(list.Entries(), ElementsAre("COM5    USB   Tervik NK/NQT"));
+
+    ASSERT_TRUE(QFile::remove(data.filePath("ports/COM5")));
+    list.FillPortList(platform::SerialPortNames("/no/such/sys", data.path()), probe);
+    EXPECT_TRUE(list.Entries().empty());
+    Use(sim::Profile::logging(125));
+    ASSERT_TRUE(link5.open(QIODevice::WriteOnly));
+    link5.close();
+    list.FillPortList(platform::SerialPortNames("/no/such/sys", data.path()), probe);
+    EXPECT_THAT(list.Entries(), ElementsAre("COM5    USB   ")) << "type 125: no family";
 }
 
 TEST(PortListState, ListsPortsWithTheirFamiliesAndProbesOnlyNewOnes) {
