@@ -1,6 +1,5 @@
 #include "logreader/LinkThread.h"
 
-#include <sched.h>
 #include <QDir>
 #include <algorithm>
 #include <bit>
@@ -72,7 +71,8 @@ std::string MinimumFirmware(const char* version) {
 }  // namespace
 
 LinkThread::LinkThread(LinkState& state, FrameQueue& queue, const platform::SerialPorts& ports,
-                       platform::Clock& clock, ByteTrace trace, QString workingFolder, QString productVersion)
+                       platform::Clock& clock, ByteTrace trace, QString workingFolder, QString productVersion,
+                       std::size_t streamBufferSize)
     : state_(state),
       queue_(queue),
       clock_(clock),
@@ -80,7 +80,7 @@ LinkThread::LinkThread(LinkState& state, FrameQueue& queue, const platform::Seri
       productVersion_(std::move(productVersion)),
       port_(ports, clock, std::move(trace)),
       hart_(port_, clock),
-      stream_(kStreamBufferSize) {}
+      stream_(streamBufferSize) {}
 
 LinkThread::LinkThread(FerveloContext& ctx, LinkState& state)
     : LinkThread(state, ctx.frameQueue(), ctx.services().serialPorts, *ctx.services().clock,
@@ -98,11 +98,6 @@ bool LinkThread::Start() {
     pthread_attr_setstacksize(&attr, kStackSize);
     started_ = pthread_create(&thread_, &attr, &LinkThread::Main, this) == 0;
     pthread_attr_destroy(&attr);
-    if (started_) {
-        // Above normal where the system lets us; an ordinary user may not raise it.
-        sched_param p{};
-        pthread_setschedparam(thread_, SCHED_OTHER, &p);
-    }
     return started_;
 }
 
@@ -294,7 +289,10 @@ void LinkThread::ConnectedPass() {
     }
     if (w == word::kStop && state_.Reading) StopRead();
     if (w == word::kRawDump) RawDump();
-    if (w == word::kFirmwareUpdate) FirmwareUpdate();
+    if (w == word::kFirmwareUpdate) {
+        FirmwareUpdate();
+        return;
+    }
     if (w == word::kWriteFunctions || w == word::kReadFunctions) {
         state_.RefreshRequest = true;
         if (Hooks.SpecialFunctions) Hooks.SpecialFunctions(w, hart_);
@@ -375,8 +373,9 @@ void LinkThread::Erase(std::int32_t w) {
 
 void LinkThread::StartRead(std::int32_t w) {
     // Dates computed from a runtime that was not read would be wrong: no read starts then.
+    const bool positions = ReadPositions();
     const std::uint32_t pcTime = static_cast<std::uint32_t>(PcTimeNow(clock_));
-    if (!ReadPositions() || !ReadMemory(kRuntimeArea, kRuntimeAddress, 4, 1)) {
+    if (!positions || !ReadMemory(kRuntimeArea, kRuntimeAddress, 4, 1)) {
         state_.PostMessage(
             WithPort("Log read not started:\nno answer from the device (COM%d)", PortNumber()));
         Finish();

@@ -44,14 +44,15 @@ public:
     static constexpr std::size_t kStackSize = 16 * 1024 * 1024;
 
     LinkThread(LinkState& state, FrameQueue& queue, const platform::SerialPorts& ports,
-               platform::Clock& clock, ByteTrace trace, QString workingFolder, QString productVersion);
+               platform::Clock& clock, ByteTrace trace, QString workingFolder, QString productVersion,
+               std::size_t streamBufferSize = kStreamBufferSize);
     // The thread of a running Fervelo: its ports, clock, trace switch and working folder.
     LinkThread(FerveloContext& ctx, LinkState& state);
     ~LinkThread();
     LinkThread(const LinkThread&) = delete;
     LinkThread& operator=(const LinkThread&) = delete;
 
-    // Starts the thread (a 16 MiB stack, above-normal priority where allowed).
+    // Starts the thread on a 16 MiB stack.
     bool Start();
     // Asks the thread to end and waits for it; every wait of the thread looks at the request.
     void Close();

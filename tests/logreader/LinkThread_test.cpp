@@ -252,6 +252,28 @@ TEST_F(LinkThreadTest, OldFirmwareSendsNoKeepAlive) {
     EXPECT_THAT(log().outputs, ElementsAre(2, 0));
 }
 
+TEST_F(LinkThreadTest, StopInTheMiddleOfALongUsbStream) {
+    // With the stream control (from 20121022) and without it, where only the HART write stops it.
+    for (const std::int32_t date : {20161214, 20121021}) {
+        Use(sim::Profile::logging(126, 2, date));
+        log().fill(0, 5000);
+        Connect();
+        state.ReadMask = 2;
+        Carry(word::kReadLog);
+        Passes(3);
+        Carry(word::kStop);
+        EXPECT_FALSE(state.Reading);
+        EXPECT_THAT(log().outputs, ElementsAre(2, 0)) << "the write was answered amid the stream";
+        EXPECT_TRUE(log().usbPending.empty());
+        const std::size_t taken = Frames().size();
+        EXPECT_GT(taken, 0u);
+        EXPECT_LT(taken, 5000u);
+        Carry(word::kDisconnect);
+        log() = sim::LogMemory{};
+        sim.clearLog();
+    }
+}
+
 TEST_F(LinkThreadTest, HartReadAsksForChunksInSequence) {
     log().fill(3, 40);
     state.UseUsb = false;
@@ -304,6 +326,28 @@ TEST_F(LinkThreadTest, FaultyBytesAreSkippedAndACutFrameGoesAfterTwoSeconds) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(FrameRuntime(frames[0]), 20u);
     EXPECT_EQ(FrameRuntime(frames[1]), 22u);
+}
+
+TEST_F(LinkThreadTest, AHartChunkThatDoesNotFitEmptiesTheBufferFirst) {
+    // A 300-byte buffer: 251 bytes of noise wait for the rest of a frame, then a chunk of 166
+    // bytes (more noise and a whole frame) does not fit beside them.
+    LinkThread small{state,         queue,      ports,           clock, ByteTrace(folder.path(), false),
+                     folder.path(), "17.01.09", std::size_t{300}};
+    const std::pair<int, float> item{11, 2.0f};
+    const auto frame = sim::DataFrameBytes(30, std::span(&item, 1));
+    log().appendData(std::vector<std::uint8_t>(400, 0x00), 30);
+    log().appendData(frame, 30);
+    state.UseUsb = false;
+    state.ReadMask = 2;
+    state.CommandWord = word::kConnect;
+    for (int i = 0; i < 5 && state.CommandWord != word::kNone; ++i) small.RunPass();
+    ASSERT_TRUE(state.Connected);
+    state.CommandWord = word::kReadLog;
+    for (int i = 0; i < 5; ++i) small.RunPass();
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(FrameRuntime(frames[0]), 30u);
+    EXPECT_LE(small.StreamFill(), 300u);
 }
 
 TEST_F(LinkThreadTest, ReadWithAFailedRuntimeReadDoesNotStart) {
