@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "logreader/LinkThread.h"
+#include "logreader/PortListState.h"
 #include "sim/NkSimProcess.h"
 
 namespace {
@@ -47,6 +48,12 @@ TEST(LinkThreadOnPty, ConnectsReadsTheWholeLogAndStops) {
     state.PortIndex = kPortNumber - 1;
     state.UseUsb = true;
     ASSERT_TRUE(link.Start());
+
+    // The port list's probe, as the window thread runs it while the link thread works.
+    state.UseUsb = false;
+    EXPECT_EQ(ProbeThroughLink(state, clock, kPortNumber - 1), 126);
+    EXPECT_FALSE(state.UseUsb) << "the chosen link is put back";
+    state.UseUsb = true;
 
     state.CommandWord = word::kConnect;
     ASSERT_TRUE(WaitFor([&] { return state.CommandWord == word::kNone; }, 20));

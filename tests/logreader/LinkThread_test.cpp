@@ -274,6 +274,20 @@ TEST_F(LinkThreadTest, StopInTheMiddleOfALongUsbStream) {
     }
 }
 
+TEST_F(LinkThreadTest, AStreamWithoutKeepAlivesEndsAfterTheTransmittersTimeOut) {
+    Use(sim::Profile::logging(126, 2, 20121021));
+    log().fill(0, 5000);
+    log().keepAliveTimeoutMs = 3000;
+    Connect();
+    state.ReadMask = 2;
+    Carry(word::kReadLog);
+    Passes(10);
+    const std::size_t taken = Frames().size();
+    EXPECT_GT(taken, 1000u);
+    EXPECT_LT(taken, 5000u) << "about 3 s of a 7.7 s stream";
+    EXPECT_TRUE(log().usbPending.empty());
+}
+
 TEST_F(LinkThreadTest, HartReadAsksForChunksInSequence) {
     log().fill(3, 40);
     state.UseUsb = false;
