@@ -186,7 +186,8 @@ void frmDiagnostics::OpenFrom(const Entry& entry) {
                 ctx_.state().DelaySecs = 1;
                 WaitSeconds(ctx_);
             }
-            if (!alive || ctx_.ending()) return;
+            // The menu may have been closed meanwhile (the start window's close-all).
+            if (!alive || ctx_.ending() || windows.find(objectName()) != this) return;
             open();
             button->setEnabled(true);
             break;

@@ -63,6 +63,36 @@ TEST_F(DiagnosticsMenu, ARunningMonitorComesToTheFrontWithoutAQuestion) {
     EXPECT_TRUE(ctx->windows().find("frmDevMonitor")->isVisible());
 }
 
+TEST_F(DiagnosticsMenu, EachRunningCheckHasItsTextAndTitleAndNoWait) {
+    struct Case {
+        QPushButton* frmDiagnostics::*button;
+        const char* form;
+        std::int16_t RunningWindows::*flag;
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {&frmDiagnostics::cmdIOMon, "frmDigIOmonitor", &RunningWindows::DigIOMonitorRunning, "T1088",
+         "Kalvento, Dig.I/O monitor window running!"},
+        {&frmDiagnostics::cmdLoopStepTest, "frmCurrent", &RunningWindows::CurrentRunning, "T1090",
+         "Kalvento, mA Loop Step test window running!"},
+        {&frmDiagnostics::cmdTempTrim, "frmTempSensorTrim", &RunningWindows::TempTrimRunning, "T1087",
+         "Kalvento, Temperature Sensor Trim window running!"},
+    };
+    ctx->state().IOVariant = 1;
+    openMenu();
+    for (const Case& c : cases) {
+        running(c.form, c.flag);
+        dialogs->expectMessage(c.text);
+        const std::int64_t before = clock->nowMs();
+        (menu->*c.button)->click();
+        dialogs->verifyDone();
+        EXPECT_EQ(dialogs->messages().back().title, c.title);
+        EXPECT_EQ(clock->nowMs(), before) << c.form;
+        ctx->windows().unload(c.form);
+    }
+}
+
 TEST_F(DiagnosticsMenu, TheHartMonitorAsksToStopARunningMonitorFirst) {
     running("frmDevMonitor", &RunningWindows::DevMonitorRunning);
     openMenu();

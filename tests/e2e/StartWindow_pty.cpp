@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
 
+#include "diag/frmDiag.h"
+#include "diag/frmDiagnostics.h"
 #include "link/modCOMM.h"
 #include "program/StartupFiles.h"
 #include "shell/frmAlku.h"
@@ -41,6 +44,25 @@ TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {
     EXPECT_TRUE(alku->txtResponse->toPlainText().contains("NKM,  Serial no.  74565. COM7"))
         << alku->txtResponse->toPlainText().toStdString();
     EXPECT_TRUE(ctx->serial().IsMarkedOpen(kPort));
+}
+
+// From the start window through the diagnostics menu to the device status window.
+TEST_F(StartOnPseudoTerminal, TheDiagnosticsButtonLeadsToTheDeviceStatus) {
+    startSimulator();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    alku->findChild<QPushButton*>("cmdDiagnostic")->click();
+    auto* menu = ctx->windows().find<frmDiagnostics>();
+    ASSERT_NE(menu, nullptr);
+    menu->cmdDeviceStatus->click();
+    auto* status = ctx->windows().find<frmDiag>();
+    ASSERT_NE(status, nullptr);
+    status->cmdReadStatus->click();
+    EXPECT_EQ(status->Text1[9]->text(), "No errors");
+    menu->cmdHartMonitor->click();
+    EXPECT_TRUE(ctx->windows().find("frmErrors")->isVisible());
+    ctx->serial().CommClose(kPort);
 }
 
 }  // namespace
