@@ -11,6 +11,7 @@
 #include "logreader/DecodeRecord.h"
 #include "logreader/LogEvents.h"
 #include "logreader/RecordClock.h"
+#include "logreader/TimeHelpers.h"
 #include "logreader/RecordStore.h"
 
 namespace {
@@ -62,7 +63,7 @@ const RecordStore& TypicalLog() {
 LogDecodeState FreshState() {
     LogDecodeState state;
     state.FirmwareDate = 20170109;
-    state.LogZoneOffset = recordclock::CurrentUtcOffset();
+    state.LogZoneOffset = CurrentUtcOffset();
     state.TimeOffset = 3'700'000'000;
     return state;
 }

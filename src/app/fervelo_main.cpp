@@ -4,20 +4,20 @@
 #include <optional>
 
 #include "logreader/FerveloContext.h"
-#include "logreader/TFVLMainDialog.h"
-#include "platform/Paths.h"
+#include "logreader/FerveloServices.h"
+#include "logreader/TFVLApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Fervelo");
+    QApplication app(argc, argv);  // takes Qt's own options out of argv first
+    QApplication::setApplicationName(QStringLiteral("Fervelo"));
     std::optional<FerveloContext> context;
     try {
-        context.emplace(platform::Services::production(platform::FerveloAppDataFolder()));
+        context.emplace(FerveloProductionServices());
     } catch (const std::bad_alloc&) {
         QMessageBox::critical(nullptr, "Error", "Not enough memory for the log store. Fervelo cannot start.");
         return 1;
     }
-    TFVLMainDialog main(*context);
-    main.show();
-    return app.exec();
+    context->startArguments = StartArguments::FromArgv(argc, argv);
+    TFVLApp fervelo(*context);
+    return fervelo.Run();
 }

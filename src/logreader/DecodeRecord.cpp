@@ -10,6 +10,7 @@
 #include "common/ByteOrder.h"
 #include "logreader/LogEvents.h"
 #include "logreader/RecordClock.h"
+#include "logreader/TimeHelpers.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void AddClockAnchor(LogDecodeState& state, const LogFrame& f) {
         recordclock::DateTime d{};
         if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &d.Year, &d.Month, &d.Day, &d.Hour, &d.Minute,
                         &d.Second) == 6)
-            offset = recordclock::LocalTimeToRuntime(recordclock::PcTimeOf(d), state.LogZoneOffset) - runtime;
+            offset = LocalTimeToRuntime(recordclock::PcTimeOf(d), state.LogZoneOffset) - runtime;
     }
     state.AddClockAnchor(runtime, offset);
 }
@@ -215,7 +216,7 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     const std::uint32_t runtime = FrameRuntime(f);
     const std::int64_t offset = state.RtcOffsetAt(runtime);
     anchored = offset != 0;
-    return recordclock::RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
+    return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
                                            state.LogZoneOffset);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDir>
+#include <QString>
 #include <cstddef>
 
+#include "logreader/FerveloSettings.h"
 #include "logreader/FrameQueue.h"
 #include "logreader/RecordStore.h"
+#include "logreader/StartArguments.h"
 #include "platform/Services.h"
 
 // Sizes of the two log stores; tests choose small ones to reach their ends.
@@ -28,6 +32,13 @@ public:
     FrameQueue& frameQueue() { return frameQueue_; }
     // The log page's records in time order.
     RecordStore& recordStore() { return recordStore_; }
+
+    StartArguments startArguments;
+    // The folder Fervelo works in, where DU.TXT and RAW.DAT go: the process's current folder at
+    // start, which the choice of the settings folder may move to the data folder.
+    QString workingFolder = QDir::currentPath();
+    FerveloSettings settings;
+    DiagramItemSettings itemSettings;
 
 private:
     platform::Services services_;

@@ -1,7 +1,6 @@
 #include "logreader/RecordClock.h"
 
 #include <charconv>
-#include <ctime>
 
 namespace recordclock {
 
@@ -74,22 +73,6 @@ DateTime DateTimeOf(std::int64_t pcTime) {
             static_cast<int>(secs / 3600),
             static_cast<int>(secs / 60 % 60),
             static_cast<int>(secs % 60)};
-}
-
-std::int32_t CurrentUtcOffset() {
-    static const std::int32_t offset = [] {
-        tzset();
-        return static_cast<std::int32_t>((daylight ? 3600 : 0) - timezone);
-    }();
-    return offset;
-}
-
-std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset) {
-    return t - (logZoneOffset == -1 ? 0 : logZoneOffset) + CurrentUtcOffset();
-}
-
-std::int64_t RuntimeToLocalTime(std::int64_t t, std::int32_t logZoneOffset) {
-    return t + (logZoneOffset == -1 ? 0 : logZoneOffset) - CurrentUtcOffset();
 }
 
 void AppendDate(std::string& out, std::int64_t pcTime, char open, char close) {

@@ -11,6 +11,7 @@
 #include "FrameBuilder.h"
 #include "logreader/LogEvents.h"
 #include "logreader/RecordClock.h"
+#include "logreader/TimeHelpers.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class DecodeRecordTest : public testing::Test {
 protected:
     DecodeRecordTest() {
         // Read in this computer's zone, so no zone correction applies.
-        state.LogZoneOffset = recordclock::CurrentUtcOffset();
+        state.LogZoneOffset = CurrentUtcOffset();
         state.FirmwareDate = 20170109;
     }
 
@@ -229,7 +230,7 @@ TEST_F(DecodeRecordTest, AClockEventWithoutADateFallsBackToTimeOffset) {
 
 TEST_F(DecodeRecordTest, DatesFollowTheZoneTheLogWasReadIn) {
     state.TimeOffset = kRtcTime - 100;
-    state.LogZoneOffset = recordclock::CurrentUtcOffset() + 7200;
+    state.LogZoneOffset = CurrentUtcOffset() + 7200;
     EXPECT_EQ(List(Data(100, {{11, 1.0f}})).Date, "(2016-11-23  13:31:46)");
 }
 

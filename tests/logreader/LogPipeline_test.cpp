@@ -10,6 +10,7 @@
 #include "logreader/DecodeRecord.h"
 #include "logreader/FrameQueue.h"
 #include "logreader/RecordClock.h"
+#include "logreader/TimeHelpers.h"
 #include "logreader/RecordStore.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(LogPipeline, AStreamOfMixedFramesListsInOrder) {
 
     LogDecodeState state;
     state.FirmwareDate = 20170109;
-    state.LogZoneOffset = recordclock::CurrentUtcOffset();
+    state.LogZoneOffset = CurrentUtcOffset();
     state.TimeOffset = recordclock::PcTimeOf({2017, 1, 9, 10, 0, 0}) - 100;
     std::vector<std::string> rows;
     for (long i = 0; i < store.RecordCount(); ++i) {
