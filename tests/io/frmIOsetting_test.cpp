@@ -137,7 +137,9 @@ protected:
 
 TEST_F(PinSelection, LoadUploadsTheTypesWithCommand139AndNineReads) {
     setTypes(2, 1, 3);
+    sim.state().selectionCode = "NKMNS211N0S137TA12345678";  // a housing without the picture
     open();
+    EXPECT_TRUE(window->Frame3->isHidden());
     EXPECT_EQ(shownTypes(), (std::array<int, 3>{2, 1, 3}));
     EXPECT_EQ(exchanges(), QStringList({"c139", "3:758x4", "3:762x12", "3:774x6", "3:786x4", "3:790x12",
                                         "3:802x6", "3:814x4", "3:818x12", "3:830x6"}));
