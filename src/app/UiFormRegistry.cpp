@@ -2,6 +2,7 @@
 
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmIOsetting.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
@@ -35,5 +36,6 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmConnCabels", [&ctx] { return new frmConnCabels(ctx); });
     w.registerForm("frmSettings", [&ctx] { return new frmSettings(ctx); });
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
+    w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }
