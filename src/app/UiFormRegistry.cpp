@@ -2,6 +2,7 @@
 
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
@@ -35,5 +36,6 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmConnCabels", [&ctx] { return new frmConnCabels(ctx); });
     w.registerForm("frmSettings", [&ctx] { return new frmSettings(ctx); });
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
+    w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

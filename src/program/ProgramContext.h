@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/WindowRegistry.h"
 #include "program/ProgramState.h"
+#include "program/RecorderState.h"
 
 struct ConfigImage;
 
@@ -27,6 +28,10 @@ public:
     // The configuration image: the read-out's values, the recipes, the file image.
     ConfigImage& image() { return *image_; }
 
+    // The recorder window's own variables, and the sample store it shares with the monitor.
+    RecorderState& recorder() { return recorder_; }
+    SampleStore& samples() { return samples_; }
+
     // Ends the program at once: the start window's Exit and the identification of a model
     // this program does not serve. Tests replace it to observe the end.
     std::function<void()> exitProgram = [] { platform::ExitProgram(); };
@@ -35,6 +40,8 @@ private:
     ProgramState state_;
     LanguageTable language_;
     std::unique_ptr<ConfigImage> image_;
+    RecorderState recorder_;
+    SampleStore samples_;
     // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };

@@ -48,7 +48,7 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     ctx->state().OfflineMode = 1;
     for (const char* name :
          {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1", "frmEx1", "frmEx2",
-          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings"}) {
+          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings", "frmRecorder"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);
