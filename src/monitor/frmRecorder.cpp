@@ -275,10 +275,10 @@ void frmRecorder::buildValues(QWidget* area) {
     dots(11900, 1440);
     txtURange = shown("txtURange", 12150, 1440);
     txtPunit = shown("txtPunit", 13320, 1440, 1215);
-    caption(9, "Sensor Temp.", 9240, 1740, 1000);
-    txtTempVal = value("txtTempVal", 10260, 1740);
-    caption(14, "Ele Temp.", 11640, 1740, 800);
-    txtEleTemp = value("txtEleTemp", 12480, 1740);
+    caption(9, "Sensor Temp.", 9240, 1740, 1140);
+    txtTempVal = value("txtTempVal", 10380, 1740);
+    caption(14, "Ele Temp.", 11700, 1740, 900);
+    txtEleTemp = value("txtEleTemp", 12600, 1740);
 
     caption(6, "2. Loop value", 9240, 2100);
     txtLoop2Value = value("txtLoop2Value", 10800, 2100);
@@ -298,10 +298,10 @@ void frmRecorder::buildScalePanel(QWidget* area) {
             Place(new QLabel(text), area, ArrayName("lblCap", index).toLatin1().constData(),
                   Twips(left, top, width, 255));
     };
-    caption(23, "   Select variables for drawing", 9240, 3060, 2400);
+    caption(23, "   Select variables for drawing", 9240, 3480, 2400);
     caption(24, "Recorder scale", 11640, 3060, 2900);
     caption(2, " 0%                100% ", 11640, 3300, 1935);
-    caption(25, "Lower value   Upper value      Unit", 11640, 3480, 2900);
+    caption(25, "Lower value   Upper value      Unit", 11640, 3480, 3195);
 
     Frame11 = Place(new QFrame, area, "Frame11", Twips(9240, 3720, 300, 4275));
     struct Row {

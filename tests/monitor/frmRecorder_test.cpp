@@ -91,6 +91,7 @@ TEST_F(RecorderWindow, OpensOnlineWithTheUnitsRangesAndActiveRecipes) {
     EXPECT_TRUE(w->Check1[4]->isChecked());
     // "Log only 1. loop data": the second loop and the digital I/O stay covered.
     EXPECT_TRUE(w->Option1[0]->isChecked());
+    EXPECT_TRUE(w->Option1[1]->isEnabled());  // the transmitter has I/O
     EXPECT_THAT(covers(), ElementsAre(true, true, true, true, true));
     EXPECT_FALSE(ctx->windows().find<frmWait>()->isVisible());
     EXPECT_EQ(w->Picture1->scale(), QRectF(7515, 0, -7515, 4635));
@@ -221,8 +222,10 @@ TEST_F(RecorderWindow, ClosingWhileRecordingOnlySetsTheFlags) {
 
 TEST_F(RecorderWindow, AsAFileViewerItReadsNothingAndHidesTheRunBar) {
     ctx->state().OfflineMode = 1;
+    ctx->state().IOVariant = 0;
     frmRecorder* w = open();
     EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FALSE(w->Option1[1]->isEnabled());
     EXPECT_TRUE(w->lblCommOffline->isVisible());
     EXPECT_EQ(w->lblCommOffline->text(), "OFFLINE");
     for (QWidget* hidden : {w->cmdStart, w->cmdStop, w->cmdPauseLog, w->cmdContinueLog})
