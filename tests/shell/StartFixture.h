@@ -39,6 +39,9 @@ protected:
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         ctx->exitProgram = [this] { ++exits; };
     }
+    // The windows go first: the start window's unload closes the port, which refers to the
+    // simulator.
+    ~StartFixture() override { ctx->windows().unloadAll(); }
 
     std::vector<std::string> requestLog() const { return RequestLog(sim); }
     int memoryRequests() const {
