@@ -39,9 +39,11 @@ protected:
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         ctx->exitProgram = [this] { ++exits; };
     }
-    // The windows go first: the start window's unload closes the port, which refers to the
-    // simulator.
-    ~StartFixture() override { ctx->windows().unloadAll(); }
+    // The windows and the port go while the simulated transmitter the port refers to exists.
+    ~StartFixture() override {
+        ctx->windows().unloadAll();
+        ctx->serial().CommClose(kPort);
+    }
 
     std::vector<std::string> requestLog() const { return RequestLog(sim); }
     int memoryRequests() const {
