@@ -32,8 +32,13 @@ public:
     RecorderState& recorder() { return recorder_; }
     SampleStore& samples() { return samples_; }
 
-    // Ends the program at once: the start window's Exit and the identification of a model
-    // this program does not serve. Tests replace it to observe the end.
+    // Ends the program: the start window's Exit and the identification of a model this program
+    // does not serve. The link sends nothing more from then on (ending()).
+    void endProgram() {
+        setEnding();
+        exitProgram();
+    }
+    // What ending does beyond that. Tests replace it to observe the end.
     std::function<void()> exitProgram = [] { platform::ExitProgram(); };
 
 private:
