@@ -40,12 +40,12 @@ protected:
         }
     }
 
-    // Reads until 300 ms pass without a byte, or 2 s in all.
+    // Reads until a whole answer frame is in, 300 ms pass without a byte, or 2 s in all.
     Bytes exchange(const Bytes& request) {
         EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
         Bytes got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
+        while (!isWholeFrame(got) && std::chrono::steady_clock::now() < end) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 300) <= 0) break;
             std::uint8_t buf[256];
@@ -54,6 +54,14 @@ protected:
             got.insert(got.end(), buf, buf + n);
         }
         return got;
+    }
+
+    // Preambles, delimiter, address (1 or 5 bytes), command, byte count, its data, check byte.
+    static bool isWholeFrame(const Bytes& b) {
+        std::size_t d = 0;
+        while (d < b.size() && b[d] == 0xFF) ++d;
+        const std::size_t count = d + ((d < b.size() && (b[d] & 0x80)) ? 7 : 3);
+        return count < b.size() && b.size() >= count + b[count] + 2;
     }
 
     QTemporaryDir dir;
