@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/FaultScript.h"
 #include "sim/NkSimProcess.h"
 
 namespace {
@@ -119,6 +120,29 @@ TEST_F(NkSimProgram, TakesWriteProtectionBurstAndAFaultScript) {
     const Bytes refused = exchange(write);
     ASSERT_EQ(refused.size(), 5u + 6 + 2 + 2 + 1);
     EXPECT_EQ(refused[13], 7);
+}
+
+// The help names the fault script's format, and its example is a script the program takes.
+TEST_F(NkSimProgram, HelpExplainsTheFaultScriptWithAnExampleThatParses) {
+    FILE* p = popen(TEST_BINARY_DIR "/bin/nk-sim --help", "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+
+    for (const char* word :
+         {"--faults FILE", "silent",        "too-short",    "truncated",     "bad-checksum",
+          "garbage",       "late-start",    "gap",          "response-code", "comm-error",
+          "device-status", "other-command", "address-byte", "burst-before",  "raw",
+          "cmd=",          "mem=",          "nth=",         "first=",        "from="})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    const auto example = help.find("Example:\n");
+    ASSERT_NE(example, std::string::npos) << help;
+    std::vector<sim::ScriptedFault> faults;
+    std::string error;
+    EXPECT_TRUE(sim::ParseFaultScript(help.substr(example + 9), faults, error)) << error;
+    EXPECT_EQ(faults.size(), 4u);
 }
 
 TEST_F(NkSimProgram, RefusesUnknownOptions) {
