@@ -112,6 +112,8 @@ public:
         if (pid_ > 0 || !error_.isEmpty()) return pid_ > 0;
         path_ = QStandardPaths::findExecutable("tshark");
         if (path_.isEmpty()) return false;
+        // A tshark that stopped fails the test that wrote to it rather than ending the program.
+        ::signal(SIGPIPE, SIG_IGN);
         std::vector<std::string> args{path_.toStdString(), "-l", "-r", "-", "-T", "fields", "-E",
                                       "separator=|"};
         for (const QString& f : kFields) args.insert(args.end(), {"-e", f.toStdString()});
