@@ -1,6 +1,7 @@
 #include "sim/Commands.h"
 
-#include "common/ByteOrder.h"
+#include <QtEndian>
+
 #include "sim/DeviceCommands.h"
 
 namespace sim {
@@ -11,15 +12,15 @@ AnswerData& AnswerData::byte(std::uint8_t b) {
 }
 
 AnswerData& AnswerData::u24(std::uint32_t v) {
-    std::uint8_t b[3];
-    bytes::PutBE(b, 3, v);
-    data_.insert(data_.end(), b, b + 3);
+    std::uint8_t b[4];
+    qToBigEndian<std::uint32_t>(v, b);
+    data_.insert(data_.end(), b + 1, b + 4);
     return *this;
 }
 
 AnswerData& AnswerData::f32(float v) {
     std::uint8_t b[4];
-    bytes::PutFloatBE(b, v);
+    qToBigEndian<float>(v, b);
     data_.insert(data_.end(), b, b + 4);
     return *this;
 }
@@ -49,11 +50,13 @@ std::uint8_t RequestFields::byte() {
 }
 
 std::uint32_t RequestFields::u24() {
-    return bytes::GetU24BE(take(3));
+    const auto f = take(3);
+    const std::uint8_t b[4] = {0, f[0], f[1], f[2]};
+    return qFromBigEndian<std::uint32_t>(b);
 }
 
 float RequestFields::f32() {
-    return bytes::GetFloatBE(take(4));
+    return qFromBigEndian<float>(take(4).data());
 }
 
 std::string RequestFields::packed(std::size_t characters) {

@@ -5,8 +5,8 @@
 #include <QSysInfo>
 #include <cerrno>
 
-#include "common/ProgramContext.h"
-#include "shell/StartupFiles.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ProgramContext.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"

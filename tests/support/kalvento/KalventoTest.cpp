@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "shell/UiFormRegistry.h"
+#include "app/UiFormRegistry.h"
 
 namespace testkit {
 

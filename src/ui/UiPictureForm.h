@@ -13,7 +13,7 @@
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
-#include "shell/UiPicture.h"
+#include "ui/UiPicture.h"
 
 class ProgramContext;
 

@@ -1,10 +1,10 @@
-#include "shell/UiKeyFilter.h"
+#include "ui/UiKeyFilter.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "common/ProgramState.h"
+#include "program/ProgramState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The busy window as the read-out and the configuration writer drive it, without knowing the
-// window: the shell's busy window implements it (UiBusySteps), tests record it. Every step of
+// window: the window kit's busy window implements it (UiBusySteps), tests record it. Every step of
 // these transfers reads from the transmitter, so the receive arrow blinks.
 class BusySteps {
 public:

@@ -1,4 +1,4 @@
-#include "shell/frmWait.h"
+#include "ui/frmWait.h"
 
 #include <QFrame>
 #include <QGuiApplication>

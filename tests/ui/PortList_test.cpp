@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/PortList.h"
+#include "ui/PortList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/StartupFiles.h"
+#include "program/StartupFiles.h"
 
 #include <QFile>
 

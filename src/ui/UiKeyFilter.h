@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-#include "shell/KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 class QWidget;
 struct ProgramState;

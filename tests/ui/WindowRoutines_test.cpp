@@ -3,10 +3,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/ShellRoutines.h"
-#include "shell/UiKeyFilter.h"
-#include "shell/frmWait.h"
 #include "support/kalvento/KalventoTest.h"
+#include "ui/UiKeyFilter.h"
+#include "ui/WindowRoutines.h"
+#include "ui/frmWait.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/PortList.h"
+#include "ui/PortList.h"
 
 class ProgramContext;
 class QLineEdit;

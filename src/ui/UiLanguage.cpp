@@ -1,4 +1,4 @@
-#include "shell/UiLanguage.h"
+#include "ui/UiLanguage.h"
 
 void DispLangBlock(QWidget& window, const LanguageTable& table, std::span<const platform::TextItem> block) {
     if (!table.everLoaded) return;

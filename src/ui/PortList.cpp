@@ -1,4 +1,4 @@
-#include "shell/PortList.h"
+#include "ui/PortList.h"
 
 #include "common/NumberText.h"
 #include "platform/PortList.h"

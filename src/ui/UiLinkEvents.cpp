@@ -1,9 +1,9 @@
-#include "shell/UiLinkEvents.h"
+#include "ui/UiLinkEvents.h"
 
 #include <QLineEdit>
 
-#include "common/ProgramContext.h"
-#include "shell/frmWait.h"
+#include "program/ProgramContext.h"
+#include "ui/frmWait.h"
 
 void ShellLinkEvents::hideSendArrow() {
     // Touching the busy window creates it, hidden, when it does not exist yet.

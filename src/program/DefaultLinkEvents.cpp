@@ -1,6 +1,6 @@
-#include "link/LinkEvents.h"
+#include "program/DefaultLinkEvents.h"
 
-#include "common/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 namespace {
 const QString kStatisticsWindow = QStringLiteral("frmErrors");

@@ -1,4 +1,4 @@
-#include "shell/KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 namespace {
 constexpr int kBackspace = 8, kCtrlV = 22, kComma = 44, kMinus = 45, kPoint = 46, kZero = 48, kNine = 57,

@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "image/BusySteps.h"
-#include "shell/frmWait.h"
+#include "ui/BusySteps.h"
+#include "ui/frmWait.h"
 
 class ProgramContext;
 
-// The read-out's busy steps on the shell's busy window.
+// The read-out's busy steps on the window kit's busy window.
 class UiBusySteps : public BusySteps {
 public:
     explicit UiBusySteps(ProgramContext& ctx);

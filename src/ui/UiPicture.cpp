@@ -1,4 +1,4 @@
-#include "shell/UiPicture.h"
+#include "ui/UiPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>

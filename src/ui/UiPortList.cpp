@@ -1,10 +1,10 @@
-#include "shell/UiPortList.h"
+#include "ui/UiPortList.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "common/ProgramContext.h"
-#include "shell/ShellRoutines.h"
+#include "program/ProgramContext.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 

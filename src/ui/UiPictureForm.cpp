@@ -1,11 +1,11 @@
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "common/ProgramContext.h"
-#include "shell/UiLanguage.h"
+#include "program/ProgramContext.h"
+#include "ui/UiLanguage.h"
 
 QString ControlArrayName(const char* array, int index) {
     return QString("%1(%2)").arg(array).arg(index);

@@ -1,6 +1,6 @@
-#include "image/UiBusySteps.h"
+#include "ui/UiBusySteps.h"
 
-#include "common/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 UiBusySteps::UiBusySteps(ProgramContext& ctx) : ctx_(ctx) {}
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/ProgramState.h"
+#include "program/ProgramState.h"
 
 // setup.stp: the serial port number and the language, one line "port,language" CR LF.
 struct SetupStp {

@@ -1,8 +1,8 @@
-#include "shell/ShellRoutines.h"
+#include "ui/WindowRoutines.h"
 
 #include <QGuiApplication>
 
-#include "common/ProgramContext.h"
+#include "program/ProgramContext.h"
 
 namespace {
 

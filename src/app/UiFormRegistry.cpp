@@ -1,10 +1,9 @@
-#include "shell/UiFormRegistry.h"
+#include "app/UiFormRegistry.h"
 
-#include "common/ProgramContext.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
-#include "shell/frmFirmwareUpdate.h"
 #include "shell/frmConnCabels.h"
 #include "shell/frmConnection1.h"
 #include "shell/frmEx1.h"
@@ -12,11 +11,12 @@
 #include "shell/frmEx3.h"
 #include "shell/frmEx4.h"
 #include "shell/frmFerveloStart.h"
+#include "shell/frmFirmwareUpdate.h"
 #include "shell/frmProgInfo.h"
 #include "shell/frmSetSwitch.h"
 #include "shell/frmSettings.h"
-#include "shell/UiLinkEvents.h"
-#include "shell/frmWait.h"
+#include "ui/UiLinkEvents.h"
+#include "ui/frmWait.h"
 
 void RegisterKalventoForms(ProgramContext& ctx) {
     platform::WindowRegistry& w = ctx.windows();
