@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "TestPaths.h"
 #include "link/modCOMM.h"
 #include "program/StartupFiles.h"
 #include "shell/frmAlku.h"

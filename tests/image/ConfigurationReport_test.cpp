@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
 #include "image/ConfigurationReport.h"
 #include "image/QStringPrinter.h"
 #include "platform/QtLinePrinter.h"

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "TestPaths.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "sim/NkSimProcess.h"

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "TestPaths.h"
 #include "link/LanguageTable.h"
 #include "support/kalvento/KalventoTest.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "sim/FaultScript.h"
 #include "sim/NkSimProcess.h"
 
