@@ -72,7 +72,11 @@ class Simulator {
     int inject(Fault fault, Trigger trigger = Trigger::always());
     int inject(int command, Fault fault) { return inject(std::move(fault), Trigger::onCommand(command)); }
     void removeFault(int id);
-    void clearFaults() { faults_.clear(); }
+    // Also ends a chattering line.
+    void clearFaults() {
+        faults_.clear();
+        chatterEveryMs_ = 0;
+    }
 
     // --- the line, for the adapters ---
     // Bytes from the master that arrived at `nowMs`.
@@ -80,6 +84,8 @@ class Simulator {
     // Queues the burst frames due up to `untilMs` (burst mode only); the first one goes out
     // one period after `nowMs` when burst mode was off before. At most `maxFrames` are queued.
     void runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames = 1000);
+    // When the next burst frame is due; none while burst mode is off.
+    std::optional<std::int64_t> nextBurstMs() const { return nextBurstMs_; }
     std::optional<TimedByte> peekByte() const;
     void popByte();
     // Takes every byte due by `nowMs`.
@@ -113,6 +119,8 @@ class Simulator {
     Reply dispatch(const Request& r);
     void queue(std::span<const std::uint8_t> bytes, std::int64_t startMs);
     std::int64_t byteTime(std::int64_t startMs, std::size_t index) const;
+    // Queues the noise bytes of a chattering line due up to `untilMs`.
+    void runChatter(std::int64_t untilMs);
 
     TransmitterState state_;
     Pacing pacing_;
@@ -124,6 +132,9 @@ class Simulator {
     std::deque<TimedByte> out_;
     std::int64_t lineFreeMs_ = 0;  // when the last queued byte has left
     std::optional<std::int64_t> nextBurstMs_;
+    int chatterEveryMs_ = 0;  // 0: the line is quiet between answers
+    std::int64_t nextChatterMs_ = 0;
+    std::uint32_t chatterSeed_ = 1;
     std::vector<LoggedRequest> log_;
     PortLog portLog_;
 };
