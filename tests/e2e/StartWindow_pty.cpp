@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "TestPaths.h"
 #include "link/modCOMM.h"
 #include "monitor/frmRecorder.h"
 #include "program/StartupFiles.h"

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "TestPaths.h"
 #include "link/LanguageTable.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
