@@ -4,6 +4,8 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmIOsetting.h"
+#include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
@@ -39,5 +41,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
     w.registerForm("frmDiag", [&ctx] { return new frmDiag(ctx); });
     w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
+    w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
+    w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

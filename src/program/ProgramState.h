@@ -55,6 +55,9 @@ struct ProgramState {
     std::int16_t IOVariant = 0;  // 0 no I/O, 1 integrated I/O, 2 remote display
     QString HadateText;          // the HART date as the printed report last wrote it
     QString TempUnitText;        // the temperature unit text the windows show after temperatures
+
+    // The I/O pin (1 to 3) whose editor a pin-selection window opens.
+    std::int16_t SelectedPin = 0;
 };
 
 // Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:

@@ -18,6 +18,19 @@ namespace starttest {
 
 inline constexpr std::int16_t kPort = 5;
 
+// The accepted requests: the command, and for memory requests "151 area:address".
+inline std::vector<std::string> RequestLog(const sim::Simulator& sim) {
+    std::vector<std::string> log;
+    for (const sim::LoggedRequest& r : sim.requests()) {
+        if (!r.accepted()) continue;
+        std::string line = std::to_string(r.command());
+        if (r.command() == 150 || r.command() == 151)
+            line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
+        log.push_back(line);
+    }
+    return log;
+}
+
 class StartFixture : public testkit::KalventoTest {
 protected:
     StartFixture() {
@@ -26,19 +39,13 @@ protected:
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         ctx->exitProgram = [this] { ++exits; };
     }
-
-    // The accepted requests: the command, and for memory requests "151 area:address".
-    std::vector<std::string> requestLog() const {
-        std::vector<std::string> log;
-        for (const sim::LoggedRequest& r : sim.requests()) {
-            if (!r.accepted()) continue;
-            std::string line = std::to_string(r.command());
-            if (r.command() == 150 || r.command() == 151)
-                line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
-            log.push_back(line);
-        }
-        return log;
+    // The windows and the port go while the simulated transmitter the port refers to exists.
+    ~StartFixture() override {
+        ctx->windows().unloadAll();
+        ctx->serial().CommClose(kPort);
     }
+
+    std::vector<std::string> requestLog() const { return RequestLog(sim); }
     int memoryRequests() const {
         int n = 0;
         for (const sim::LoggedRequest& r : sim.requests()) n += r.command() == 150 || r.command() == 151;
