@@ -262,6 +262,18 @@ std::vector<int> Simulator::commands() const {
     return c;
 }
 
+std::vector<std::string> Simulator::requestLines() const {
+    std::vector<std::string> lines;
+    for (const LoggedRequest& r : log_) {
+        if (!r.accepted()) continue;
+        std::string line = std::to_string(r.command());
+        if (r.command() == 150 || r.command() == 151)
+            line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 int Simulator::requestsFor(int command) const {
     return static_cast<int>(std::count_if(log_.begin(), log_.end(), [command](const LoggedRequest& r) {
         return r.accepted() && r.command() == command;

@@ -93,6 +93,8 @@ class Simulator {
     const std::vector<LoggedRequest>& requests() const { return log_; }
     // Commands of the accepted requests (good check byte, this transmitter's address), in order.
     std::vector<int> commands() const;
+    // The same, each as text; memory requests (150, 151) with their area and address: "151 3:525".
+    std::vector<std::string> requestLines() const;
     int requestsFor(int command) const;
     void clearLog() { log_.clear(); }
 

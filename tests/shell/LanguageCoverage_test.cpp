@@ -44,11 +44,13 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
 
     ctx->language().LangIndex = 0;
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
-    // Windows that need no transmitter to load; offline, the information window reads nothing.
+    // Windows that need no transmitter to load; offline, the information and basic configuration
+    // windows read nothing.
     ctx->state().OfflineMode = 1;
     for (const char* name :
          {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1", "frmEx1", "frmEx2",
-          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings"}) {
+          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings",
+          "frmUniConfig"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

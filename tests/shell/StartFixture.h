@@ -28,17 +28,7 @@ protected:
     }
 
     // The accepted requests: the command, and for memory requests "151 area:address".
-    std::vector<std::string> requestLog() const {
-        std::vector<std::string> log;
-        for (const sim::LoggedRequest& r : sim.requests()) {
-            if (!r.accepted()) continue;
-            std::string line = std::to_string(r.command());
-            if (r.command() == 150 || r.command() == 151)
-                line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
-            log.push_back(line);
-        }
-        return log;
-    }
+    std::vector<std::string> requestLog() const { return sim.requestLines(); }
     int memoryRequests() const {
         int n = 0;
         for (const sim::LoggedRequest& r : sim.requests()) n += r.command() == 150 || r.command() == 151;
