@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "configwin/frmUniConfig.h"
 #include "link/modCOMM.h"
 #include "program/StartupFiles.h"
 #include "shell/frmAlku.h"
@@ -41,6 +42,30 @@ TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {
     EXPECT_TRUE(alku->txtResponse->toPlainText().contains("NKM,  Serial no.  74565. COM7"))
         << alku->txtResponse->toPlainText().toStdString();
     EXPECT_TRUE(ctx->serial().IsMarkedOpen(kPort));
+}
+
+// The start window's "BC" button opens the basic configuration window, which uploads from the
+// transmitter; a tag written with W is what the transmitter answers when read again.
+TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
+    startSimulator();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+
+    alku->findChild<QPushButton*>("Command2")->click();
+    auto* basic = ctx->windows().find<frmUniConfig>();
+    ASSERT_NE(basic, nullptr);
+    EXPECT_TRUE(basic->isVisible());
+    EXPECT_EQ(basic->txtTag->text(), "NK-SIM  ");
+    EXPECT_EQ(basic->txtDamping->text(), " 2");
+    EXPECT_EQ(basic->lblCap[33]->text(), " 4000.00");
+
+    basic->txtTag->setText("pty-7");
+    basic->findChild<QPushButton*>("cmdWriteTDD")->click();
+    basic->txtTag->clear();
+    basic->findChild<QPushButton*>("cmdReadTDD")->click();
+    EXPECT_EQ(basic->txtTag->text(), "PTY-7   ");
 }
 
 }  // namespace
