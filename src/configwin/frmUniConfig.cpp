@@ -179,8 +179,10 @@ void frmUniConfig::build() {
         grid->addWidget(value, row++, kValue, 1, 4);
     };
     const auto groupButtons = [&](int firstRow, QPushButton* write, QPushButton* read) {
-        if (write) grid->addWidget(write, firstRow, kWrite, row - firstRow, 1);
-        if (read) grid->addWidget(read, firstRow, kRead, row - firstRow, 1);
+        for (auto [button, column] : {std::pair{write, kWrite}, std::pair{read, kRead}}) {
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            grid->addWidget(button, firstRow, column, row - firstRow, 1);
+        }
     };
     int first = row;
     valueRow(10, "Damping, sec:", txtDamping = edit("txtDamping", "", 32));
@@ -220,6 +222,8 @@ void frmUniConfig::build() {
     grid->addWidget(txtOrderNo = edit("txtOrderNo"), row, kValue, 1, 4);
     grid->addWidget(cmdAddA = button("cmdAddA", "+"), row, kWrite);
     grid->addWidget(cmdPoiA = button("cmdPoiA", "-"), row++, kRead);
+    lblCap[18]->setBuddy(cmdAddA);
+    lblCap[19]->setBuddy(cmdPoiA);
     grid->addWidget(label(17, "Note:"), row, kLabel);
     grid->addWidget(txtNotes = edit("txtNotes"), row++, kValue, 1, 4);
 
@@ -266,6 +270,7 @@ void frmUniConfig::build() {
     fraOff_Line = new QGroupBox("    Offline   ", this);
     fraOff_Line->setObjectName("fraOff_Line");
     fraOff_Line->hide();
+    SetBackColor(*fraOff_Line, White);  // opaque: it hides the buttons beneath
     auto* transfers = new QGridLayout;
     transfers->addWidget(cmdReadAll, 0, 0);
     transfers->addWidget(cmdSend1, 1, 0);

@@ -257,6 +257,56 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteTriesThreeTimesOneSecondApart) {
     EXPECT_NE(colour("txtTag"), ColorWritten);
 }
 
+TEST_F(BasicConfigWindow, WriteAllWritesInItsOrderUploadsAndColoursTheReadBack) {
+    open();
+    sim.clearLog();
+    type("txtDamping", "5");
+    type("txtTag", "line 4");
+    type("txtMessage", "new message");
+    press("cmdSend1");
+    Log expected{"133", "150 3:525", "149", "34", "18", "17"};
+    expected.insert(expected.end(), kUpload.begin(), kUpload.end());
+    EXPECT_EQ(requestLog(), expected);
+    EXPECT_FLOAT_EQ(sim.state().output.damping, 5.0f);
+    EXPECT_EQ(sim.state().tag, "LINE 4  ");
+    EXPECT_EQ(text("txtDamping"), "5");  // the upload's form
+    for (const char* field : {"cmbAlarm", "cmbSecVarUnit", "txtDamping", "txtTag", "txtDescription", "txtPv",
+                              "txtKk", "txtVv", "txtMessage"})
+        EXPECT_EQ(colour(field), White) << field;
+    EXPECT_EQ(colour("cmbWriteProtect"), ColorWritten);  // no read-back colour
+}
+
+TEST_F(BasicConfigWindow, ReadButtonsRefreshTheirFieldsOnly) {
+    open();
+    sim.state().output.alarmSelect = 1;
+    sim.state().dynamic.svUnit = 33;
+    sim.state().message = "READ AGAIN";
+    sim.state().memory.setByte(3, 525, 50);
+    const std::int16_t uploaded = ctx->image().Values.MeasCycles;
+    sim.clearLog();
+    press("cmdReadAlarm");
+    EXPECT_EQ(requestLog(), (Log{"15", "0", "3"}));
+    EXPECT_EQ(w->cmbAlarm->currentIndex(), 1);
+    EXPECT_EQ(w->cmbSecVarUnit->currentText(), "°F");
+    EXPECT_EQ(colour("cmbAlarm"), White);
+    EXPECT_EQ(ctx->state().SVUnitText, "°F");
+    press("cmdReadMessage");
+    EXPECT_EQ(text("txtMessage"), "READ AGAIN" + QString(22, ' '));
+    press("cmdReadPriV_Info");
+    EXPECT_EQ(w->cmbAverage->currentText(), "2Hz");
+    EXPECT_EQ(ctx->image().Values.MeasCycles, uploaded);  // shown, not kept
+    EXPECT_EQ(colour("txtResponse"), ColorResponseIdle);
+    EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
+
+    // The current-date button only fills the boxes.
+    sim.clearLog();
+    press("cmdSetDate");
+    EXPECT_EQ(text("txtPv"), " 15");
+    EXPECT_EQ(text("txtVv"), " 2026");
+    EXPECT_EQ(colour("txtKk"), ColorBusy);
+    EXPECT_TRUE(requestLog().empty());
+}
+
 TEST_F(BasicConfigWindow, WriteAllWithProtectionOnMarksTheRefusedFieldsRed) {
     open();
     w->cmbWriteProtect->setCurrentIndex(1);
