@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "sim/DeviceCommands.h"
+#include "sim/LogCommands.h"
 
 namespace sim {
 
@@ -335,6 +336,8 @@ const std::map<int, CommandHandler>& CommandTable() {
         {180, readExtremes},
         {194, readSecondLoop},
         {198, readMonitorValues},
+        {199, logIdentification},
+        {200, readLogChunk},
         {202, [](S& s, const Request&) { return AnswerData().bytes(s.rtc).done(); }},
         {203, Writes(8,
                      [](S& s, F& f) {
@@ -342,6 +345,7 @@ const std::map<int, CommandHandler>& CommandTable() {
                          return rc::kSuccess;
                      })},
         {204, readSelectedValues},
+        {206, deviceQuery},
         {207, recipeCalibration},
     };
     return table;
