@@ -13,7 +13,7 @@ template <std::size_t N>
 std::string FixedUpper(const QString& box, std::string_view whenEmpty) {
     const QByteArray text = box.trimmed().toUpper().toLatin1();
     FixedText<N> fixed(std::string_view(text.constData(), std::size_t(text.size())));
-    if (fixed == FixedText<N>()) fixed = whenEmpty;
+    if (fixed.view().find_first_not_of(' ') == std::string_view::npos) fixed = whenEmpty;
     return fixed.str();
 }
 

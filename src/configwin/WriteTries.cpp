@@ -23,6 +23,7 @@ HartResult TryWrite(ProgramContext& ctx, const WriteTries& how, const std::funct
         if (how.pauseAfterFailure) {
             ctx.state().DelaySecs = 1;
             WaitSeconds(ctx);
+            if (ctx.ending()) break;  // the program is ending: nothing more is sent
         }
     }
     return r;

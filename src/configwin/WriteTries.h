@@ -23,7 +23,8 @@ struct WriteTries {
 // The write-protect box: titled "Note", an OK button, its answer kept in MsgAnswer.
 void ShowProtectNote(ProgramContext& ctx, const QString& text);
 
-// Sends until one try succeeds, result 72 ends the tries, or they run out; `tell` gets the
-// failure texts. Returns the last result.
+// Sends until one try succeeds, result 72 ends the tries, they run out, or the program began to
+// end during a pause; `tell` gets the failure texts. Returns the last result. Window events,
+// user input included, run during the pauses: the caller holds its window (HoldWindow).
 HartResult TryWrite(ProgramContext& ctx, const WriteTries& how, const std::function<HartResult()>& send,
                     const std::function<void(const QString&)>& tell);

@@ -17,6 +17,7 @@
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiFieldColours.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiPicture.h"
@@ -655,7 +656,7 @@ void frmUniConfig::cmdReadMessage_Click() {
     SetBackColor(*txtResponse, ColorResponseIdle);
 }
 
-// ---- writes --------------------------------------------------------------------------------
+// ---- writes: each holds the window still, since its tries pause with window events running ----
 
 void frmUniConfig::beginSingleWrite() {
     Measuring = 0;
@@ -673,6 +674,7 @@ void frmUniConfig::endSingleWrite() {
 }
 
 void frmUniConfig::cmdWriteAlarm_SecVar_Click() {
+    HoldWindow hold(*this);
     beginSingleWrite();
     // A list without a selection has no code to send.
     if (TakesMakersCommands(ctx_.live()) && cmbAlarm->currentIndex() >= 0) {
@@ -686,6 +688,7 @@ void frmUniConfig::cmdWriteAlarm_SecVar_Click() {
 }
 
 void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
+    HoldWindow hold(*this);
     beginSingleWrite("Write Average and LED current value...");
     const std::optional<double> typed = TypedNumber(txtLedCurrent->text(), ctx_.locale().decimalSeparator);
     if (!typed) {
@@ -699,6 +702,7 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
 }
 
 void frmUniConfig::cmdWriteDamping_Click() {
+    HoldWindow hold(*this);
     beginSingleWrite(".");
     const std::optional<double> d = TypedNumber(txtDamping->text(), ctx_.locale().decimalSeparator);
     if (!d) {
@@ -745,6 +749,7 @@ bool frmUniConfig::takeTagDescriptorDate() {
 }
 
 void frmUniConfig::cmdWriteTDD_Click() {
+    HoldWindow hold(*this);
     beginSingleWrite(QString());
     if (takeTagDescriptorDate())
         WriteFields(ctx_, {.protectNote = UniMsg[kProtected], .failureText = "???: "},
@@ -754,6 +759,7 @@ void frmUniConfig::cmdWriteTDD_Click() {
 }
 
 void frmUniConfig::WriteMessage_Click() {
+    HoldWindow hold(*this);
     beginSingleWrite(".");
     ctx_.live().HartTextInfo.Message = MessageForWrite(txtMessage->text());
     WriteFields(ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(17); },
@@ -770,6 +776,7 @@ void frmUniConfig::cmdSetDate_Click() {
 }
 
 void frmUniConfig::cmdSend1_Click() {
+    HoldWindow hold(*this);
     LiveDeviceData& live = ctx_.live();
     const bool makers = TakesMakersCommands(live);
     Sent sent;
@@ -850,13 +857,14 @@ void frmUniConfig::cmdSend1_Click() {
                      sent.svUnit == live.DynamicVariables.SVUnitsCode);
     ColourByReadBack(*txtDamping, sent.damping.has_value(), sent.damping == out.DampingValue);
     if (sent.tdd) {
-        ColourByReadBack(*txtTag, true, sent.tdd->Tag == now.Tag);
-        ColourByReadBack(*txtDescription, true, sent.tdd->Descriptor == now.Descriptor);
+        ColourByReadBack(*txtTag, true, sent.tdd->Tag.view() == now.Tag.view());
+        ColourByReadBack(*txtDescription, true, sent.tdd->Descriptor.view() == now.Descriptor.view());
         QLineEdit* const boxes[] = {txtPv, txtKk, txtVv};
         for (std::size_t i = 0; i < 3; ++i)
             ColourByReadBack(*boxes[i], true, sent.tdd->Hadate[i] == now.Hadate[i]);
     }
-    ColourByReadBack(*txtMessage, sent.message.has_value(), sent.message == now.Message);
+    ColourByReadBack(*txtMessage, sent.message.has_value(),
+                     sent.message && sent.message->view() == now.Message.view());
     setResponse(UniMsg[kReady]);
     wait.setSendArrow(false);
     hideBusyWindow();

@@ -49,4 +49,10 @@ TEST_F(WriteTriesTest, WithoutANoteWriteProtectionIsTriedAgainLikeAnyFailure) {
     EXPECT_EQ(waitedMs, 0);
 }
 
+TEST_F(WriteTriesTest, NothingMoreIsSentOnceTheProgramEnds) {
+    ctx->setEnding();
+    EXPECT_EQ(run({}, {1002, 1002, 1002}), 1002);
+    EXPECT_EQ(sends, 1);
+}
+
 }  // namespace
