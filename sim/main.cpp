@@ -45,7 +45,39 @@ const char* const kUsage =
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
     "  --port N            port number to link as DIR/ports/COMn (default 99)\n"
-    "  --no-link           create no port link\n";
+    "  --no-link           create no port link\n"
+    "  --help              this text and the fault script's format\n";
+
+const char* const kFaultScriptHelp =
+    "\n"
+    "Fault script (--faults FILE): one fault a line, \"#\" starts a comment.\n"
+    "  FAULT [VALUE] [cmd=N] [mem=AREA:ADDRESS] [nth=N | first=N | from=N]\n"
+    "Faults (VALUE as shown; numbers decimal or 0x.., BYTES hexadecimal, comma-separated):\n"
+    "  silent              no answer at all\n"
+    "  too-short N         only the first N bytes of the answer (4 or fewer)\n"
+    "  truncated N         the last N bytes of the answer left off\n"
+    "  bad-checksum        a wrong check byte\n"
+    "  garbage BYTES       BYTES sent before the preambles\n"
+    "  late-start MS       the answer starts MS ms late\n"
+    "  gap MS [at=N]       a pause of MS ms after byte N of the answer (default: half way)\n"
+    "  response-code N     first status byte N, no data\n"
+    "  comm-error N        communication-error status byte N (0x82, 0x88, 0x90), no data\n"
+    "  device-status N     device status byte N\n"
+    "  other-command N     the answer carries command N\n"
+    "  address-byte N      the first address byte of the answer is N\n"
+    "  burst-before        a burst frame right before the answer\n"
+    "  raw BYTES           BYTES sent instead of the answer\n"
+    "Which requests a fault hits (all of them when no key is given):\n"
+    "  cmd=N               requests of command N only\n"
+    "  mem=AREA:ADDRESS    memory reads and writes (commands 150, 151) that cover ADDRESS of AREA\n"
+    "  nth=N               only the N-th request that matches, counted from 1\n"
+    "  first=N             the first N requests that match\n"
+    "  from=N              the N-th request that matches and all after it\n"
+    "Example:\n"
+    "  silent cmd=0 nth=1             # the first poll goes unanswered\n"
+    "  response-code 7 mem=3:525      # reads and writes covering 3:525 get response code 7\n"
+    "  gap 400 at=6 cmd=15 first=2    # the first two answers to 15 pause 400 ms after byte 6\n"
+    "  garbage 00,86,13 from=3        # noise before every answer from the third on\n";
 
 struct Options {
     sim::TransmitterState state = sim::Profile::nk();
@@ -163,9 +195,15 @@ bool makeLink(const std::filesystem::path& link, const std::string& target, std:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << kUsage << kFaultScriptHelp;
+            return 0;
+        }
+    }
     Options o;
     if (!parse(argc, argv, o)) {
-        std::cerr << kUsage;
+        std::cerr << kUsage << "nk-sim --help also explains the fault script.\n";
         return 2;
     }
     // The log from runtime 10; the transmitter's runtime goes on from its last frame.

@@ -3,6 +3,8 @@
 #include "configwin/frmUniConfig.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmIOsetting.h"
+#include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
@@ -37,5 +39,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmConnCabels", [&ctx] { return new frmConnCabels(ctx); });
     w.registerForm("frmSettings", [&ctx] { return new frmSettings(ctx); });
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
+    w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
+    w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

@@ -4,14 +4,15 @@
 #include <stdexcept>
 
 // The one exception of the core: a run-time error that keeps the number the user knew from the
-// original program (6 overflow, 9 subscript out of range, 13 type mismatch, 53 file not found).
-// Only the error tails that show such errors catch it.
+// original program (6 overflow, 9 subscript out of range, 13 type mismatch, 53 file not found,
+// 380 invalid property value). Only the error tails that show such errors catch it.
 class RuntimeError : public std::runtime_error {
   public:
     static constexpr int Overflow = 6;
     static constexpr int SubscriptOutOfRange = 9;
     static constexpr int TypeMismatch = 13;
     static constexpr int FileNotFound = 53;
+    static constexpr int InvalidPropertyValue = 380;  // a list position the list does not hold
 
     // The standard description of `number`.
     explicit RuntimeError(int number) : RuntimeError(number, standardDescription(number)) {}
@@ -31,6 +32,8 @@ class RuntimeError : public std::runtime_error {
                 return QStringLiteral("Type mismatch");
             case FileNotFound:
                 return QStringLiteral("File not found");
+            case InvalidPropertyValue:
+                return QStringLiteral("Invalid property value");
             default:
                 return QStringLiteral("Application-defined or object-defined error");
         }

@@ -232,35 +232,8 @@ struct Piece {
 
 // A piece of a pin block: the members it holds, decoded by the pin codec.
 void StorePinPiece(Run& r, const Row& row, std::span<const std::uint8_t> bytes) {
-    const Piece piece{static_cast<int>(row.mem.address - PinAddress(row.arg)),
-                      static_cast<int>(bytes.size())};
-    std::array<std::uint8_t, kPinBlockSize> block{};
-    std::copy(bytes.begin(), bytes.end(), block.begin() + piece.offset);
-    const IOPinSettings read = UnpackPinBlock(block);
-    IOPinSettings& pin = r.v.IOChannelConfig.Pin[static_cast<std::size_t>(row.arg - 1)];
-    using namespace PinOffset;
-    const std::pair<int, std::int16_t IOPinSettings::*> bytesAndWords[] = {
-        {Type, &IOPinSettings::Type},
-        {Function, &IOPinSettings::Function},
-        {Switch, &IOPinSettings::Switch},
-        {Source, &IOPinSettings::Source},
-        {InFunction, &IOPinSettings::InFunction},
-        {InSwitch, &IOPinSettings::InSwitch},
-    };
-    for (const auto& [at, member] : bytesAndWords)
-        if (piece.holds(at, 1)) pin.*member = read.*member;
-    const std::pair<int, std::int16_t IOPinSettings::*> words[] = {
-        {OnDelay, &IOPinSettings::OnDelay},
-        {OffDelay, &IOPinSettings::OffDelay},
-        {OverFeedTimer, &IOPinSettings::OverFeedTimer},
-    };
-    for (const auto& [at, member] : words)
-        if (piece.holds(at, 2)) pin.*member = read.*member;
-    const std::pair<int, float IOPinSettings::*> floats[] = {{HiLimit, &IOPinSettings::HiLimit},
-                                                             {LoLimit, &IOPinSettings::LoLimit},
-                                                             {DeadBand, &IOPinSettings::DeadBand}};
-    for (const auto& [at, member] : floats)
-        if (piece.holds(at, 4)) pin.*member = read.*member;
+    CopyPinPiece(r.v.IOChannelConfig.Pin[static_cast<std::size_t>(row.arg - 1)],
+                 static_cast<int>(row.mem.address - PinAddress(row.arg)), bytes);
 }
 
 // A piece of a recipe record: the members it holds, decoded by the recipe codec.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "common/ByteOrder.h"
 #include "common/RuntimeError.h"
@@ -89,6 +90,39 @@ bool PackPinBlock(const IOPinSettings& p, std::span<std::uint8_t, kPinBlockSize>
     w.byte(InFunction, p.InFunction);
     w.byte(InSwitch, p.InSwitch);
     return true;
+}
+
+void CopyPinPiece(IOPinSettings& pin, int offset, std::span<const std::uint8_t> bytes) {
+    if (offset < 0 || static_cast<std::size_t>(offset) + bytes.size() > kPinBlockSize) return;
+    std::array<std::uint8_t, kPinBlockSize> block{};
+    std::copy(bytes.begin(), bytes.end(), block.begin() + offset);
+    const IOPinSettings read = UnpackPinBlock(block);
+    const auto holds = [&](int at, int width) {
+        return at >= offset && at + width <= offset + static_cast<int>(bytes.size());
+    };
+    using namespace PinOffset;
+    const std::pair<int, std::int16_t IOPinSettings::*> bytesAndWords[] = {
+        {Type, &IOPinSettings::Type},
+        {Function, &IOPinSettings::Function},
+        {Switch, &IOPinSettings::Switch},
+        {Source, &IOPinSettings::Source},
+        {InFunction, &IOPinSettings::InFunction},
+        {InSwitch, &IOPinSettings::InSwitch},
+    };
+    for (const auto& [at, member] : bytesAndWords)
+        if (holds(at, 1)) pin.*member = read.*member;
+    const std::pair<int, std::int16_t IOPinSettings::*> words[] = {
+        {OnDelay, &IOPinSettings::OnDelay},
+        {OffDelay, &IOPinSettings::OffDelay},
+        {OverFeedTimer, &IOPinSettings::OverFeedTimer},
+    };
+    for (const auto& [at, member] : words)
+        if (holds(at, 2)) pin.*member = read.*member;
+    const std::pair<int, float IOPinSettings::*> floats[] = {{HiLimit, &IOPinSettings::HiLimit},
+                                                             {LoLimit, &IOPinSettings::LoLimit},
+                                                             {DeadBand, &IOPinSettings::DeadBand}};
+    for (const auto& [at, member] : floats)
+        if (holds(at, 4)) pin.*member = read.*member;
 }
 
 RecipeRecord UnpackRecipeRecord(std::span<const std::uint8_t, kRecipeRecordSize> block) {

@@ -178,6 +178,9 @@ IOPinSettings UnpackPinBlock(std::span<const std::uint8_t, kPinBlockSize> block)
 // Writes the members into `block`, leaving its unused bytes 24 to 27 as they are. False, and
 // nothing written, when a byte member lies outside 0 to 255.
 bool PackPinBlock(const IOPinSettings& pin, std::span<std::uint8_t, kPinBlockSize> block);
+// Copies into `pin` the members that a piece read at `offset` of the pin's block holds whole;
+// the others keep their values.
+void CopyPinPiece(IOPinSettings& pin, int offset, std::span<const std::uint8_t> bytes);
 
 // ---- Recipes --------------------------------------------------------------------------------
 

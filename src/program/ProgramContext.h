@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/WindowRegistry.h"
 #include "program/ProgramState.h"
+#include "program/RecorderState.h"
 
 struct ConfigImage;
 
@@ -27,6 +28,10 @@ public:
     // The configuration image: the read-out's values, the recipes, the file image.
     ConfigImage& image() { return *image_; }
 
+    // The recorder window's own variables, and the sample store it shares with the monitor.
+    RecorderState& recorder() { return recorder_; }
+    SampleStore& samples() { return samples_; }
+
     // Ends the program: the start window's Exit and the identification of a model this program
     // does not serve. The link sends nothing more from then on (ending()).
     void endProgram() {
@@ -40,6 +45,8 @@ private:
     ProgramState state_;
     LanguageTable language_;
     std::unique_ptr<ConfigImage> image_;
+    RecorderState recorder_;
+    SampleStore samples_;
     // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };

@@ -61,6 +61,9 @@ struct ProgramState {
     QString Place;
     QString UserName;
     QString Note;
+
+    // The I/O pin (1 to 3) whose editor a pin-selection window opens.
+    std::int16_t SelectedPin = 0;
 };
 
 // Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:

@@ -1,8 +1,9 @@
 #include "shell/StartUp.h"
 
+#include <sys/stat.h>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
@@ -23,7 +24,7 @@ enum class CreateOutcome { Created, AccessError, OtherError };
 CreateOutcome CreateFolder(const QString& path) {
     if (::mkdir(path.toLocal8Bit().constData(), 0777) == 0) return CreateOutcome::Created;
     return errno == EEXIST || errno == EACCES || errno == EPERM || errno == EROFS ? CreateOutcome::AccessError
-                                                                                 : CreateOutcome::OtherError;
+                                                                                  : CreateOutcome::OtherError;
 }
 
 void ShowCreateError(ProgramContext& ctx) {
@@ -39,8 +40,10 @@ void StartupIdentityAndPlatform(ProgramContext& ctx) {
     s.OsPlatformId = 2;
     s.IsNtPlatform = 1;
     const QChar sep = ctx.locale().decimalSeparator;
-    if (sep == ',') s.DecimalMode = "pilkku";
-    else if (sep == '.') s.DecimalMode = "piste";
+    if (sep == ',')
+        s.DecimalMode = "pilkku";
+    else if (sep == '.')
+        s.DecimalMode = "piste";
     // The program folder is fixed at the first load and kept by every later one.
     if (s.AppPaths.ProgramDir.isEmpty()) s.AppPaths.ProgramDir = ctx.services().programFolder;
     s.AppPaths.ProgramDrive = s.AppPaths.ProgramDir.left(1);
@@ -64,23 +67,29 @@ void StartupLanguage(ProgramContext& ctx) {
 void StartupDataFolder(ProgramContext& ctx) {
     const QString data = ctx.services().dataFolder;
     AppPaths& paths = ctx.state().AppPaths;
-    switch (CreateFolder(data)) {
-        case CreateOutcome::AccessError: break;
-        case CreateOutcome::OtherError: ShowCreateError(ctx); break;
-        case CreateOutcome::Created: {
-            const std::pair<const char*, QString*> subfolders[] = {
-                {"recdata", &paths.RecordDir}, {"cerdata", &paths.CertificateDir}, {"condata", &paths.ConfigDir}};
-            for (const auto& [name, member] : subfolders) {
-                const QString path = data + "/" + name;
-                switch (CreateFolder(path)) {
-                    case CreateOutcome::Created: *member = path; break;
-                    case CreateOutcome::AccessError: break;
-                    case CreateOutcome::OtherError: ShowCreateError(ctx); break;
-                }
+    const CreateOutcome outcome = CreateFolder(data);
+    if (outcome == CreateOutcome::OtherError) ShowCreateError(ctx);
+    // A folder that another program made first (nk-sim makes it for ports/) is set up as a new one.
+    const bool setUp = outcome == CreateOutcome::Created ||
+                       (QFileInfo(data).isDir() && !QFileInfo::exists(DefaultDirsPath(data)));
+    if (setUp) {
+        const std::pair<const char*, QString*> subfolders[] = {
+            {"recdata", &paths.RecordDir}, {"cerdata", &paths.CertificateDir}, {"condata", &paths.ConfigDir}};
+        for (const auto& [name, member] : subfolders) {
+            const QString path = data + "/" + name;
+            switch (CreateFolder(path)) {
+                case CreateOutcome::Created:
+                    *member = path;
+                    break;
+                case CreateOutcome::AccessError:
+                    if (QFileInfo(path).isDir()) *member = path;
+                    break;
+                case CreateOutcome::OtherError:
+                    ShowCreateError(ctx);
+                    break;
             }
-            SaveDefaultDirs(data, paths);
-            break;
         }
+        SaveDefaultDirs(data, paths);
     }
     ReadDefaultDirs(data, paths);
 }

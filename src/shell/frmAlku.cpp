@@ -19,6 +19,7 @@
 #include "link/modCOMM.h"
 #include "program/ProgramContext.h"
 #include "shell/StartUp.h"
+#include "ui/UiBusyPointer.h"
 #include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
@@ -68,15 +69,6 @@ const platform::TextItem kTextBlock[] = {
     {57, "cmbExit"},
     {57, "mnuExit"},
     {1079, "mnuSettingsTools"},
-};
-
-// The hourglass for as long as a handler works.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 void SetColors(QWidget& w, const QColor& background, const QColor& text) {

@@ -2,13 +2,17 @@
 // setup.stp naming that port, and the start window's Start button.
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
 
+#include "TestPaths.h"
 #include "configwin/frmUniConfig.h"
 #include "link/modCOMM.h"
+#include "monitor/frmRecorder.h"
 #include "program/StartupFiles.h"
 #include "shell/frmAlku.h"
 #include "sim/NkSimProcess.h"
@@ -42,6 +46,27 @@ TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {
     EXPECT_TRUE(alku->txtResponse->toPlainText().contains("NKM,  Serial no.  74565. COM7"))
         << alku->txtResponse->toPlainText().toStdString();
     EXPECT_TRUE(ctx->serial().IsMarkedOpen(kPort));
+}
+
+// Start, then Recorder: the recorder window reads the transmitter's settings over the real port.
+TEST_F(StartOnPseudoTerminal, TheRecorderOpensWithTheTransmittersSettings) {
+    startSimulator();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_TRUE(alku->findChild<QPushButton*>("cmdRecorder")->isVisible());
+    alku->findChild<QPushButton*>("cmdRecorder")->click();
+
+    auto* w = ctx->windows().find<frmRecorder>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_EQ(w->txtTag->text(), "NK-SIM  ");
+    EXPECT_EQ(w->txtPunit->text(), "FU");
+    EXPECT_EQ(w->txtURange->text(), "100");  // recipe 1, linear
+    EXPECT_EQ(w->txtLRange->text(), "0");
+    EXPECT_EQ(w->cmbTimeScale->currentText(), "1 sec.");
+    EXPECT_EQ(ctx->recorder().CurrentRecipe, 1);
 }
 
 // The start window's "BC" button opens the basic configuration window, which uploads from the

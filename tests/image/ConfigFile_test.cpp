@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "TestPaths.h"
 #include "common/RuntimeError.h"
 #include "image/ConfigFile.h"
 #include "image/ReadOut.h"

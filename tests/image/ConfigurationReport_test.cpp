@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "TestPaths.h"
 #include "image/ConfigurationReport.h"
 #include "image/QStringPrinter.h"
 #include "link/DeviceMemoryValues.h"

@@ -1,12 +1,13 @@
 // The serial port layer and the HART master over real termios, against the nk-sim program on
-// its pseudo-terminal, with real time.
+// its pseudo-terminal.
 
 #include <gmock/gmock.h>
 
+#include "TestPaths.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
-#include "sim/TransmitterState.h"
 #include "sim/NkSimProcess.h"
+#include "sim/TransmitterState.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -21,9 +22,8 @@ protected:
             nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
             << nkSim.error();
         ASSERT_TRUE(nkSim.slavePath().starts_with("/dev/")) << "its first line is the pseudo-terminal's path";
-        // Real pauses and time-outs: the link sleeps on the system clock here.
-        ctx->services().clock = std::make_unique<platform::SystemClock>();
-        clock = nullptr;
+        // The port's read time-outs are real; the link's fixed pauses after each answer stay on
+        // the virtual clock, since they are not what is tested here.
     }
     void TearDown() override {
         ctx->serial().CommClose(kPort);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
 #include "logreader/CompanionHart.h"
 #include "logreader/CompanionPort.h"
 #include "sim/NkSimProcess.h"

@@ -139,8 +139,8 @@ TEST(FrameQueue, FramesStoredByAnotherThreadArriveInOrder) {
 
 TEST(FrameSlots, ABlockThatCannotBeReservedThrows) {
     EXPECT_THROW(FrameSlots(std::size_t{1} << 50), std::bad_alloc);
-    FrameSlots slots(1024);
-    EXPECT_EQ(slots[1023][255], 0) << "reserved pages read as zero";
+    FrameSlots reserved(1024);
+    EXPECT_EQ(reserved[1023][255], 0) << "reserved pages read as zero";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "TestPaths.h"
 #include "logreader/LinkThread.h"
 #include "logreader/PortListState.h"
 #include "sim/NkSimProcess.h"

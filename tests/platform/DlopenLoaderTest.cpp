@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
 #include "platform/DynamicLibrary.h"
 
 using platform::DlopenLoader;

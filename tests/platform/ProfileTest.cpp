@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "TestPaths.h"
+
 namespace platform {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "TestPaths.h"
 #include "link/LanguageTable.h"
 #include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"

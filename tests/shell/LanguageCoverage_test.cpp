@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "TestPaths.h"
 #include "link/LanguageTable.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
@@ -50,12 +51,12 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     ctx->language().LangIndex = 0;
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     // Windows that need no transmitter to load; offline, the information and basic configuration
-    // windows read nothing.
+    // windows read nothing, and the pin-selection window's upload ends at its first read without
+    // a port.
     ctx->state().OfflineMode = 1;
-    for (const char* name :
-         {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1", "frmEx1", "frmEx2",
-          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings",
-          "frmUniConfig"}) {
+    for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1",
+                             "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
+                             "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

@@ -18,6 +18,11 @@ namespace starttest {
 
 inline constexpr std::int16_t kPort = 5;
 
+// The accepted requests: the command, and for memory requests "151 area:address".
+inline std::vector<std::string> RequestLog(const sim::Simulator& sim) {
+    return sim.requestLines();
+}
+
 class StartFixture : public testkit::KalventoTest {
 protected:
     StartFixture() {
@@ -26,9 +31,13 @@ protected:
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         ctx->exitProgram = [this] { ++exits; };
     }
+    // The windows and the port go while the simulated transmitter the port refers to exists.
+    ~StartFixture() override {
+        ctx->windows().unloadAll();
+        ctx->serial().CommClose(kPort);
+    }
 
-    // The accepted requests: the command, and for memory requests "151 area:address".
-    std::vector<std::string> requestLog() const { return sim.requestLines(); }
+    std::vector<std::string> requestLog() const { return RequestLog(sim); }
     int memoryRequests() const {
         int n = 0;
         for (const sim::LoggedRequest& r : sim.requests()) n += r.command() == 150 || r.command() == 151;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "program/StartupFiles.h"
 #include "shell/StartUp.h"
@@ -34,7 +34,8 @@ protected:
 TEST_F(StartupTest, AFirstStartCreatesTheDataFolderAndTheDefaultDirectoryFile) {
     startUp();
     const QString d = dataFolder();
-    for (const char* sub : {"recdata", "cerdata", "condata"}) EXPECT_TRUE(QDir(d + "/" + sub).exists()) << sub;
+    for (const char* sub : {"recdata", "cerdata", "condata"})
+        EXPECT_TRUE(QDir(d + "/" + sub).exists()) << sub;
     EXPECT_EQ(ReadAll(d + "/NK_defdir.txt"),
               QByteArray("\"RecFrmDir\",\"" + (d + "/recdata").toUtf8() + "\"\r\n\"CerFrmDir\",\"" +
                          (d + "/cerdata").toUtf8() + "\"\r\n\"ConfFrmDir\",\"" + (d + "/condata").toUtf8() +
@@ -44,6 +45,22 @@ TEST_F(StartupTest, AFirstStartCreatesTheDataFolderAndTheDefaultDirectoryFile) {
     EXPECT_EQ(ctx->state().ProgramIdentity.ProgVersion, 145);
     EXPECT_EQ(ctx->state().DecimalMode, "piste");
     EXPECT_EQ(ctx->text(12), "T12");
+}
+
+// The simulator, started first, leaves a data folder with ports/ only.
+TEST_F(StartupTest, AFolderWithoutTheDefaultDirectoryFileIsSetUpAndKeepsWhatItHas) {
+    const QString d = dataFolder();
+    QDir().mkpath(d + "/ports");
+    QDir().mkpath(d + "/cerdata");
+    WriteFile(d + "/cerdata/kept.cer", "kept");
+    startUp();
+    for (const char* sub : {"recdata", "cerdata", "condata"})
+        EXPECT_TRUE(QDir(d + "/" + sub).exists()) << sub;
+    EXPECT_EQ(ReadAll(d + "/cerdata/kept.cer"), "kept");
+    EXPECT_TRUE(ReadAll(d + "/NK_defdir.txt").startsWith("\"RecFrmDir\",\"" + (d + "/recdata").toUtf8()));
+    EXPECT_EQ(ctx->state().AppPaths.RecordDir, d + "/recdata");
+    EXPECT_EQ(ctx->state().AppPaths.CertificateDir, d + "/cerdata");
+    EXPECT_EQ(ctx->state().AppPaths.ConfigDir, d + "/condata");
 }
 
 TEST_F(StartupTest, ALaterStartTakesTheFoldersByPositionAndStopsAtAShortFile) {
@@ -127,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{"HalfRoundsToEven", "4.5,\"a\"\r\n", 4, "a"},
                     LanguageCase{"NoNumberLandsInZero", "x,\"a\"\r\n", 0, "a"},
                     LanguageCase{"OutOfRangeSkipped", "1501,\"a\"\r\n-1,\"b\"\r\n1E999,\"c\"\r\n", 1500, ""},
-                    LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7, QString::fromUtf8("Käynnistä")},
+                    LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7,
+                                 QString::fromUtf8("Käynnistä")},
                     LanguageCase{"EmptyTextAtLineEnd", "5,\r\n6,\"x\"\r\n", 5, ""},
                     LanguageCase{"LfAlone", "5,\"a\"\n6,\"b\"\n", 6, "b"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
+#include "sim/FaultScript.h"
 #include "sim/NkSimProcess.h"
 
 namespace {
@@ -42,12 +44,12 @@ protected:
         }
     }
 
-    // Reads until 300 ms pass without a byte, or 2 s in all.
+    // Reads until a whole answer frame is in, 300 ms pass without a byte, or 2 s in all.
     Bytes exchange(const Bytes& request) {
         EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
         Bytes got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
+        while (!isWholeFrame(got) && std::chrono::steady_clock::now() < end) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 300) <= 0) break;
             std::uint8_t buf[256];
@@ -56,6 +58,14 @@ protected:
             got.insert(got.end(), buf, buf + n);
         }
         return got;
+    }
+
+    // Preambles, delimiter, address (1 or 5 bytes), command, byte count, its data, check byte.
+    static bool isWholeFrame(const Bytes& b) {
+        std::size_t d = 0;
+        while (d < b.size() && b[d] == 0xFF) ++d;
+        const std::size_t count = d + ((d < b.size() && (b[d] & 0x80)) ? 7 : 3);
+        return count < b.size() && b.size() >= count + b[count] + 2;
     }
 
     QTemporaryDir dir;
@@ -158,6 +168,29 @@ TEST_F(NkSimProgram, TakesWriteProtectionBurstAndAFaultScript) {
     const Bytes refused = exchange(write);
     ASSERT_EQ(refused.size(), 5u + 6 + 2 + 2 + 1);
     EXPECT_EQ(refused[13], 7);
+}
+
+// The help names the fault script's format, and its example is a script the program takes.
+TEST_F(NkSimProgram, HelpExplainsTheFaultScriptWithAnExampleThatParses) {
+    FILE* p = popen(TEST_BINARY_DIR "/bin/nk-sim --help", "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+
+    for (const char* word :
+         {"--faults FILE", "silent",        "too-short",    "truncated",     "bad-checksum",
+          "garbage",       "late-start",    "gap",          "response-code", "comm-error",
+          "device-status", "other-command", "address-byte", "burst-before",  "raw",
+          "cmd=",          "mem=",          "nth=",         "first=",        "from="})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    const auto example = help.find("Example:\n");
+    ASSERT_NE(example, std::string::npos) << help;
+    std::vector<sim::ScriptedFault> faults;
+    std::string error;
+    EXPECT_TRUE(sim::ParseFaultScript(help.substr(example + 9), faults, error)) << error;
+    EXPECT_EQ(faults.size(), 4u);
 }
 
 TEST_F(NkSimProgram, RefusesUnknownOptions) {

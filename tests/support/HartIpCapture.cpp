@@ -1,9 +1,15 @@
 #include "support/HartIpCapture.h"
 
-#include <QProcess>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <fstream>
 
 namespace testkit {
 
@@ -49,7 +55,7 @@ Bytes hartIpPacket(const Bytes& frame, std::uint16_t sequence, bool response) {
     return ip;
 }
 
-Bytes pcap(const std::vector<Bytes>& packets) {
+Bytes pcapHeader() {
     Bytes file;
     put32le(file, 0xA1B2C3D4);
     const Bytes version{2, 0, 4, 0};
@@ -58,16 +64,127 @@ Bytes pcap(const std::vector<Bytes>& packets) {
     put32le(file, 0);
     put32le(file, 65535);
     put32le(file, 101);  // raw IP
-    std::uint32_t second = 1700000000;
-    for (const Bytes& p : packets) {
-        put32le(file, second++);
-        put32le(file, 0);
-        put32le(file, static_cast<std::uint32_t>(p.size()));
-        put32le(file, static_cast<std::uint32_t>(p.size()));
-        file.insert(file.end(), p.begin(), p.end());
-    }
     return file;
 }
+
+Bytes pcapRecords(const std::vector<Bytes>& packets, std::uint32_t& second) {
+    Bytes records;
+    for (const Bytes& p : packets) {
+        put32le(records, second++);
+        put32le(records, 0);
+        put32le(records, static_cast<std::uint32_t>(p.size()));
+        put32le(records, static_cast<std::uint32_t>(p.size()));
+        records.insert(records.end(), p.begin(), p.end());
+    }
+    return records;
+}
+
+// Every field a test may ask for: one tshark reads them all for the whole test program, since
+// its start (loading every dissector) takes far longer than decoding a few frames.
+const QStringList kFields{"hart_ip.message_type",     "hart_ip.pt.delimiter",
+                          "hart_ip.pt.short_addr",    "hart_ip.pt.long_address",
+                          "hart_ip.pt.command",       "hart_ip.pt.length",
+                          "hart_ip.pt.payload",       "hart_ip.pt.response_code",
+                          "hart_ip.pt.device_status", "hart_ip.pt.rsp.message",
+                          "hart_ip.pt.rsp.tag",       "hart_ip.pt.rsp.descriptor",
+                          "hart_ip.pt.rsp.day",       "hart_ip.pt.rsp.month",
+                          "hart_ip.pt.rsp.year",      "hart_ip.pt.rsp.expanded_device_type",
+                          "hart_ip.pt.rsp.device_id", "hart_ip.pt.rsp.pv_loop_current",
+                          "hart_ip.pt.rsp.pv_units",  "hart_ip.pt.rsp.pv",
+                          "hart_ip.pt.rsp.sv_units",  "hart_ip.pt.rsp.sv",
+                          "hart_ip.pt.rsp.tv_units",  "hart_ip.pt.rsp.tv",
+                          "hart_ip.pt.rsp.qv"};
+
+// tshark reading a capture from a pipe, one line of fields out for each packet in.
+class TsharkSession {
+public:
+    ~TsharkSession() {
+        if (pid_ <= 0) return;
+        ::close(in_);
+        ::close(out_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    bool installed() const { return !path_.isEmpty(); }
+    QString error() const { return error_; }
+
+    bool start() {
+        if (pid_ > 0 || !error_.isEmpty()) return pid_ > 0;
+        path_ = QStandardPaths::findExecutable("tshark");
+        if (path_.isEmpty()) return false;
+        // A tshark that stopped fails the test that wrote to it rather than ending the program.
+        ::signal(SIGPIPE, SIG_IGN);
+        std::vector<std::string> args{path_.toStdString(), "-l", "-r", "-", "-T", "fields", "-E",
+                                      "separator=|"};
+        for (const QString& f : kFields) args.insert(args.end(), {"-e", f.toStdString()});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+            return fail("no pipe for tshark");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrFile_.toLocal8Bit().constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        in_ = toChild[1];
+        out_ = fromChild[0];
+        if (rc != 0) {
+            pid_ = 0;
+            return fail("tshark could not be started");
+        }
+        return write(pcapHeader());
+    }
+
+    bool decode(const std::vector<Bytes>& packets, std::vector<QStringList>& lines) {
+        if (!write(pcapRecords(packets, second_))) return false;
+        while (lines.size() < packets.size()) {
+            const auto newline = pending_.indexOf('\n');
+            if (newline >= 0) {
+                lines.push_back(QString::fromUtf8(pending_.left(newline)).split('|'));
+                pending_.remove(0, newline + 1);
+                continue;
+            }
+            pollfd p{out_, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t n = ::poll(&p, 1, 60000) > 0 ? ::read(out_, buffer, sizeof buffer) : -1;
+            if (n <= 0) return fail("tshark failed");
+            pending_.append(buffer, n);
+        }
+        return true;
+    }
+
+private:
+    bool write(const Bytes& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return fail("tshark stopped reading");
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool fail(const QString& what) {
+        QFile f(stderrFile_);
+        error_ = what + ": " + (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+        return false;
+    }
+
+    QString path_;
+    QTemporaryDir dir_;
+    QString stderrFile_ = dir_.filePath("tshark.err");
+    pid_t pid_ = 0;
+    int in_ = -1;
+    int out_ = -1;
+    QByteArray pending_;
+    QString error_;
+    std::uint32_t second_ = 1700000000;
+};
 
 }  // namespace
 
@@ -84,33 +201,30 @@ FrameBytes BareHartFrame(const FrameBytes& sent) {
 TsharkResult DecodeWithTshark(const std::vector<FrameBytes>& frames, bool response,
                               const QStringList& fields) {
     TsharkResult result;
-    const QString tshark = QStandardPaths::findExecutable("tshark");
-    if (tshark.isEmpty()) return result;
+    static TsharkSession session;
+    if (!session.start()) {
+        result.available = session.installed();
+        result.error = session.error();
+        return result;
+    }
     result.available = true;
-
+    for (const QString& f : fields) {
+        if (!kFields.contains(f)) {
+            result.error = "field " + f + " is not among those the tshark session reads";
+            return result;
+        }
+    }
     std::vector<Bytes> packets;
     std::uint16_t sequence = 1;
     for (const Bytes& f : frames) packets.push_back(hartIpPacket(f, sequence++, response));
-    QTemporaryDir dir;
-    const std::string file = dir.filePath("frames.pcap").toStdString();
-    const Bytes bytes = pcap(packets);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-    QStringList args{"-r", QString::fromStdString(file), "-T", "fields", "-E", "separator=|"};
-    for (const QString& f : fields) args << "-e" << f;
-    QProcess p;
-    p.start(tshark, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        result.error = "tshark failed: " + QString::fromUtf8(p.readAllStandardError());
+    std::vector<QStringList> lines;
+    if (!session.decode(packets, lines)) {
+        result.error = session.error();
         return result;
     }
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
-        const QStringList values = line.split('|');
+    for (const QStringList& values : lines) {
         TsharkRow row;
-        for (int i = 0; i < fields.size() && i < values.size(); ++i)
-            row[fields[i].section('.', -1)] = values[i].trimmed();
+        for (const QString& f : fields) row[f.section('.', -1)] = values.value(kFields.indexOf(f)).trimmed();
         result.rows.push_back(row);
     }
     return result;

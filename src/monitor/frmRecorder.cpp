@@ -1,0 +1,544 @@
+#include "monitor/frmRecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "program/ProgramContext.h"
+#include "ui/UiBusyPointer.h"
+#include "ui/UiBusySteps.h"
+#include "ui/UiKeyFilter.h"
+#include "ui/UiLanguage.h"
+
+namespace {
+
+constexpr platform::TextItem kTexts[] = {
+    {572, "frmRecorder"}, {573, "mnuSave"},        {578, "mnuOpen"},    {574, "cmdStart"},
+    {575, "cmdPauseLog"}, {576, "cmdContinueLog"}, {577, "cmdStop"},    {579, "cmdRefresh"},
+    {580, "Option1(0)"},  {581, "Option1(1)"},     {582, "lblCap(5)"},  {583, "lblCap(0)"},
+    {584, "lblCap(6)"},   {585, "lblCap(4)"},      {586, "lblCap(23)"}, {587, "lblCap(24)"},
+    {588, "lblCap(2)"},   {589, "lblCap(3)"},      {590, "lblCap(25)"}, {591, "lblCap(15)"},
+    {592, "Label14"},     {593, "Check1(0)"},      {594, "Check1(4)"},  {595, "Check1(1)"},
+    {596, "Check1(11)"},  {597, "Check1(2)"},      {598, "Check1(3)"},  {599, "Check1(10)"},
+    {600, "Check1(9)"},   {601, "Check1(8)"},      {602, "Check1(7)"},  {603, "Check1(6)"},
+    {604, "Check1(5)"},   {605, "cmdAlku"},
+};
+
+// The message texts: RecorderTexts 0 to 9 and 10 to 13.
+constexpr int kFirstTexts = 606, kFirstTextsCount = 10, kLaterTexts = 1100;
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kWidth = 14835, kHeight = 9045;
+
+// The layout's positions are twips; one transform maps them to pixels.
+QRect Twips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
+// A layout colour as the layout writes it: &H00BBGGRR&.
+QColor LayoutColour(unsigned bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QString Background(const QColor& c) {
+    return QString("background: %1;").arg(c.name());
+}
+
+const QColor kLightGrey = LayoutColour(0xE0E0E0);
+const QColor kWhite(255, 255, 255);
+
+template <class W>
+W* Place(W* w, QWidget* parent, const char* name, const QRect& at) {
+    w->setParent(parent);
+    w->setObjectName(name);
+    w->setGeometry(at);
+    return w;
+}
+
+QString ArrayName(const char* array, int index) {
+    return QString("%1(%2)").arg(array).arg(index);
+}
+
+// A label that reports a click, as the window's "X" does.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && onClick) onClick();
+    }
+};
+
+}  // namespace
+
+QTransform RecorderPicture::unitsToPixels() const {
+    QTransform t;
+    t.scale(width() / scale_.width(), height() / scale_.height());
+    t.translate(-scale_.left(), -scale_.top());
+    return t;
+}
+
+frmRecorder::frmRecorder(ProgramContext& ctx) : ctx_(ctx) {
+    setObjectName("frmRecorder");
+    setWindowTitle("Recorder window");
+    // No system menu and no close button: the window's own controls close it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setStyleSheet("frmRecorder { background: white; }");
+    setAttribute(Qt::WA_StyledBackground);
+    QFont font("Arial");
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+    build();
+}
+
+frmRecorder::~frmRecorder() = default;
+
+std::span<const platform::TextItem> frmRecorder::TextBlock() {
+    return kTexts;
+}
+
+void frmRecorder::build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setMenuBar(buildMenu());
+    // The window's fixed client area, in which the layout places its controls by position;
+    // the cover frames lie over the controls they hide.
+    auto* area = new QWidget(this);
+    area->setObjectName("clientArea");
+    area->setFixedSize(Twips(0, 0, kWidth, kHeight).size());
+    root->addWidget(area);
+    buildRunBar(area);
+    buildChart(area);
+    buildValues(area);
+    buildScalePanel(area);
+    buildDataFields(area);
+    for (QFrame* cover : {Frame9, Frame7, Frame6, Frame8}) cover->raise();
+}
+
+QMenuBar* frmRecorder::buildMenu() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName("menuBar");
+    QMenu* menu = bar->addMenu("Menu");
+    menu->setObjectName("mnuMenu");
+    mnuSave = menu->addAction("Save to file...");
+    mnuSave->setObjectName("mnuSave");
+    menu->addSeparator();
+    mnuOpen = menu->addAction("Open file...");
+    mnuOpen->setObjectName("mnuOpen");
+    menu->addSeparator();
+    mnuExit = menu->addAction("Cl&ose");
+    mnuExit->setObjectName("mnuExit");
+    connect(mnuOpen, &QAction::triggered, this, [this] { mnuOpen_Click(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+    return bar;
+}
+
+void frmRecorder::buildRunBar(QWidget* area) {
+    const auto shape = [&](int index, const QRect& at, const QColor& colour, bool round) {
+        auto* s = Place(new QFrame, area, ArrayName("Shape3", index).toLatin1().constData(), at);
+        s->setStyleSheet(Background(colour) +
+                         (round ? QString("border-radius: %1px;").arg(at.width() / 2) : ""));
+        return s;
+    };
+    Shape3[0] = shape(0, Twips(360, 120, 375, 375), Qt::red, true);
+    Shape3[1] = shape(1, Twips(3360, 120, 135, 375), Qt::green, false);
+    Shape3[2] = shape(2, Twips(3600, 120, 135, 375), Qt::green, false);
+    Shape3[3] = shape(3, Twips(6360, 120, 375, 375), Qt::red, false);
+
+    QFont runFont("Arial");
+    runFont.setPointSizeF(9.75);
+    runFont.setBold(true);
+    const auto button = [&](const char* name, const char* caption, int left, int top) {
+        auto* b = Place(new QPushButton(caption), area, name, Twips(left, top, 2295, 375));
+        b->setFont(runFont);
+        return b;
+    };
+    cmdStart = button("cmdStart", "&Start", 840, 120);
+    cmdPauseLog = button("cmdPauseLog", "Pause", 3840, 120);
+    cmdStop = button("cmdStop", "Sto&p", 6840, 120);
+    cmdContinueLog = button("cmdContinueLog", "Continue", 840, 600);
+
+    QFont bigFont("Arial");
+    bigFont.setPointSizeF(14.25);
+    bigFont.setBold(true);
+    lblCommOffline = Place(new QLabel("OFFLINE"), area, "lblCommOffline", Twips(3360, 600, 2295, 375));
+    lblCommOffline->setFont(bigFont);
+    lblCommOffline->setAlignment(Qt::AlignCenter);
+    lblCommOffline->setStyleSheet("color: red;");
+
+    Option1[0] =
+        Place(new QRadioButton("Log only 1. loop data"), area, "Option1(0)", Twips(9600, 120, 3600, 255));
+    Option1[1] =
+        Place(new QRadioButton("Show all available data"), area, "Option1(1)", Twips(9600, 360, 3600, 255));
+    Option1[0]->setChecked(true);
+    for (int i = 0; i < 2; ++i)
+        connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+
+    Shape2 = Place(new QFrame, area, "Shape2", Twips(14160, 120, 375, 375));
+    Shape2->setStyleSheet(Background(Qt::red));
+    auto* x = new ClickLabel("X");
+    Label16 = Place<QLabel>(x, Shape2, "Label16", Shape2->rect());
+    Label16->setFont(bigFont);
+    Label16->setAlignment(Qt::AlignCenter);
+    Label16->setStyleSheet("color: white; background: transparent;");
+    x->onClick = [this] { Label16_Click(); };
+}
+
+void frmRecorder::buildChart(QWidget* area) {
+    Frame1 = Place(new QFrame, area, "Frame1", Twips(240, 1080, 8895, 7215));
+    Frame1->setStyleSheet("#Frame1 { " + Background(kLightGrey) + " }");
+
+    Picture1 = Place(new RecorderPicture, Frame1, "Picture1", Twips(120, 600, 7815, 4575));
+    Picture2 = Place(new RecorderPicture, Frame1, "Picture2", Twips(120, 5160, 7815, 1815));
+    for (RecorderPicture* p : {Picture1, Picture2}) {
+        p->setAttribute(Qt::WA_StyledBackground);
+        p->setStyleSheet(Background(kWhite));
+    }
+    cmdRefresh =
+        Place(new QPushButton("Refresh display"), Picture1, "cmdRefresh", Twips(120, 480, 1800, 375));
+    Gauge3 = Place(new QProgressBar, Picture1, "Gauge3", Twips(0, 120, 7815, 270));
+    Gauge3->setTextVisible(false);
+    Frame5 = Place(new QFrame, Picture2, "Frame5", Twips(0, 0, 7815, 1815));
+    Frame5->setStyleSheet(Background(kWhite));
+
+    HScrSelaa = Place(new QScrollBar(Qt::Horizontal), Frame1, "HScrSelaa", Twips(120, 6960, 7815, 255));
+    HScrSelaa->setMaximum(6533);
+    HScrSelaa->setSingleStep(5);
+    HScrSelaa->setPageStep(20);
+
+    // The percent scale right of the chart, and the strip labels beside the strips.
+    int k = 0;
+    const auto label = [&](const QString& text, int left, int top) {
+        return Place(new QLabel(text), Frame1, ArrayName("lblScale", k++).toLatin1().constData(),
+                     Twips(left, top, 900, 240));
+    };
+    for (int pct = 110, y = 720; pct >= 0; pct -= 10, y += 360) label(QString::number(pct), 8040, y);
+    label(" -10", 7920, 5040);
+    Label14 = Place(new QLabel("Scale, %"), Frame1, "Label14", Twips(7920, 480, 900, 240));
+    int y = 5400;
+    for (const char* strip : {"DO3", "DO2", "DO1", "DI3", "DI2", "DI1"}) {
+        label(strip, 8040, y);
+        y += 240;
+    }
+
+    lblLogFile = Place(new QLabel("-"), area, "lblLogFile", Twips(240, 8400, 8895, 570));
+    lblLogFile->setFrameShape(QFrame::Box);
+    lblLogFile->setStyleSheet(Background(kLightGrey));
+
+    Frame8 = Place(new QFrame, area, "Frame8", Twips(8160, 6480, 855, 1695));
+    Frame8->setStyleSheet(Background(kLightGrey));
+}
+
+void frmRecorder::buildValues(QWidget* area) {
+    const auto caption = [&](int index, const char* text, int left, int top, int width = 1500) {
+        lblCap[std::size_t(index)] =
+            Place(new QLabel(text), area, ArrayName("lblCap", index).toLatin1().constData(),
+                  Twips(left, top, width, 255));
+        return lblCap[std::size_t(index)];
+    };
+    const auto value = [&](const char* name, int left, int top) {
+        auto* b = Place(new QLineEdit, area, name, Twips(left, top, 1215, 315));
+        b->setReadOnly(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet("background: black; color: cyan;");
+        return b;
+    };
+    const auto shown = [&](const char* name, int left, int top, int width = 1095) {
+        auto* b = Place(new QLineEdit, area, name, Twips(left, top, width, 315));
+        b->setReadOnly(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    const auto dots = [&](int left, int top) {
+        Place(new QLabel("..."), area, "", Twips(left, top, 240, 315));
+    };
+
+    caption(5, "1. Loop value", 9240, 1080);
+    txtPreVal = value("txtPreVal", 10800, 1080);
+    txtIout = value("txtIout", 12120, 1080);
+    caption(0, "1. Loop range", 9240, 1440);
+    txtLRange = shown("txtLRange", 10800, 1440);
+    dots(11900, 1440);
+    txtURange = shown("txtURange", 12150, 1440);
+    txtPunit = shown("txtPunit", 13320, 1440, 1215);
+    caption(9, "Sensor Temp.", 9240, 1740, 1140);
+    txtTempVal = value("txtTempVal", 10380, 1740);
+    caption(14, "Ele Temp.", 11700, 1740, 900);
+    txtEleTemp = value("txtEleTemp", 12600, 1740);
+
+    caption(6, "2. Loop value", 9240, 2100);
+    txtLoop2Value = value("txtLoop2Value", 10800, 2100);
+    txtIout2 = value("txtIout2", 12120, 2100);
+    caption(4, "2. Loop range", 9240, 2520);
+    txtLRange2 = shown("txtLRange2", 10800, 2520);
+    dots(11900, 2520);
+    txtURange2 = shown("txtURange2", 12150, 2520);
+    txtPunit2 = shown("txtPunit2", 13320, 2520, 1215);
+    Frame9 = Place(new QFrame, area, "Frame9", Twips(9240, 2040, 5415, 975));
+    Frame9->setStyleSheet(Background(kWhite));
+}
+
+void frmRecorder::buildScalePanel(QWidget* area) {
+    const auto caption = [&](int index, const char* text, int left, int top, int width) {
+        lblCap[std::size_t(index)] =
+            Place(new QLabel(text), area, ArrayName("lblCap", index).toLatin1().constData(),
+                  Twips(left, top, width, 255));
+    };
+    caption(23, "   Select variables for drawing", 9240, 3480, 2400);
+    caption(24, "Recorder scale", 11640, 3060, 2900);
+    caption(2, " 0%                100% ", 11640, 3300, 1935);
+    caption(25, "Lower value   Upper value      Unit", 11640, 3480, 3195);
+
+    Frame11 = Place(new QFrame, area, "Frame11", Twips(9240, 3720, 300, 4275));
+    struct Row {
+        int y, check;
+        const char* caption;
+        const char *lower, *upper, *unit;
+        const char* unitText;
+        int shape;
+        unsigned colour;
+    };
+    const Row rows[] = {
+        {3720, 0, "1. Loop, process value", "txtLoop1LRV", "txtLoop1URV", "txtLoop1Unit", "", 0, 0xFF0000},
+        {4080, 4, "Sensor Temp. value", "txtSenTempLo", "txtSenTempHi", "txtSenTempUnit", "", 2, 0x0000FF},
+        {4440, 1, "1. Loop mA value", "txtLoop1mALo", "txtLoop1mAHi", "txtLoop1mAUnit", "mA", 3, 0x000000},
+        {4800, 11, "Case Temp. value", "txtEleTempLo", "txtEleTempHi", "txtEleTempUnit", "", 8, 0xFFFF80},
+        {5160, 2, "2. Loop meas. value", "txtLoop2LRV", "txtLoop2URV", "txtLoop2Unit", "", 4, 0xFF80FF},
+        {5520, 3, "2. Loop mA value", "txtLoop2mALo", "txtLoop2mAHi", "txtLoop2mAUnit", "mA", 7, 0x00FFFF},
+        {5880, 10, "3. Digital Output State", nullptr, nullptr, nullptr, nullptr, 1, 0x808080},
+        {6120, 9, "2. Digital Output State", nullptr, nullptr, nullptr, nullptr, 9, 0xFF8080},
+        {6600, 8, "1. Digital Output State", nullptr, nullptr, nullptr, nullptr, 5, 0xC0C000},
+        {6960, 7, "3. Digital Input State", nullptr, nullptr, nullptr, nullptr, 6, 0x0080FF},
+        {7320, 6, "2. Digital Input State", nullptr, nullptr, nullptr, nullptr, 10, 0x0000FF},
+        {7680, 5, "1. Digital Input State", nullptr, nullptr, nullptr, nullptr, 11, 0x0000C0},
+    };
+    std::array<QLineEdit*, 18> boxes{};
+    std::size_t b = 0;
+    for (const Row& r : rows) {
+        Check1[std::size_t(r.check)] =
+            Place(new QCheckBox(r.caption), area, ArrayName("Check1", r.check).toLatin1().constData(),
+                  Twips(9600, r.y, 2040, 315));
+        Shape1[std::size_t(r.shape)] =
+            Place(new QFrame, Frame11, ArrayName("Shape1", r.shape).toLatin1().constData(),
+                  Twips(60, r.y - 3720 + 60, 180, 180));
+        Shape1[std::size_t(r.shape)]->setStyleSheet(Background(LayoutColour(r.colour)));
+        if (!r.lower) continue;
+        int x = 11640;
+        for (const char* name : {r.lower, r.upper, r.unit}) {
+            boxes[b++] = Place(new QLineEdit, area, name, Twips(x, r.y, 975, 315));
+            x += 960;
+        }
+        boxes[b - 1]->setText(r.unitText);
+        boxes[b - 1]->setReadOnly(true);
+    }
+    QLineEdit** const homes[] = {
+        &txtLoop1LRV,  &txtLoop1URV,  &txtLoop1Unit,   &txtSenTempLo, &txtSenTempHi, &txtSenTempUnit,
+        &txtLoop1mALo, &txtLoop1mAHi, &txtLoop1mAUnit, &txtEleTempLo, &txtEleTempHi, &txtEleTempUnit,
+        &txtLoop2LRV,  &txtLoop2URV,  &txtLoop2Unit,   &txtLoop2mALo, &txtLoop2mAHi, &txtLoop2mAUnit};
+    for (std::size_t i = 0; i < boxes.size(); ++i) *homes[i] = boxes[i];
+    for (QLineEdit* limit :
+         {txtLoop1LRV, txtLoop1URV, txtLoop1mALo, txtLoop1mAHi, txtSenTempLo, txtSenTempHi, txtEleTempLo,
+          txtEleTempHi, txtLoop2LRV, txtLoop2URV, txtLoop2mALo, txtLoop2mAHi})
+        InstallKeyFilter(*limit, KeyRule::CheckNumKey, ctx_.state());
+
+    Frame7 = Place(new QFrame, area, "Frame7", Twips(9240, 5160, 5415, 735));
+    Frame6 = Place(new QFrame, area, "Frame6", Twips(9240, 5880, 2415, 2295));
+    for (QFrame* cover : {Frame7, Frame6}) cover->setStyleSheet(Background(kWhite));
+
+    caption(3, "Time Scale (sec./meas.)", 12240, 5940, 2400);
+    cmbTimeScale = Place(new QComboBox, area, "cmbTimeScale", Twips(12240, 6240, 1575, 315));
+    caption(15, " Active (PV) Recipe:", 12240, 6780, 2400);
+    txtRecipe = Place(new QLineEdit("-"), area, "txtRecipe", Twips(12240, 7080, 2415, 315));
+    txtRecipe->setReadOnly(true);
+    cmdAlku = Place(new QPushButton("Cl&ose"), area, "cmdAlku", Twips(13440, 7680, 1215, 375));
+    connect(cmdAlku, &QPushButton::clicked, this, [this] { cmdAlku_Click(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+}
+
+void frmRecorder::buildDataFields(QWidget* area) {
+    // Kept below the visible height of the window: the recorder file and the print read them.
+    frmPrint = Place(new QFrame, area, "frmPrint", Twips(240, 9240, 8895, 1200));
+    frmPrint->setVisible(false);
+    int x = 0;
+    const auto field = [&](const char* label, const char* name, int maxLength = 0) {
+        Place(new QLabel(label), frmPrint, "", Twips(x, 0, 1400, 255));
+        auto* e = Place(new QLineEdit, frmPrint, name, Twips(x, 255, 1400, 315));
+        if (maxLength) e->setMaxLength(maxLength);
+        x += 1440;
+        return e;
+    };
+    txtTag = field("Tag:", "txtTag", 8);
+    txtDescription = field("Description:", "txtDescription");
+    txtMessage = field("Message:", "txtMessage", 32);
+    txtSRNo = field("Serial Nro:", "txtSRNo");
+    txtStartTime2 = field("Start:", "txtStartTime2");
+    txtNowTime2 = field("Time: ", "txtNowTime2");
+    Place(new QLabel("Start:"), area, "", Twips(240, 10560, 600, 255));
+    txtStartTime = Place(new QLineEdit, area, "txtStartTime", Twips(840, 10560, 2400, 315));
+    Place(new QLabel("Time: "), area, "", Twips(3360, 10560, 600, 255));
+    txtNowTime = Place(new QLineEdit, area, "txtNowTime", Twips(3960, 10560, 2400, 315));
+    frmOffLine = Place(new QFrame, area, "frmOffLine", Twips(6480, 10560, 1500, 375));
+    Place(new QLabel("Off Line"), frmOffLine, "", Twips(60, 60, 1300, 255));
+    frmOffLine->setVisible(false);
+    Place(new QLabel("Recorder Window"), area, "", Twips(8160, 10560, 1800, 255));
+}
+
+void frmRecorder::DispLang() {
+    DispLangBlock(*this, ctx_.language(), kTexts);
+    mnuExit->setText(cmdAlku->text());
+    const LanguageTable& table = ctx_.language();
+    if (!table.everLoaded) return;
+    auto& texts = ctx_.recorder().RecorderTexts;
+    for (int i = 0; i < kFirstTextsCount; ++i) texts[std::size_t(i)] = table.text(kFirstTexts + i);
+    for (std::size_t i = kFirstTextsCount; i < texts.size(); ++i)
+        texts[i] = table.text(kLaterTexts + int(i) - kFirstTextsCount);
+}
+
+void frmRecorder::Form_Load() {
+    RecorderState& rec = ctx_.recorder();
+    {
+        BusyPointer busy;
+        ctx_.samples().clearStamps();
+        DispLang();
+        Gauge3->setVisible(false);
+        for (QWidget* w : {static_cast<QWidget*>(cmdStop), static_cast<QWidget*>(cmdContinueLog),
+                           static_cast<QWidget*>(cmdPauseLog)})
+            w->setEnabled(false);
+        mnuSave->setEnabled(false);
+        lblCommOffline->setVisible(false);
+        for (QFrame* cover : {Frame5, Frame6, Frame7, Frame8, Frame9}) cover->setVisible(true);
+        Option1[1]->setEnabled(ctx_.state().IOVariant != 0);
+        Option1[0]->setChecked(true);
+        Picture1->setScale(QRectF(7515, 0, -7515, 4635));
+        Picture2->setScale(QRectF(7515, 0, -7515, 1705));
+
+        if (ctx_.state().OfflineMode != 0) {
+            lblCap[2]->setVisible(true);
+            lblCommOffline->setVisible(true);
+            lblCap[14]->setVisible(true);
+            for (QWidget* w : {cmdStop, cmdStart, cmdPauseLog, cmdContinueLog}) w->setVisible(false);
+            for (QFrame* s : Shape3) s->setVisible(false);
+            frmOffLine->setVisible(true);
+            mnuOpen_Click();
+            cmdRefresh->setVisible(true);
+            cmdRefresh_Click();
+        } else {
+            UiBusySteps steps(ctx_);
+            ReadRecorderSettings(ctx_, *this, steps);
+        }
+        show();
+    }
+    if (rec.CloseMarker == 4) {
+        ctx_.windows().show("frmAlku");
+        rec.LoopRunning = 0;
+    }
+    Check1[0]->setChecked(true);
+    Check1[4]->setChecked(true);
+    rec.LoggingActive = 0;
+    ctx_.state().RunningWindows.RecorderRunning = 0;
+}
+
+void frmRecorder::Form_Unload(bool&) {
+    RecorderState& rec = ctx_.recorder();
+    rec.CloseRequested = -1;
+    rec.LoopRunning = 0;
+    ctx_.state().RunningWindows.RecorderRunning = 0;
+    ctx_.samples().clearStamps();
+}
+
+void frmRecorder::closeWindow() {
+    RecorderState& rec = ctx_.recorder();
+    if (rec.LoopRunning != 0) {
+        // The recording unloads the window at its next check.
+        rec.CloseRequested = -1;
+        rec.LoopRunning = 0;
+        ctx_.state().RunningWindows.RecorderRunning = 0;
+    } else {
+        ctx_.windows().unload("frmRecorder");
+    }
+}
+
+void frmRecorder::cmdAlku_Click() {
+    closeWindow();
+    ctx_.recorder().CloseMarker = 4;
+}
+
+void frmRecorder::Label16_Click() {
+    closeWindow();
+}
+
+void frmRecorder::Option1_Click(int index) {
+    BusyPointer busy;
+    UiBusySteps steps(ctx_);
+    if (index == 1) {
+        ShowAllAvailableData(ctx_, *this, steps);
+        return;
+    }
+    ShowLoop1Only();
+    lblLogFile->setText("-");
+    steps.end();
+}
+
+void frmRecorder::ShowLoop1Only() {
+    for (int i : {2, 3, 5, 6, 7, 8, 9, 10}) Check1[std::size_t(i)]->setChecked(false);
+    for (QFrame* cover : {Frame9, Frame7, Frame5, Frame6, Frame8}) cover->setVisible(true);
+    // The chart redraws without those traces once it draws at all.
+}
+
+// The recorder file: opening and redrawing come with the file reader.
+void frmRecorder::mnuOpen_Click() {}
+void frmRecorder::cmdRefresh_Click() {}
+
+// ---- what the read-outs show ----------------------------------------------------------------
+
+void frmRecorder::setText(const char* control, const QString& text) {
+    QObject* c = findChild<QObject*>(QString::fromLatin1(control));
+    if (c) platform::SetCaption(*c, text);
+}
+
+bool frmRecorder::allDataShown() const {
+    return Option1[1]->isChecked();
+}
+
+void frmRecorder::uncoverLoop2() {
+    Frame9->setVisible(false);
+    Frame7->setVisible(false);
+}
+
+void frmRecorder::uncoverDigital() {
+    for (QFrame* cover : {Frame5, Frame6, Frame8}) cover->setVisible(false);
+}
+
+void frmRecorder::showOnline() {
+    lblCap[2]->setVisible(true);
+    lblCommOffline->setVisible(false);
+}
+
+void frmRecorder::disableRecording() {
+    cmdStart->setEnabled(false);
+    mnuSave->setEnabled(false);
+}
+
+void frmRecorder::setIntervals(std::span<const char* const> items) {
+    cmbTimeScale->clear();
+    for (const char* item : items) cmbTimeScale->addItem(item);
+    cmbTimeScale->setCurrentIndex(0);
+}
+
+void frmRecorder::hideRefresh() {
+    cmdRefresh->setVisible(false);
+}

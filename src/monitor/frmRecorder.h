@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QRectF>
+#include <QTransform>
+#include <QWidget>
+#include <array>
+#include <span>
+
+#include "monitor/RecorderSettings.h"
+#include "platform/TextBlock.h"
+#include "platform/WindowRegistry.h"
+
+class ProgramContext;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+// A chart surface of the recorder: it draws in its own scale units (left, top, width and
+// height as the window sets them; a negative width runs x from right to left), mapped to the
+// widget's pixels through one transform.
+class RecorderPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecorderPicture(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setScale(const QRectF& scale) { scale_ = scale; }
+    const QRectF& scale() const { return scale_; }
+    QTransform unitsToPixels() const;
+
+private:
+    QRectF scale_{0, 0, 1, 1};
+};
+
+// The recorder window: records the connected transmitter's live values as a chart and keeps
+// them for saving, or shows a recorder file without a transmitter. It opens by reading every
+// setting recording needs; cover frames hide the second loop and the digital I/O until the
+// user asks for all available data. It has no close box: Close, "X" and Exit close it, and
+// while a recording runs they only ask the recording to end.
+class frmRecorder : public platform::Form, private RecorderPanel {
+    Q_OBJECT
+public:
+    explicit frmRecorder(ProgramContext& ctx);
+    ~frmRecorder() override;
+
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+    void DispLang();
+    static std::span<const platform::TextItem> TextBlock();
+
+    void ShowLoop1Only();
+    void Option1_Click(int index);
+    void cmdAlku_Click();
+    void Label16_Click();
+    void mnuExit_Click() { Label16_Click(); }
+    void mnuOpen_Click();
+    void cmdRefresh_Click();
+
+    // Run bar.
+    std::array<QFrame*, 4> Shape3{};
+    QPushButton *cmdStart, *cmdPauseLog, *cmdStop, *cmdContinueLog;
+    QLabel* lblCommOffline;
+    std::array<QRadioButton*, 2> Option1{};
+    QFrame* Shape2;
+    QLabel* Label16;
+
+    // Chart frame.
+    QFrame* Frame1;
+    RecorderPicture* Picture1;
+    RecorderPicture* Picture2;
+    QPushButton* cmdRefresh;
+    QProgressBar* Gauge3;
+    QScrollBar* HScrSelaa;
+    QLabel* Label14;
+    QLabel* lblLogFile;
+
+    // Value display, scale panel, interval and recipe.
+    std::array<QLabel*, 26> lblCap{};
+    QLineEdit *txtPreVal, *txtIout, *txtLRange, *txtURange, *txtPunit, *txtTempVal, *txtEleTemp;
+    QLineEdit *txtLoop2Value, *txtIout2, *txtLRange2, *txtURange2, *txtPunit2;
+    std::array<QCheckBox*, 12> Check1{};
+    QLineEdit *txtLoop1LRV, *txtLoop1URV, *txtLoop1Unit, *txtSenTempLo, *txtSenTempHi, *txtSenTempUnit;
+    QLineEdit *txtLoop1mALo, *txtLoop1mAHi, *txtLoop1mAUnit, *txtEleTempLo, *txtEleTempHi, *txtEleTempUnit;
+    QLineEdit *txtLoop2LRV, *txtLoop2URV, *txtLoop2Unit, *txtLoop2mALo, *txtLoop2mAHi, *txtLoop2mAUnit;
+    QFrame* Frame11;
+    std::array<QFrame*, 12> Shape1{};
+    QComboBox* cmbTimeScale;
+    QLineEdit* txtRecipe;
+    QPushButton* cmdAlku;
+
+    // The cover frames of the second loop and the digital I/O.
+    QFrame *Frame5, *Frame6, *Frame7, *Frame8, *Frame9;
+
+    // Data fields below the visible part of the window.
+    QFrame* frmPrint;
+    QLineEdit *txtTag, *txtDescription, *txtMessage, *txtSRNo, *txtStartTime2, *txtNowTime2;
+    QLineEdit *txtStartTime, *txtNowTime;
+    QFrame* frmOffLine;
+
+    QAction *mnuSave, *mnuOpen, *mnuExit;
+
+private:
+    // What the read-outs show.
+    void setText(const char* control, const QString& text) override;
+    bool allDataShown() const override;
+    void uncoverLoop2() override;
+    void uncoverDigital() override;
+    void showOnline() override;
+    void disableRecording() override;
+    void setIntervals(std::span<const char* const> items) override;
+    void hideRefresh() override;
+
+    void build();
+    void buildRunBar(QWidget* area);
+    void buildChart(QWidget* area);
+    void buildValues(QWidget* area);
+    void buildScalePanel(QWidget* area);
+    void buildDataFields(QWidget* area);
+    QMenuBar* buildMenu();
+    // Sets the flags that end a running recording, or unloads the window.
+    void closeWindow();
+
+    ProgramContext& ctx_;
+};
