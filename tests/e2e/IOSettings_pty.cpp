@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "TestPaths.h"
 #include "io/frmIOsetting.h"
 #include "link/HgsFormat.h"
 #include "link/clsComm.h"

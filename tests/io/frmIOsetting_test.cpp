@@ -10,6 +10,7 @@
 #include <array>
 #include <set>
 
+#include "TestPaths.h"
 #include "io/frmIOsetting.h"
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "TestPaths.h"
 #include "monitor/RecorderFixture.h"
 #include "monitor/frmRecorder.h"
 #include "shell/StartFixture.h"
