@@ -26,6 +26,8 @@ protected:
         ctx->services().serialPorts.registerPort(kPort, sim::InProcessSerial::factory(sim, *clock));
         ctx->exitProgram = [this] { ++exits; };
     }
+    // The port is closed while its simulator is still there.
+    ~StartFixture() override { ctx->serial().CommClose(kPort); }
 
     // The accepted requests: the command, and for memory requests "151 area:address".
     std::vector<std::string> requestLog() const {
@@ -33,8 +35,12 @@ protected:
         for (const sim::LoggedRequest& r : sim.requests()) {
             if (!r.accepted()) continue;
             std::string line = std::to_string(r.command());
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
             if (r.command() == 150 || r.command() == 151)
-                line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
+                line.append(" ")
+                    .append(std::to_string(r.area()))
+                    .append(":")
+                    .append(std::to_string(r.address()));
             log.push_back(line);
         }
         return log;
