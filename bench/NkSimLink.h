@@ -10,9 +10,9 @@
 #include <chrono>
 #include <string>
 
-#include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ProgramContext.h"
 #include "sim/NkSimProcess.h"
 
 namespace bench {

@@ -15,9 +15,9 @@
 #include <cstdio>
 
 #include "NkSimLink.h"
-#include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ProgramContext.h"
 
 namespace {
 

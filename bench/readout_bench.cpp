@@ -14,14 +14,15 @@
 #include <string>
 
 #include "NkSimLink.h"
-#include "common/ProgramContext.h"
-#include "image/BusySteps.h"
 #include "image/ReadOut.h"
 #include "link/HartFrame.h"
+#include "link/LinkPauses.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "platform/Paths.h"
 #include "platform/TermiosSerialDevice.h"
+#include "program/ProgramContext.h"
+#include "ui/BusySteps.h"
 
 namespace {
 

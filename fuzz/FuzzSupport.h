@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "common/ProgramContext.h"
+#include "program/ProgramContext.h"
 #include "platform/SerialDevice.h"
 
 namespace fuzz {

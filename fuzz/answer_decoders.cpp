@@ -4,7 +4,7 @@
 #include <QChar>
 
 #include "FuzzSupport.h"
-#include "common/LiveDeviceData.h"
+#include "link/LiveDeviceData.h"
 #include "link/CommandCatalogue.h"
 #include "link/HgsFormat.h"
 #include "platform/Ansi.h"

@@ -2,8 +2,8 @@
 // (the last folders of the file dialogs), each given the same bytes.
 
 #include "FuzzSupport.h"
-#include "common/ProgramState.h"
-#include "shell/StartupFiles.h"
+#include "program/ProgramState.h"
+#include "program/StartupFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString folder = fuzz::ScratchFolder();

@@ -1,7 +1,9 @@
 #include "sim/Commands.h"
 
-#include "common/ByteOrder.h"
+#include <QtEndian>
+
 #include "sim/DeviceCommands.h"
+#include "sim/LogCommands.h"
 
 namespace sim {
 
@@ -11,15 +13,15 @@ AnswerData& AnswerData::byte(std::uint8_t b) {
 }
 
 AnswerData& AnswerData::u24(std::uint32_t v) {
-    std::uint8_t b[3];
-    bytes::PutBE(b, 3, v);
-    data_.insert(data_.end(), b, b + 3);
+    std::uint8_t b[4];
+    qToBigEndian<std::uint32_t>(v, b);
+    data_.insert(data_.end(), b + 1, b + 4);
     return *this;
 }
 
 AnswerData& AnswerData::f32(float v) {
     std::uint8_t b[4];
-    bytes::PutFloatBE(b, v);
+    qToBigEndian<float>(v, b);
     data_.insert(data_.end(), b, b + 4);
     return *this;
 }
@@ -49,11 +51,13 @@ std::uint8_t RequestFields::byte() {
 }
 
 std::uint32_t RequestFields::u24() {
-    return bytes::GetU24BE(take(3));
+    const auto f = take(3);
+    const std::uint8_t b[4] = {0, f[0], f[1], f[2]};
+    return qFromBigEndian<std::uint32_t>(b);
 }
 
 float RequestFields::f32() {
-    return bytes::GetFloatBE(take(4));
+    return qFromBigEndian<float>(take(4).data());
 }
 
 std::string RequestFields::packed(std::size_t characters) {
@@ -332,6 +336,8 @@ const std::map<int, CommandHandler>& CommandTable() {
         {180, readExtremes},
         {194, readSecondLoop},
         {198, readMonitorValues},
+        {199, logIdentification},
+        {200, readLogChunk},
         {202, [](S& s, const Request&) { return AnswerData().bytes(s.rtc).done(); }},
         {203, Writes(8,
                      [](S& s, F& f) {
@@ -339,6 +345,7 @@ const std::map<int, CommandHandler>& CommandTable() {
                          return rc::kSuccess;
                      })},
         {204, readSelectedValues},
+        {206, deviceQuery},
         {207, recipeCalibration},
     };
     return table;

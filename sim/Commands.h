@@ -22,6 +22,7 @@ inline constexpr std::uint8_t kTooLarge = 3;
 inline constexpr std::uint8_t kTooSmall = 4;
 inline constexpr std::uint8_t kTooFewBytes = 5;
 inline constexpr std::uint8_t kWriteProtected = 7;
+inline constexpr std::uint8_t kBusy = 32;
 inline constexpr std::uint8_t kNotImplemented = 64;
 }  // namespace rc
 

@@ -23,6 +23,8 @@ struct Fault {
         AddressByte,   // the first address byte of the answer is `value`
         BurstBefore,   // a burst frame goes out right before the answer
         Raw,           // `bytes` go out instead of the answer
+        BusyFirst,     // an answer with response code 32 first, the real one `value` ms later
+        Chatter,       // no answer; from then on the line carries noise, a byte every `value` ms
     };
     Kind kind = Kind::Silent;
     int value = 0;
@@ -45,6 +47,8 @@ struct Fault {
     static Fault addressByte(std::uint8_t b) { return of(Kind::AddressByte, b); }
     static Fault burstBefore() { return of(Kind::BurstBefore); }
     static Fault raw(std::vector<std::uint8_t> b) { return of(Kind::Raw, 0, -1, std::move(b)); }
+    static Fault busyFirst(int ms = 300) { return of(Kind::BusyFirst, ms); }
+    static Fault chatter(int everyMs = 5) { return of(Kind::Chatter, everyMs); }
 
   private:
     static Fault of(Kind k, int v = 0, int at = -1, std::vector<std::uint8_t> b = {}) {

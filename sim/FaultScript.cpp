@@ -55,6 +55,8 @@ const std::map<std::string, Kind, std::less<>>& kinds() {
         {"address-byte", {K::AddressByte, Arg::Number}},
         {"burst-before", {K::BurstBefore, Arg::None}},
         {"raw", {K::Raw, Arg::Bytes}},
+        {"busy-first", {K::BusyFirst, Arg::Number}},
+        {"chatter", {K::Chatter, Arg::Number}},
     };
     return m;
 }

@@ -4,7 +4,8 @@
 //   <fault> [value] [cmd=N] [mem=AREA:ADDRESS] [nth=N | first=N | from=N]
 // Faults: silent, too-short N, truncated N, bad-checksum, garbage HEX.., late-start MS,
 // gap MS [at=N], response-code N, comm-error N, device-status N, other-command N,
-// address-byte N, burst-before, raw HEX..  (HEX bytes separated by commas, like 00,86,13).
+// address-byte N, burst-before, raw HEX.., busy-first MS, chatter MS
+// (HEX bytes separated by commas, like 00,86,13).
 // Numbers may be decimal or 0x hexadecimal; "#" starts a comment.
 
 #include <string>

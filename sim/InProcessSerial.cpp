@@ -76,7 +76,9 @@ int InProcessSerial::read(std::span<std::uint8_t> data, std::size_t& got, const 
     if (!open_) return EBADF;
     if (simGone()) return EIO;
     const std::int64_t start = clock_.nowMs();
-    const std::int64_t deadline = start + t.totalMs;
+    // A read at once takes what has arrived by now, whatever the gaps between those bytes.
+    const bool atOnce = t.returnsAtOnce();
+    const std::int64_t deadline = atOnce ? start : start + t.totalMs;
     std::int64_t last = start;
     while (got < data.size()) {
         // A burst frame is made only when this read would take it, so that burst mode
@@ -88,7 +90,7 @@ int InProcessSerial::read(std::span<std::uint8_t> data, std::size_t& got, const 
         // Bytes that arrived before the read wait in the buffer.
         const std::int64_t at = std::max(next->atMs, start);
         if (at > deadline) break;
-        if (got > 0 && at - last > t.intervalMs) break;
+        if (got > 0 && !atOnce && at - last > t.intervalMs) break;
         data[got++] = next->value;
         last = at;
         sim_.popByte();
@@ -96,7 +98,7 @@ int InProcessSerial::read(std::span<std::uint8_t> data, std::size_t& got, const 
     std::int64_t end = deadline;
     if (got == data.size()) {
         end = last;
-    } else if (got > 0) {
+    } else if (got > 0 && !atOnce) {
         end = std::min(last + t.intervalMs, deadline);
     }
     clock_.sleepMs(end - clock_.nowMs());

@@ -1,9 +1,8 @@
 #include "sim/MemoryImage.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
-
-#include "common/ByteOrder.h"
 
 namespace sim {
 
@@ -40,13 +39,13 @@ std::uint8_t MemoryImage::byte(int area, int address) const {
     return bytes(area, address, 1)[0];
 }
 std::int16_t MemoryImage::i16(int area, int address) const {
-    return static_cast<std::int16_t>(bytes::GetU16LE(bytes(area, address, 2)));
+    return qFromLittleEndian<std::int16_t>(bytes(area, address, 2).data());
 }
 std::int32_t MemoryImage::i32(int area, int address) const {
-    return static_cast<std::int32_t>(bytes::GetU32LE(bytes(area, address, 4)));
+    return qFromLittleEndian<std::int32_t>(bytes(area, address, 4).data());
 }
 float MemoryImage::f32(int area, int address) const {
-    return bytes::GetFloatLE(bytes(area, address, 4));
+    return qFromLittleEndian<float>(bytes(area, address, 4).data());
 }
 
 void MemoryImage::setByte(int area, int address, std::uint8_t v) {
@@ -54,17 +53,17 @@ void MemoryImage::setByte(int area, int address, std::uint8_t v) {
 }
 void MemoryImage::setI16(int area, int address, std::int16_t v) {
     std::uint8_t b[2];
-    bytes::PutLE(b, 2, static_cast<std::uint16_t>(v));
+    qToLittleEndian<std::int16_t>(v, b);
     write(area, address, b);
 }
 void MemoryImage::setI32(int area, int address, std::int32_t v) {
     std::uint8_t b[4];
-    bytes::PutLE(b, 4, static_cast<std::uint32_t>(v));
+    qToLittleEndian<std::int32_t>(v, b);
     write(area, address, b);
 }
 void MemoryImage::setF32(int area, int address, float v) {
     std::uint8_t b[4];
-    bytes::PutFloatLE(b, v);
+    qToLittleEndian<float>(v, b);
     write(area, address, b);
 }
 void MemoryImage::setText(int area, int address, std::string_view text) {

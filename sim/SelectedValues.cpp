@@ -1,8 +1,7 @@
 #include "sim/SelectedValues.h"
 
+#include <QtEndian>
 #include <string>
-
-#include "common/ByteOrder.h"
 
 namespace sim {
 
@@ -132,11 +131,11 @@ std::vector<std::uint8_t> SelectedValue(const TransmitterState& s, int id) {
             break;
         case Kind::Int32:
             out.resize(4);
-            bytes::PutLE(out, 4, static_cast<std::uint32_t>(intOf(s, id)));
+            qToLittleEndian<std::int32_t>(intOf(s, id), out.data());
             break;
         case Kind::Float:
             out.resize(4);
-            bytes::PutFloatLE(out, floatOf(s, id));
+            qToLittleEndian<float>(floatOf(s, id), out.data());
             break;
     }
     return out;

@@ -109,6 +109,12 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
     };
     // A silent fault loses the request: nothing is carried out.
     if (has(K::Silent)) return;
+    for (const Fault& f : faults) {
+        if (f.kind != K::Chatter) continue;
+        chatterEveryMs_ = std::max(f.value, 1);
+        nextChatterMs_ = nowMs + pacing_.turnaroundMs;
+        return;
+    }
 
     const Reply reply = dispatch(r);
     AnswerFrame frame{r.longFrame,         false,     r.address, r.command, reply.responseCode,
@@ -170,6 +176,14 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
                 break;
         }
     }
+    for (const Fault& f : faults) {
+        if (f.kind != K::BusyFirst) continue;
+        AnswerFrame busy = frame;
+        busy.responseCode = rc::kBusy;
+        busy.data.clear();
+        queue(busy.encode(state_.answerPreambles), start);
+        start = lineFreeMs_ + f.value;
+    }
     if (has(K::BurstBefore)) {
         const auto burst = burstFrame();
         prefix.insert(prefix.end(), burst.begin(), burst.end());
@@ -220,7 +234,20 @@ std::vector<std::uint8_t> Simulator::burstFrame() {
     return f.encode(state_.answerPreambles);
 }
 
+void Simulator::runChatter(std::int64_t untilMs) {
+    if (chatterEveryMs_ <= 0) return;
+    // Only what a receive buffer would still hold matters after a long time unread.
+    constexpr std::int64_t kKeptBytes = 4096;
+    nextChatterMs_ = std::max(nextChatterMs_, untilMs - kKeptBytes * chatterEveryMs_);
+    for (; nextChatterMs_ <= untilMs; nextChatterMs_ += chatterEveryMs_) {
+        chatterSeed_ = chatterSeed_ * 1103515245u + 12345u;
+        const auto noise = static_cast<std::uint8_t>(chatterSeed_ >> 16);
+        queue(std::span(&noise, 1), nextChatterMs_);
+    }
+}
+
 void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames) {
+    runChatter(untilMs);
     if (!state_.burstMode) {
         nextBurstMs_.reset();
         return;

@@ -73,7 +73,11 @@ class Simulator {
     int inject(Fault fault, Trigger trigger = Trigger::always());
     int inject(int command, Fault fault) { return inject(std::move(fault), Trigger::onCommand(command)); }
     void removeFault(int id);
-    void clearFaults() { faults_.clear(); }
+    // Also ends a chattering line.
+    void clearFaults() {
+        faults_.clear();
+        chatterEveryMs_ = 0;
+    }
 
     // --- the line, for the adapters ---
     // Bytes from the master that arrived at `nowMs`.
@@ -117,6 +121,8 @@ class Simulator {
     Reply dispatch(const Request& r);
     void queue(std::span<const std::uint8_t> bytes, std::int64_t startMs);
     std::int64_t byteTime(std::int64_t startMs, std::size_t index) const;
+    // Queues the noise bytes of a chattering line due up to `untilMs`.
+    void runChatter(std::int64_t untilMs);
 
     TransmitterState state_;
     Pacing pacing_;
@@ -128,6 +134,9 @@ class Simulator {
     std::deque<TimedByte> out_;
     std::int64_t lineFreeMs_ = 0;  // when the last queued byte has left
     std::optional<std::int64_t> nextBurstMs_;
+    int chatterEveryMs_ = 0;  // 0: the line is quiet between answers
+    std::int64_t nextChatterMs_ = 0;
+    std::uint32_t chatterSeed_ = 1;
     std::vector<LoggedRequest> log_;
     PortLog portLog_;
     // Each simulator, a copy too, has a token of its own.

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "sim/LoggerState.h"
 #include "sim/MemoryImage.h"
 
 namespace sim {
@@ -160,6 +161,7 @@ struct TransmitterState {
     std::uint8_t deviceStatus = 0;  // the device status byte of every answer
     int answerPreambles = 5;
     MemoryImage memory;
+    LoggerState logger;
 
     bool burstMode = false;
     std::uint8_t burstCommand = 3;  // 1, 2 or 3
@@ -190,6 +192,10 @@ struct Profile {
     static TransmitterState otherMaker(std::uint8_t code = 17);
     // An NK transmitter with firmware of the given date and the alarm-current mask of old firmware.
     static TransmitterState oldFirmware(std::int32_t yyyymmdd = 20090101);
+    // A transmitter whose logs the companion reads: device type 125, 126 or 127, its hardware
+    // revision (the upper five bits of identity byte 7), firmware date and letter (12:0 to 12:4).
+    static TransmitterState logging(std::uint8_t deviceType = 126, int hardwareRevision = 2,
+                                    std::int32_t firmwareDate = 20161214, std::uint8_t firmwareLetter = 'A');
 };
 
 }  // namespace sim

@@ -27,7 +27,9 @@ constexpr int kDefaultPort = 99;
 
 const char* const kUsage =
     "usage: nk-sim [options]\n"
-    "  --profile P         nk (default), nq, norlan, other[:CODE] (17), old[:YYYYMMDD] (20090101)\n"
+    "  --profile P         nk (default), nq, norlan, other[:CODE] (17), old[:YYYYMMDD] (20090101),\n"
+    "                      type125, type126, type127[:REV] (hardware revision, 2) for Fervelo\n"
+    "  --firmware-date N   firmware date YYYYMMDD in memory 12:0\n"
     "  --burst N           burst mode on, burst frames of command N (1, 2 or 3)\n"
     "  --burst-period MS   time between burst frames (1000)\n"
     "  --write-protect     write protection on\n"
@@ -74,6 +76,10 @@ bool chooseProfile(const std::string& text, Options& o) {
         o.state = sim::Profile::otherMaker(static_cast<std::uint8_t>(hasArg ? arg : 17));
     } else if (name == "old") {
         o.state = sim::Profile::oldFirmware(hasArg ? arg : 20090101);
+    } else if (name == "type125" || name == "type126" || name == "type127") {
+        if (hasArg && (arg < 0 || arg > 31)) return false;
+        const auto type = static_cast<std::uint8_t>(std::stoi(name.substr(4)));
+        o.state = sim::Profile::logging(type, hasArg ? arg : 2);
     } else {
         return false;
     }
@@ -117,6 +123,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.state.pollingAddress = static_cast<std::uint8_t>(n);
         } else if (a == "--turnaround") {
             o.turnaround = n;
+        } else if (a == "--firmware-date") {
+            o.state.setFirmwareDate(n);
         } else if (a == "--port" && n > 0) {
             o.port = n;
         } else {

@@ -1,14 +1,23 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <new>
+#include <optional>
 
 #include "logreader/FerveloContext.h"
-#include "logreader/TFVLMainDialog.h"
-#include "platform/Paths.h"
+#include "logreader/FerveloServices.h"
+#include "logreader/TFVLApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Fervelo");
-    FerveloContext context(platform::Services::production(platform::FerveloAppDataFolder()));
-    TFVLMainDialog main(context);
-    main.show();
-    return app.exec();
+    QApplication app(argc, argv);  // takes Qt's own options out of argv first
+    QApplication::setApplicationName(QStringLiteral("Fervelo"));
+    std::optional<FerveloContext> context;
+    try {
+        context.emplace(FerveloProductionServices());
+    } catch (const std::bad_alloc&) {
+        QMessageBox::critical(nullptr, "Error", "Not enough memory for the log store. Fervelo cannot start.");
+        return 1;
+    }
+    context->startArguments = StartArguments::FromArgv(argc, argv);
+    TFVLApp fervelo(*context);
+    return fervelo.Run();
 }

@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "common/ProgramContext.h"
+#include "app/UiFormRegistry.h"
 #include "platform/Paths.h"
-#include "shell/UiFormRegistry.h"
+#include "program/ProgramContext.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "common/ProgramContext.h"
-#include "shell/UiLanguage.h"
+#include "program/ProgramContext.h"
+#include "ui/UiLanguage.h"
 
 namespace {
 

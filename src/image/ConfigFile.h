@@ -3,7 +3,7 @@
 #include <QChar>
 #include <QString>
 
-#include "image/ConfigImage.h"
+#include "program/ConfigImage.h"
 
 class ProgramContext;
 class BusySteps;

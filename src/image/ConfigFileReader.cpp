@@ -1,9 +1,9 @@
 #include <limits>
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
 #include "image/ConfigFile.h"
 #include "platform/Profile.h"
+#include "program/ProgramContext.h"
 
 namespace {
 

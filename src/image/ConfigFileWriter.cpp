@@ -2,14 +2,14 @@
 #include <QFileInfo>
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
-#include "image/BusySteps.h"
 #include "image/ConfigFile.h"
 #include "image/ReadOut.h"
 #include "platform/Ansi.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
-#include "shell/StartupFiles.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
+#include "ui/BusySteps.h"
 
 namespace {
 

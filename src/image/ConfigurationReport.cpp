@@ -1,11 +1,11 @@
 #include "image/ConfigurationReport.h"
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
 #include "common/RuntimeError.h"
 #include "link/HartUnits.h"
 #include "platform/Ansi.h"
-#include "shell/ShellRoutines.h"
+#include "program/ProgramContext.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/LiveDeviceData.h"
 #include "image/InfoFormats.h"
+#include "link/LiveDeviceData.h"
 #include "link/MemoryMap.h"
 #include "platform/LinePrinter.h"
 #include "platform/Locale.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
 #include "link/clsComm.h"
+#include "program/ProgramContext.h"
 
 HartResult SendCommand(ProgramContext& ctx, std::int16_t command, LinkWatch& watch) {
     return watch.note(ctx.comm().haCommand(command));

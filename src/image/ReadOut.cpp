@@ -5,14 +5,14 @@
 
 #include "common/ByteOrder.h"
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
-#include "image/BusySteps.h"
-#include "image/ConfigImage.h"
 #include "image/DeviceExchange.h"
 #include "image/SelectionCode.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/HartUnits.h"
 #include "platform/Ansi.h"
+#include "program/ConfigImage.h"
+#include "program/ProgramContext.h"
+#include "ui/BusySteps.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "common/ProgramContext.h"
 #include "image/DeviceExchange.h"
+#include "program/ProgramContext.h"
 
 namespace {
 

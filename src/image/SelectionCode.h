@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "image/ConfigImage.h"
+#include "program/ConfigImage.h"
 
 class ProgramContext;
 struct LinkWatch;

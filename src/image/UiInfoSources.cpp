@@ -1,10 +1,10 @@
 #include "image/UiInfoSources.h"
 
-#include "common/ProgramContext.h"
-#include "image/ConfigImage.h"
 #include "image/UiReadOut.h"
 #include "link/DeviceMemoryValues.h"
 #include "platform/Ansi.h"
+#include "program/ConfigImage.h"
+#include "program/ProgramContext.h"
 
 namespace {
 

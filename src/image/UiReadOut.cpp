@@ -1,6 +1,6 @@
 #include "image/UiReadOut.h"
 
-#include "image/UiBusySteps.h"
+#include "ui/UiBusySteps.h"
 
 ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx) {
     UiBusySteps busy(ctx);

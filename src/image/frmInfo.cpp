@@ -4,15 +4,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/ProgramContext.h"
 #include "common/RuntimeError.h"
 #include "image/ConfigurationReport.h"
 #include "image/UiInfoSources.h"
 #include "link/HartUnits.h"
 #include "platform/Ansi.h"
-#include "shell/ShellRoutines.h"
-#include "shell/UiLanguage.h"
-#include "shell/frmWait.h"
+#include "program/ProgramContext.h"
+#include "ui/UiLanguage.h"
+#include "ui/WindowRoutines.h"
+#include "ui/frmWait.h"
 
 namespace {
 

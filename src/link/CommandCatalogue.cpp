@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/ByteOrder.h"
-#include "common/LiveDeviceData.h"
+#include "link/LiveDeviceData.h"
 #include "link/PackedAscii.h"
 
 namespace {

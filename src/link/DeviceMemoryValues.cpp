@@ -3,9 +3,9 @@
 #include <array>
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
 #include "link/HartUnits.h"
 #include "link/LanguageTable.h"
+#include "link/LinkContext.h"
 #include "link/LinkWatch.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr std::int16_t kUnitsTxt2Bytes = 9;
 
 // One memory read; `text` keeps what it held when the read fails.
-bool Read(ProgramContext& ctx, const MemoryValue& v, QString& text, LinkWatch* watch) {
+bool Read(LinkContext& ctx, const MemoryValue& v, QString& text, LinkWatch* watch) {
     std::int32_t address = v.address;
     const HartResult r = ctx.comm().haHGSData(0, v.area, address, text, v.format);
     if (watch) watch->note(r);
@@ -36,14 +36,14 @@ void PrepareUnitsTxt2Block(HgsTransfer& t) {
 
 }  // namespace
 
-bool GetFirmwareDate(ProgramContext& ctx, LinkWatch* watch) {
+bool GetFirmwareDate(LinkContext& ctx, LinkWatch* watch) {
     QString text;
     if (!Read(ctx, Mem::FirmwareDate, text, watch)) return false;
     ctx.memoryValues().FirmwareDate = IntegerOf<std::int32_t>(text);
     return true;
 }
 
-void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate, LinkWatch* watch) {
+void ReadAppTypeCode(LinkContext& ctx, std::int32_t firmwareDate, LinkWatch* watch) {
     if (!HasAppType(firmwareDate)) {
         ctx.memoryValues().AppTypeCode = 255;
         return;
@@ -53,7 +53,7 @@ void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate, LinkWatch* 
         ctx.memoryValues().AppTypeCode = IntegerOf<std::int16_t>(text);
 }
 
-QString AppTypeUnitText(ProgramContext& ctx, LinkWatch* watch) {
+QString AppTypeUnitText(LinkContext& ctx, LinkWatch* watch) {
     DeviceMemoryValues& m = ctx.memoryValues();
     GetFirmwareDate(ctx, watch);
     m.AppTypeCode = -1;
@@ -65,19 +65,19 @@ QString AppTypeUnitText(ProgramContext& ctx, LinkWatch* watch) {
     return "?";
 }
 
-void ReadSignal2(ProgramContext& ctx, LinkWatch* watch) {
+void ReadSignal2(LinkContext& ctx, LinkWatch* watch) {
     GetFirmwareDate(ctx, watch);
     QString text;
     if (Read(ctx, Mem::Signal2, text, watch)) ctx.memoryValues().Signal2 = IntegerOf<std::int16_t>(text);
 }
 
-QString ReadMeasType(ProgramContext& ctx, LinkWatch* watch) {
+QString ReadMeasType(LinkContext& ctx, LinkWatch* watch) {
     QString text;
     Read(ctx, Mem::MeasType, text, watch);
     return text.trimmed();
 }
 
-bool ReadUnitsTxt2(ProgramContext& ctx, LinkWatch* watch) {
+bool ReadUnitsTxt2(LinkContext& ctx, LinkWatch* watch) {
     HgsTransfer& t = ctx.live().HgsTransfer;
     PrepareUnitsTxt2Block(t);
     QString unused;
@@ -87,7 +87,7 @@ bool ReadUnitsTxt2(ProgramContext& ctx, LinkWatch* watch) {
     return true;
 }
 
-void WriteUnitsTxt2(ProgramContext& ctx, const QString& text) {
+void WriteUnitsTxt2(LinkContext& ctx, const QString& text) {
     HgsTransfer& t = ctx.live().HgsTransfer;
     PrepareUnitsTxt2Block(t);
     const std::string chars = platform::UnicodeToAnsi(text.trimmed());
@@ -105,7 +105,7 @@ void WriteUnitsTxt2(ProgramContext& ctx, const QString& text) {
     ctx.comm().haHGSData(1, Mem::UnitsTxt2.area, address, unused, Mem::UnitsTxt2.format);
 }
 
-QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
+QString VarTypeUnitText(LinkContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
                         std::int16_t tempUnitB, LinkWatch* watch) {
     const auto temperature = [](std::int16_t code) -> QString {
         if (code == 32) return QStringLiteral("\u00B0C");

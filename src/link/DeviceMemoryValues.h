@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-class ProgramContext;
+class LinkContext;
 struct LanguageTable;
 struct LinkWatch;
 
@@ -20,23 +20,23 @@ struct DeviceMemoryValues {
 };
 
 // FirmwareDate from 12:0; false when the read failed.
-bool GetFirmwareDate(ProgramContext& ctx, LinkWatch* watch = nullptr);
+bool GetFirmwareDate(LinkContext& ctx, LinkWatch* watch = nullptr);
 // AppTypeCode from 3:943, or 255 without a read for firmware older than the application type.
-void ReadAppTypeCode(ProgramContext& ctx, std::int32_t firmwareDate, LinkWatch* watch = nullptr);
+void ReadAppTypeCode(LinkContext& ctx, std::int32_t firmwareDate, LinkWatch* watch = nullptr);
 // The unit text of the application type (reads the firmware date and the type anew), or "?".
-QString AppTypeUnitText(ProgramContext& ctx, LinkWatch* watch = nullptr);
+QString AppTypeUnitText(LinkContext& ctx, LinkWatch* watch = nullptr);
 // FirmwareDate, then Signal2 from 3:539.
-void ReadSignal2(ProgramContext& ctx, LinkWatch* watch = nullptr);
+void ReadSignal2(LinkContext& ctx, LinkWatch* watch = nullptr);
 // The measurement type (3:524) as text without surrounding blanks; empty when the read fails.
-QString ReadMeasType(ProgramContext& ctx, LinkWatch* watch = nullptr);
+QString ReadMeasType(LinkContext& ctx, LinkWatch* watch = nullptr);
 // UnitsTxt2 from the 9-byte block at 3:718; false when the read failed.
-bool ReadUnitsTxt2(ProgramContext& ctx, LinkWatch* watch = nullptr);
+bool ReadUnitsTxt2(LinkContext& ctx, LinkWatch* watch = nullptr);
 // Writes `text` (at most 8 characters, surrounding blanks dropped) to 3:718, ended by a zero.
-void WriteUnitsTxt2(ProgramContext& ctx, const QString& text);
+void WriteUnitsTxt2(LinkContext& ctx, const QString& text);
 
 // The unit text of a second-output signal type: `unitCode` serves type 1, the temperature
 // unit codes types 4 and 5. Type 12 consults the FirmwareDate already read.
-QString VarTypeUnitText(ProgramContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
+QString VarTypeUnitText(LinkContext& ctx, std::int16_t type, std::int16_t unitCode, std::int16_t tempUnitA,
                         std::int16_t tempUnitB, LinkWatch* watch = nullptr);
 // The name of a signal type, or "UNKNOWN".
 QString VarTypeName(const LanguageTable& language, std::int16_t type);

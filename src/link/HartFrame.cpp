@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/ProgramContext.h"
+#include "link/LinkContext.h"
+#include "link/LinkPauses.h"
 #include "link/modCOMM.h"
-#include "platform/Clock.h"
 
 int XorChecksum(std::span<const std::uint8_t> frame, int first, int count) {
     // Only the part of the range that lies inside the frame counts.
@@ -19,12 +19,6 @@ int XorChecksum(std::span<const std::uint8_t> frame, int first, int count) {
 int FrameChecksum(std::span<const std::uint8_t> frame, int first, int end) {
     if (end >= 256) return -1;
     return XorChecksum(frame, first, end - first);
-}
-
-int PauseAfterAnswerMs(std::string_view cmdText) {
-    if (cmdText == "3" || cmdText == "12" || cmdText == "15" || cmdText == "204") return 500;
-    if (cmdText == "18" || cmdText == "20" || cmdText == "22") return 1000;
-    return 300;
 }
 
 bool IsNeverRepeated(int command) {
@@ -41,10 +35,6 @@ bool IsNeverRepeated(int command) {
         default:
             return false;
     }
-}
-
-void WaitMs(platform::Clock& clock, std::int32_t ms) {
-    clock.sleepMs(ms);
 }
 
 CheckedFrame CheckFrame(std::span<const std::uint8_t> rx, int rxCount, int from) {
@@ -72,7 +62,7 @@ CheckedFrame CheckFrame(std::span<const std::uint8_t> rx, int rxCount, int from)
     return f;
 }
 
-void SendRequest(ProgramContext& ctx, int L) {
+void SendRequest(LinkContext& ctx, int L) {
     modCOMM& com = ctx.serial();
     const std::int16_t port = ctx.ComPort;
     // Failures are recorded by the serial layer; a request that did not go out shows as a
@@ -84,7 +74,7 @@ void SendRequest(ProgramContext& ctx, int L) {
     com.CommSetLine(port, modCOMM::LineRts, 0);
 }
 
-CheckedFrame ReceiveResponse(ProgramContext& ctx) {
+CheckedFrame ReceiveResponse(LinkContext& ctx) {
     HartLinkState& link = ctx.linkState();
     link.RxCount = 0;
     link.RxCount = static_cast<std::int16_t>(ctx.serial().CommRead(ctx.ComPort, 0, 255));

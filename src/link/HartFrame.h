@@ -3,30 +3,21 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "link/HartResult.h"
 
-class ProgramContext;
-namespace platform {
-class Clock;
-}
+class LinkContext;
 
-// The byte level of the HART master: request and answer frames, their check bytes, the pause after each answer, and sending and receiving on the modem's port.
+// The byte level of the HART master: request and answer frames, their check bytes, and sending and receiving
+// on the modem's port.
 
 // XOR of `count` bytes from `first`, 0 to 255.
 int XorChecksum(std::span<const std::uint8_t> frame, int first, int count);
 // XOR of the bytes `first` to `end` - 1, or -1 when `end` lies past a 256-byte frame.
 int FrameChecksum(std::span<const std::uint8_t> frame, int first, int end);
 
-
-// The pause after an answer: 500 ms after 3, 12, 15 and 204, 1000 ms after 18, 20 and 22,
-// otherwise 300 ms.
-int PauseAfterAnswerMs(std::string_view cmdText);
 // Trims and other commands that must be applied at most once per call.
 bool IsNeverRepeated(int command);
-// Waits without letting window events run.
-void WaitMs(platform::Clock& clock, std::int32_t ms);
 
 // Where a frame lies in the received bytes and whether its length and check byte hold.
 struct CheckedFrame {
@@ -51,7 +42,7 @@ CheckedFrame CheckFrame(std::span<const std::uint8_t> rx, int rxCount, int from)
 // Module-level send and receive on the port ComPort, through the serial port layer.
 // Purges, raises DTR and RTS, sends TxFrame bytes 0 to L (the frame and the byte after it),
 // drops RTS.
-void SendRequest(ProgramContext& ctx, int L);
+void SendRequest(LinkContext& ctx, int L);
 // Reads up to 255 bytes, pauses for the command, then checks the first frame:
 // 0, 1001, 1002 or 1005, with where that frame lies.
-CheckedFrame ReceiveResponse(ProgramContext& ctx);
+CheckedFrame ReceiveResponse(LinkContext& ctx);

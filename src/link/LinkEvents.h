@@ -1,8 +1,6 @@
 #pragma once
 
-class ProgramContext;
-
-// What the HART master does to windows, without knowing any: the shell implements it.
+// What the HART master does to windows, without knowing any: the window kit implements it.
 class LinkEvents {
 public:
     virtual ~LinkEvents() = default;
@@ -16,22 +14,4 @@ public:
     virtual void showReadError() = 0;
     // Pending window events run once, without user input.
     virtual void runPendingEvents() = 0;
-};
-
-// Until the shell brings its own: events run, the read error is shown, and the statistics
-// window (when the registry knows one) is loaded hidden and repainted. No busy window yet.
-class DefaultLinkEvents : public LinkEvents {
-public:
-    explicit DefaultLinkEvents(ProgramContext& ctx) : ctx_(ctx) {}
-    void hideSendArrow() override {}
-    void statisticsCounting() override;
-    void repaintStatistics() override;
-    void showReadError() override;
-    void runPendingEvents() override;
-
-protected:
-    ProgramContext& context() { return ctx_; }
-
-private:
-    ProgramContext& ctx_;
 };

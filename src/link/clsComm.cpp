@@ -4,8 +4,8 @@
 #include "platform/Ansi.h"
 
 #include "common/ByteOrder.h"
-#include "common/ProgramContext.h"
 #include "link/CommandCatalogue.h"
+#include "link/LinkContext.h"
 #include "link/LinkEvents.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool IsRetried(HartResult r) {
 
 }  // namespace
 
-clsComm::clsComm(ProgramContext& ctx) : ctx_(ctx) {}
+clsComm::clsComm(LinkContext& ctx) : ctx_(ctx) {}
 
 void clsComm::count(HartCounter counter) {
     ctx_.linkEvents().statisticsCounting();

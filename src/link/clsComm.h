@@ -11,14 +11,14 @@
 #include "link/HartMonitorCounters.h"
 #include "link/HartResult.h"
 
-class ProgramContext;
+class LinkContext;
 
 // The HART master of the main program: one exchange at a time, on the user-interface thread.
 // A caller puts the request values into the live device data, calls haCommand and reads the
 // answer back from the live device data.
 class clsComm {
 public:
-    explicit clsComm(ProgramContext& ctx);
+    explicit clsComm(LinkContext& ctx);
 
     // Writes a frame as hexadecimal into the bus monitor's list (28 lines, newest last).
     void haMonitor(std::span<const std::uint8_t> frame, int byteCount, HartResult result);
@@ -60,7 +60,7 @@ private:
     std::optional<HartResult> DecodeFrame(const CheckedFrame& f);
     void count(HartCounter counter);
 
-    ProgramContext& ctx_;
+    LinkContext& ctx_;
     int command_ = 0;
     CheckedFrame checked_;
     bool busy_ = false;

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/ProgramContext.h"
-#include "link/HartFrame.h"
+#include "link/LinkContext.h"
 #include "link/LinkEvents.h"
+#include "link/LinkPauses.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const char* const kSubscriptText = "Subscript out of range";
 
 }  // namespace
 
-modCOMM::modCOMM(ProgramContext& ctx) : ctx_(ctx) {}
+modCOMM::modCOMM(LinkContext& ctx) : ctx_(ctx) {}
 modCOMM::~modCOMM() = default;
 
 QString modCOMM::SystemErrorText(std::int32_t number) {

@@ -7,7 +7,7 @@
 
 #include "platform/SerialDevice.h"
 
-class ProgramContext;
+class LinkContext;
 
 // The serial port layer of the HART modem: ports by number (1 to 256), the last failure as
 // an error record, and the reads and writes of the link state's receive and transmit frames.
@@ -15,7 +15,7 @@ class ProgramContext;
 // count written) and records each failure.
 class modCOMM {
   public:
-    explicit modCOMM(ProgramContext& ctx);
+    explicit modCOMM(LinkContext& ctx);
     ~modCOMM();
 
     enum Line : std::int16_t { LineBreak = 1, LineDtr = 2, LineRts = 3 };
@@ -58,6 +58,6 @@ class modCOMM {
     // Applies the settings text with the given RTS mode; the failing step's number or 0.
     std::int32_t ApplyLineSettings(PortEntry& e, const QString& settings, bool rtsToggle);
 
-    ProgramContext& ctx_;
+    LinkContext& ctx_;
     std::array<PortEntry, 257> PortTable;  // index 0 unused: entry n is port n
 };

@@ -1,17 +1,47 @@
 #pragma once
 
+#include <QDir>
+#include <QString>
+#include <cstddef>
+
+#include "logreader/FerveloSettings.h"
+#include "logreader/FrameQueue.h"
+#include "logreader/RecordStore.h"
+#include "logreader/StartArguments.h"
 #include "platform/Services.h"
+
+// Sizes of the two log stores; tests choose small ones to reach their ends.
+struct LogStoreCapacity {
+    std::size_t QueueSlots = FrameQueue::kDefaultSlots;
+    std::size_t Records = RecordStore::kDefaultCapacity;
+};
 
 // Everything one run of Fervelo shares: its seams and folders, and (as they are built) the
 // settings, the device link and the record store.
 class FerveloContext {
 public:
-    explicit FerveloContext(platform::Services services) : services_(std::move(services)) {}
+    // Reserves the log stores at once; throws std::bad_alloc when they cannot be reserved.
+    explicit FerveloContext(platform::Services services, LogStoreCapacity capacity = {})
+        : services_(std::move(services)), frameQueue_(capacity.QueueSlots), recordStore_(capacity.Records) {}
     FerveloContext(const FerveloContext&) = delete;
     FerveloContext& operator=(const FerveloContext&) = delete;
 
     platform::Services& services() { return services_; }
 
+    // Frames from the device-link thread to the log page.
+    FrameQueue& frameQueue() { return frameQueue_; }
+    // The log page's records in time order.
+    RecordStore& recordStore() { return recordStore_; }
+
+    StartArguments startArguments;
+    // The folder Fervelo works in, where DU.TXT and RAW.DAT go: the process's current folder at
+    // start, which the choice of the settings folder may move to the data folder.
+    QString workingFolder = QDir::currentPath();
+    FerveloSettings settings;
+    DiagramItemSettings itemSettings;
+
 private:
     platform::Services services_;
+    FrameQueue frameQueue_;
+    RecordStore recordStore_;
 };

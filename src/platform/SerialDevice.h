@@ -29,6 +29,11 @@ bool ParseCommSettings(std::string_view text, SerialSettings& settings);
 struct ReadTimeouts {
     int intervalMs = 300;  // the read ends this long after the last byte ...
     int totalMs = 800;     // ... or this long after it started, whichever comes first
+
+    // A read that takes what is waiting and returns at once, as Windows reads with the
+    // largest interval time-out and no totals do.
+    static constexpr ReadTimeouts atOnce() { return {-1, 0}; }
+    bool returnsAtOnce() const { return intervalMs < 0; }
 };
 
 enum class SerialLine { Break, Dtr, Rts };

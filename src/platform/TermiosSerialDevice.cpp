@@ -257,6 +257,7 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
     using std::chrono::milliseconds;
     got = 0;
     if (fd_ < 0) return EBADF;
+    if (timeouts.returnsAtOnce()) return readWaiting(data, got);
     // As with the Windows time-outs, a limit of 0 is not used.
     const Clock::time_point start = Clock::now();
     const bool totalLimit = timeouts.totalMs > 0;
@@ -293,6 +294,29 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
         if (n == 0) return EIO;  // readable yet empty: the line is gone
         got += static_cast<std::size_t>(n);
         intervalEnd = Clock::now() + milliseconds(timeouts.intervalMs);
+    }
+    return 0;
+}
+
+int TermiosSerialDevice::readWaiting(std::span<std::uint8_t> data, std::size_t& got) {
+    while (got < data.size()) {
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, 0);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (ready == 0) break;
+        if (p.revents & POLLNVAL) return EBADF;
+        if (!(p.revents & POLLIN)) return EIO;
+        const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) break;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        got += static_cast<std::size_t>(n);
     }
     return 0;
 }

@@ -47,6 +47,7 @@ class TermiosSerialDevice : public SerialDevice {
   private:
     int switchLine(SerialLine line, bool on);
     int writeAll(std::span<const std::uint8_t> data, std::size_t& written);
+    int readWaiting(std::span<std::uint8_t> data, std::size_t& got);
 
     std::string path_;
     int fd_ = -1;

@@ -1,15 +1,15 @@
 #include "shell/Identification.h"
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
 #include "common/RuntimeError.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "platform/Ansi.h"
-#include "shell/ShellRoutines.h"
-#include "shell/StartupFiles.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 

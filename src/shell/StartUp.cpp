@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "common/ProgramContext.h"
-#include "shell/StartupFiles.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/ProgramContext.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
-#include "shell/ShellRoutines.h"
+#include "program/ProgramContext.h"
 #include "shell/StartUp.h"
-#include "shell/UiLanguage.h"
-#include "shell/frmWait.h"
+#include "ui/UiLanguage.h"
+#include "ui/WindowRoutines.h"
+#include "ui/frmWait.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // How to connect the cables for a firmware update.
 class frmConnCabels : public PictureForm {

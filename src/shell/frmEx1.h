@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // Example 1: the connection for the basic configuration and setup.
 class frmEx1 : public PictureForm {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // Example 2: the connection for the 4 to 20 mA output trim.
 class frmEx2 : public PictureForm {

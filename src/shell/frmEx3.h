@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // Example 3: the connection for the range settings.
 class frmEx3 : public PictureForm {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // Example 4: the connection of a transmitter that stays on its automation system.
 class frmEx4 : public PictureForm {

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "common/ProgramContext.h"
-#include "shell/ShellRoutines.h"
-#include "shell/StartupFiles.h"
-#include "shell/UiPicture.h"
-#include "shell/UiPictureForm.h"
-#include "shell/UiPortList.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
+#include "ui/UiPicture.h"
+#include "ui/UiPictureForm.h"
+#include "ui/UiPortList.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 

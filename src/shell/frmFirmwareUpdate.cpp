@@ -1,6 +1,6 @@
 #include "shell/frmFirmwareUpdate.h"
 
-#include "shell/PortList.h"
+#include "ui/PortList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/ProgramContext.h"
-#include "shell/ShellRoutines.h"
-#include "shell/UiLanguage.h"
+#include "program/ProgramContext.h"
+#include "ui/UiLanguage.h"
+#include "ui/WindowRoutines.h"
 
 void ClockTimer::start(std::int64_t intervalMs) {
     enabled_ = true;

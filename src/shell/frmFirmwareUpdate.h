@@ -14,7 +14,7 @@
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 #include "shell/Flash.h"
-#include "shell/frmWait.h"
+#include "ui/frmWait.h"
 
 class ProgramContext;
 

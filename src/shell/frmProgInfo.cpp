@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "common/ProgramContext.h"
-#include "shell/UiLanguage.h"
-#include "shell/UiPicture.h"
-#include "shell/UiPictureForm.h"
+#include "program/ProgramContext.h"
+#include "ui/UiLanguage.h"
+#include "ui/UiPicture.h"
+#include "ui/UiPictureForm.h"
 
 namespace {
 

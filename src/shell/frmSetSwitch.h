@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPictureForm.h"
+#include "ui/UiPictureForm.h"
 
 // How to set the transmitter's switch for a firmware update.
 class frmSetSwitch : public PictureForm {

@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
-#include "common/ProgramContext.h"
-#include "shell/StartupFiles.h"
-#include "shell/UiLanguage.h"
-#include "shell/UiPicture.h"
-#include "shell/UiPictureForm.h"
-#include "shell/UiPortList.h"
+#include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
+#include "ui/UiLanguage.h"
+#include "ui/UiPicture.h"
+#include "ui/UiPictureForm.h"
+#include "ui/UiPortList.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/modCOMM.h"
-#include "shell/StartupFiles.h"
+#include "program/StartupFiles.h"
 #include "shell/frmAlku.h"
 #include "sim/NkSimProcess.h"
 #include "support/kalvento/KalventoTest.h"

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
-#include "common/ProgramContext.h"
-#include "image/BusySteps.h"
-#include "image/ConfigImage.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ConfigImage.h"
+#include "program/ProgramContext.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"
+#include "ui/BusySteps.h"
 
 namespace imagetest {
 

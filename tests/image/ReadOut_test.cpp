@@ -4,9 +4,9 @@
 
 #include "image/ReadOut.h"
 #include "image/ReadOutFixture.h"
-#include "image/UiBusySteps.h"
 #include "link/HartUnits.h"
-#include "shell/frmWait.h"
+#include "ui/UiBusySteps.h"
+#include "ui/frmWait.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include "image/ConfigImage.h"
 #include "image/QStringPrinter.h"
 #include "image/frmInfo.h"
 #include "link/HartUnits.h"
 #include "link/SimLinkFixture.h"
+#include "program/ConfigImage.h"
 #include "support/CaptureLinePrinter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <limits>
 
-#include "common/LiveDeviceData.h"
+#include "link/LiveDeviceData.h"
 #include "link/SimLinkFixture.h"
 
 using namespace linktest;

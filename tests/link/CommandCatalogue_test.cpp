@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/LiveDeviceData.h"
+#include "link/LiveDeviceData.h"
 #include "link/PackedAscii.h"
 
 namespace {

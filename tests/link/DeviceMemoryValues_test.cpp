@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "common/ProgramContext.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ProgramContext.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"

@@ -5,8 +5,8 @@
 
 #include <QPushButton>
 
-#include "link/LinkEvents.h"
 #include "link/SimLinkFixture.h"
+#include "program/DefaultLinkEvents.h"
 
 using namespace linktest;
 using C = HartCounter;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/LiveDeviceData.h"
 #include "link/CommandCatalogue.h"
+#include "link/LiveDeviceData.h"
 #include "support/HartIpCapture.h"
 
 namespace {

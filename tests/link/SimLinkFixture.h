@@ -9,11 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "common/ProgramContext.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
+#include "program/ProgramContext.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
+#include "support/TappedPort.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace linktest {
@@ -23,46 +24,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::int16_t kPort = 5;
 inline const QString kSettings = QStringLiteral("baud=1200 parity=O data=8 stop=1");
 
-// What the simulated transmitter cannot show or do: the bytes and settings exactly as the port
-// got them (its request log keeps whole frames, not the byte sent after each), and a system
-// call of the port that fails.
-struct PortTap {
-    std::vector<Bytes> writes;
-    std::vector<platform::SerialSettings> configured;
-    int configureError = 0;  // every configure fails with this
-    int readError = 0;       // the next read fails with this
-};
-
-class TappedPort : public platform::SerialDevice {
-public:
-    TappedPort(std::unique_ptr<platform::SerialDevice> port, std::shared_ptr<PortTap> tap)
-        : port_(std::move(port)), tap_(std::move(tap)) {}
-    int open() override { return port_->open(); }
-    int close() override { return port_->close(); }
-    bool isOpen() const override { return port_->isOpen(); }
-    int configure(const platform::SerialSettings& s) override {
-        tap_->configured.push_back(s);
-        return tap_->configureError ? tap_->configureError : port_->configure(s);
-    }
-    int purge() override { return port_->purge(); }
-    int setLine(platform::SerialLine line, bool on) override { return port_->setLine(line, on); }
-    int write(std::span<const std::uint8_t> data, std::size_t& written) override {
-        tap_->writes.emplace_back(data.begin(), data.end());
-        return port_->write(data, written);
-    }
-    int read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) override {
-        if (const int err = std::exchange(tap_->readError, 0)) {
-            got = 0;
-            return err;
-        }
-        return port_->read(data, got, t);
-    }
-    int clearErrors(std::uint32_t& flags) override { return port_->clearErrors(flags); }
-
-private:
-    std::unique_ptr<platform::SerialDevice> port_;
-    std::shared_ptr<PortTap> tap_;
-};
+using testkit::PortTap;
+using testkit::TappedPort;
 
 class SimLink : public testkit::KalventoTest {
 protected:

@@ -180,3 +180,22 @@ TEST_F(TermiosSerialPty, FormatsNoUartRunsAreRefused) {
     EXPECT_EQ(port.write(Bytes(1, 9), written), 0);
     EXPECT_EQ(pty.read(1, 500), Bytes(1, 9));
 }
+
+TEST_F(TermiosSerialPty, AReadAtOnceTakesWhatWaitsAndNeverWaitsForMore) {
+    std::vector<std::uint8_t> buffer(4, 0);
+    std::size_t got = 9;
+    auto start = Clock::now();
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts::atOnce()), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_LT(MsSince(start), 50) << "nothing waits: back at once";
+
+    ASSERT_TRUE(pty.write(Bytes(6, 1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    start = Clock::now();
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts::atOnce()), 0);
+    EXPECT_EQ(got, 4u) << "no more than the buffer";
+    EXPECT_EQ(buffer, Bytes(4, 1));
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts::atOnce()), 0);
+    EXPECT_EQ(got, 2u);
+    EXPECT_LT(MsSince(start), 50);
+}

@@ -9,8 +9,8 @@
 #include "link/LanguageTable.h"
 #include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"
-#include "shell/frmWait.h"
 #include "support/kalvento/KalventoTest.h"
+#include "ui/frmWait.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/modCOMM.h"
-#include "shell/StartupFiles.h"
+#include "program/StartupFiles.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"

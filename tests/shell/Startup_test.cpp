@@ -3,10 +3,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "program/StartupFiles.h"
 #include "shell/StartUp.h"
-#include "shell/StartupFiles.h"
-#include "shell/UiLanguage.h"
 #include "support/kalvento/KalventoTest.h"
+#include "ui/UiLanguage.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QtEndian>
+
 #include "SimFixture.h"
-#include "common/ByteOrder.h"
 #include "sim/Frame.h"
 
 using namespace simtest;
@@ -108,11 +109,11 @@ TEST_F(Engine, AnswersTheStateInCommandsThreeTwelveThirteenFifteen) {
 
     Answer a = decode(ask(3));
     ASSERT_EQ(a.data.size(), 24u);
-    EXPECT_EQ(bytes::GetFloatBE(std::span(a.data).subspan(0)), 12.5f);
+    EXPECT_EQ(qFromBigEndian<float>(a.data.data() + 0), 12.5f);
     EXPECT_EQ(a.data[4], 241);
-    EXPECT_EQ(bytes::GetFloatBE(std::span(a.data).subspan(5)), 33.25f);
+    EXPECT_EQ(qFromBigEndian<float>(a.data.data() + 5), 33.25f);
     EXPECT_EQ(a.data[14], 33);
-    EXPECT_EQ(bytes::GetFloatBE(std::span(a.data).subspan(15)), -1.5f);
+    EXPECT_EQ(qFromBigEndian<float>(a.data.data() + 15), -1.5f);
 
     a = decode(ask(12));
     EXPECT_EQ(sim::UnpackAscii(a.data), "HELLO WORLD" + std::string(21, ' '));
@@ -126,8 +127,8 @@ TEST_F(Engine, AnswersTheStateInCommandsThreeTwelveThirteenFifteen) {
     a = decode(ask(15));
     ASSERT_EQ(a.data.size(), 17u);
     EXPECT_THAT(std::span(a.data).first(3), ElementsAre(1, 0, 241));
-    EXPECT_EQ(bytes::GetFloatBE(std::span(a.data).subspan(3)), 500.0f);
-    EXPECT_EQ(bytes::GetFloatBE(std::span(a.data).subspan(11)), 3.5f);
+    EXPECT_EQ(qFromBigEndian<float>(a.data.data() + 3), 500.0f);
+    EXPECT_EQ(qFromBigEndian<float>(a.data.data() + 11), 3.5f);
     EXPECT_EQ(a.data[15], 1) << "write protection comes from 3:241";
     EXPECT_EQ(a.data[16], 9);
 }
@@ -146,7 +147,7 @@ TEST_F(Engine, FollowsADynamicScriptAndKeepsItsLastValues) {
     std::vector<float> pvs;
     for (int i = 0; i < 3; ++i) {
         const Bytes data = decode(ask(3)).data;
-        pvs.push_back(bytes::GetFloatBE(std::span(data).subspan(5)));
+        pvs.push_back(qFromBigEndian<float>(data.data() + 5));
     }
     EXPECT_THAT(pvs, ElementsAre(1.0f, 2.0f, 2.0f));
 }

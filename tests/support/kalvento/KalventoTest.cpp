@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-#include "shell/UiFormRegistry.h"
+#include "app/UiFormRegistry.h"
+#include "support/TestServices.h"
 
 namespace testkit {
 
@@ -14,19 +15,8 @@ QByteArray GeneratedLanguageFile(int from, int to) {
 
 KalventoTest::KalventoTest() {
     writeProgramFile("Nk-Gb.txt", GeneratedLanguageFile());
-    platform::Services s;
-    s.programFolder = programFolder();
-    s.dataFolder = dataFolder();
-    s.locale = platform::Locale::point();
-    auto virtualClock = std::make_unique<platform::VirtualClock>();
-    clock = virtualClock.get();
-    s.clock = std::move(virtualClock);
-    auto scripted = std::make_unique<ScriptedDialogs>();
-    dialogs = scripted.get();
-    s.dialogs = std::move(scripted);
-    s.launcher = std::make_unique<platform::QtLauncher>();
-    s.libraries = std::make_unique<platform::DlopenLoader>();
-    s.serialPorts.setDataFolder(dataFolder().toStdString());
+    platform::Services s = TestServices(programFolder(), dataFolder(), dataFolder(),
+                                        std::make_unique<platform::QtLauncher>(), clock, dialogs);
     ctx = std::make_unique<ProgramContext>(std::move(s));
     RegisterKalventoForms(*ctx);
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "common/ProgramContext.h"
 #include "platform/Clock.h"
+#include "program/ProgramContext.h"
 #include "support/ScriptedDialogs.h"
 
 namespace testkit {

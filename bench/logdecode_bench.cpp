@@ -1,0 +1,102 @@
+// Decoding a typical log: data frames of 8 float items with an event every 100 frames (every
+// tenth of them a clock event). Records per second for the diagram's value mode and for the
+// list's texts; both should reach at least 1,000,000 on a release build.
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "logreader/DecodeRecord.h"
+#include "logreader/LogEvents.h"
+#include "logreader/RecordClock.h"
+#include "logreader/TimeHelpers.h"
+#include "logreader/RecordStore.h"
+
+namespace {
+
+constexpr long kRecords = 200'000;
+constexpr int kItems[] = {11, 12, 13, 14, 19, 48, 49, 50};
+
+LogFrame MakeFrame(std::uint8_t kind, std::uint32_t runtime, std::uint8_t subSecond,
+                   const std::string& payload) {
+    LogFrame f{};
+    f[0] = kFrameTypeCurrent;
+    f[1] = kind;
+    f[2] = static_cast<std::uint8_t>(kFrameHeaderSize + payload.size() + 1);
+    f[3] = subSecond;
+    SetFrameRuntime(f, runtime);
+    std::memcpy(f.data() + kFrameHeaderSize, payload.data(), payload.size());
+    SetFrameChecksum(f);
+    return f;
+}
+
+LogFrame DataFrame(long i) {
+    std::string p(1, static_cast<char>(std::size(kItems)));
+    for (int item : kItems) p += static_cast<char>(item);
+    for (int k = 0; k < static_cast<int>(std::size(kItems)); ++k) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(i % 1000) * 0.37f + k);
+        for (int b = 0; b < 4; ++b) p += static_cast<char>(bits >> (8 * b));
+    }
+    return MakeFrame(kFrameKindData, static_cast<std::uint32_t>(1'000'000 + i / 2), (i % 2) * 100, p);
+}
+
+LogFrame EventFrame(long i) {
+    const bool clock = (i / 100) % 10 == 0;
+    const std::string text =
+        clock ? "RTC = 2016-11-23 11:31:46" : "Fervelo 17.01.09 N170109A COM3, Time=2016-11-23";
+    std::string p = {
+        static_cast<char>(kClassInfo),  6, static_cast<char>(clock ? kEventRtc : kEventHartMsg), 2,
+        static_cast<char>(text.size()), 0};
+    p += text;
+    return MakeFrame(kFrameKindEvent, static_cast<std::uint32_t>(1'000'000 + i / 2), (i % 2) * 100, p);
+}
+
+const RecordStore& TypicalLog() {
+    static RecordStore store(kRecords);
+    if (store.RecordCount() == 0)
+        for (long i = 0; i < kRecords; ++i) store.Append(i % 100 == 99 ? EventFrame(i) : DataFrame(i));
+    return store;
+}
+
+LogDecodeState FreshState() {
+    LogDecodeState state;
+    state.FirmwareDate = 20170109;
+    state.LogZoneOffset = CurrentUtcOffset();
+    state.TimeOffset = 3'700'000'000;
+    return state;
+}
+
+void BM_ValueMode(benchmark::State& bs) {
+    const RecordStore& store = TypicalLog();
+    LogDecodeState state = FreshState();
+    DecodedRecord out;
+    for (auto _ : bs) {
+        for (long i = 0; i < store.RecordCount(); ++i) {
+            DecodeRecord(state, store.Record(i), out);
+            benchmark::DoNotOptimize(out.Value.data());
+        }
+    }
+    bs.SetItemsProcessed(bs.iterations() * store.RecordCount());
+}
+BENCHMARK(BM_ValueMode)->Unit(benchmark::kMillisecond);
+
+void BM_ListTexts(benchmark::State& bs) {
+    const RecordStore& store = TypicalLog();
+    LogDecodeState state = FreshState();
+    ListRowText row;
+    for (auto _ : bs) {
+        state.ClearClockAnchors();  // as a new read does
+        for (long i = 0; i < store.RecordCount(); ++i) {
+            DecodeRecord(state, store.Record(i), row, false);
+            benchmark::DoNotOptimize(row.Text.data());
+        }
+    }
+    bs.SetItemsProcessed(bs.iterations() * store.RecordCount());
+}
+BENCHMARK(BM_ListTexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

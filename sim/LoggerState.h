@@ -1,0 +1,25 @@
+#pragma once
+
+// What the transmitter keeps for the log reader's commands: the identification records it was
+// sent (199), the log stream waiting to go out in chunks (200) and the device query's answer (206).
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace sim {
+
+struct LoggerState {
+    // The 71-byte identification records of command 199, in the order received.
+    std::vector<std::vector<std::uint8_t>> identifications;
+    // Stream bytes not yet sent; tests fill it.
+    std::deque<std::uint8_t> streamQueue;
+    // The last chunk sent and its sequence number (-1: none yet), for a repeated request.
+    std::vector<std::uint8_t> lastChunk;
+    int lastSequence = -1;
+    // Command 206's answer to request byte 1.
+    std::array<std::uint8_t, 16> deviceQuery{};
+};
+
+}  // namespace sim

@@ -1,0 +1,39 @@
+#include "app/UiFormRegistry.h"
+
+#include "diag/frmErrors.h"
+#include "image/frmInfo.h"
+#include "program/ProgramContext.h"
+#include "shell/frmAlku.h"
+#include "shell/frmConnCabels.h"
+#include "shell/frmConnection1.h"
+#include "shell/frmEx1.h"
+#include "shell/frmEx2.h"
+#include "shell/frmEx3.h"
+#include "shell/frmEx4.h"
+#include "shell/frmFerveloStart.h"
+#include "shell/frmFirmwareUpdate.h"
+#include "shell/frmProgInfo.h"
+#include "shell/frmSetSwitch.h"
+#include "shell/frmSettings.h"
+#include "ui/UiLinkEvents.h"
+#include "ui/frmWait.h"
+
+void RegisterKalventoForms(ProgramContext& ctx) {
+    platform::WindowRegistry& w = ctx.windows();
+    w.registerForm("frmAlku", [&ctx] { return new frmAlku(ctx); });
+    w.registerForm("frmWait", [] { return new frmWait(); });
+    w.registerForm("frmErrors", [&ctx] { return new frmErrors(ctx); });
+    w.registerForm("frmInfo", [&ctx] { return new frmInfo(ctx); });
+    w.registerForm("frmFirmwareUpdate", [&ctx] { return new frmFirmwareUpdate(ctx); });
+    w.registerForm("frmProgInfo", [&ctx] { return new frmProgInfo(ctx); });
+    w.registerForm("frmConnection1", [&ctx] { return new frmConnection1(ctx); });
+    w.registerForm("frmEx1", [&ctx] { return new frmEx1(ctx); });
+    w.registerForm("frmEx2", [&ctx] { return new frmEx2(ctx); });
+    w.registerForm("frmEx3", [&ctx] { return new frmEx3(ctx); });
+    w.registerForm("frmEx4", [&ctx] { return new frmEx4(ctx); });
+    w.registerForm("frmSetSwitch", [&ctx] { return new frmSetSwitch(ctx); });
+    w.registerForm("frmConnCabels", [&ctx] { return new frmConnCabels(ctx); });
+    w.registerForm("frmSettings", [&ctx] { return new frmSettings(ctx); });
+    w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
+    ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "link/DeviceMemoryValues.h"
+#include "link/HartLinkState.h"
+#include "link/HartMonitorCounters.h"
+#include "link/LiveDeviceData.h"
+#include "platform/Services.h"
+
+class clsComm;
+class modCOMM;
+class LinkEvents;
+
+// What the HART link of one program run holds: the seams, the serial port layer, the one HART
+// master and the records its exchanges fill. The program's context builds on it, so the link
+// needs nothing above itself.
+class LinkContext {
+public:
+    explicit LinkContext(platform::Services services);
+    ~LinkContext();
+    LinkContext(const LinkContext&) = delete;
+    LinkContext& operator=(const LinkContext&) = delete;
+
+    platform::Services& services() { return services_; }
+    platform::Clock& clock() { return *services_.clock; }
+    platform::Dialogs& dialogs() { return *services_.dialogs; }
+    platform::Launcher& launcher() { return *services_.launcher; }
+    const platform::Locale& locale() const { return services_.locale; }
+
+    // The one HART master. The start window makes a new one at each load, so callers reach it
+    // here every time and keep no pointer to it.
+    clsComm& comm();
+    clsComm& newComm();
+    modCOMM& serial() { return *serial_; }
+    HartLinkState& linkState() { return linkState_; }
+    HartMonitorCounters& counters() { return counters_; }
+    LiveDeviceData& live() { return live_; }
+    DeviceMemoryValues& memoryValues() { return memoryValues_; }
+    LinkEvents& linkEvents() { return *linkEvents_; }
+    void setLinkEvents(std::unique_ptr<LinkEvents> events);
+
+    // The serial port of the HART modem that the start of communication opened.
+    std::int16_t ComPort = 0;
+
+private:
+    platform::Services services_;
+    LiveDeviceData live_;
+    DeviceMemoryValues memoryValues_;
+    HartLinkState linkState_;
+    HartMonitorCounters counters_;
+    std::unique_ptr<LinkEvents> linkEvents_;
+    std::unique_ptr<modCOMM> serial_;
+    std::unique_ptr<clsComm> comm_;
+};

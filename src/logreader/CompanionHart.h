@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "logreader/CompanionPort.h"
+#include "logreader/HartRecords.h"
+#include "platform/Clock.h"
+
+// The companion's HART master: a secondary master at polling address 0 that sends one command
+// at a time over either link of the port and stores the answer's data in the command's answer
+// record. Runs on the device-link thread only.
+class CompanionHart {
+public:
+    CompanionHart(CompanionPort& port, platform::Clock& clock) : port_(port), clock_(clock) {}
+
+    // 0 when the transmitter answered the command (response codes 1 to 31 count as success),
+    // 1 when every attempt failed; the answer records then keep what they held.
+    int HartTransaction(int command);
+
+    // The request frame as the next attempt sends it, from the request records; empty when the
+    // records do not fit a frame.
+    std::vector<std::uint8_t> BuildRequest(int command) const;
+
+    // Address of the long frames: manufacturer and device identifier from the answer to
+    // command 0, the device type set by the link once it accepted that answer.
+    std::uint8_t ManufacturerId = 0;
+    std::uint32_t DeviceId = 0;  // 24 bits
+    std::uint8_t DeviceType = 0;
+
+    MemoryWriteRequest MemoryWrite;  // 150
+    MemoryReadRequest MemoryRead;    // 151
+    MemoryReadAnswer ReadResult;
+    IdentificationRecord Identification;  // 199
+    LogChunkRequest ChunkRequest;         // 200
+    LogChunkAnswer Chunk;
+    DeviceQuery Query;               // 206
+    IdentityRecord Identity;         // answer to 0
+    DynamicVariablesRecord Dynamic;  // answer to 3
+
+private:
+    // True when the received bytes hold the answer to `command`; its data is then stored.
+    bool takeAnswer(int command, std::span<const std::uint8_t> received);
+    // Stores the answer's data; false when the data is too short for what the command needs.
+    bool store(int command, std::span<const std::uint8_t> data);
+
+    CompanionPort& port_;
+    platform::Clock& clock_;
+};
