@@ -3,15 +3,17 @@
 // waits allow, and what the waiting costs in CPU.
 //
 // The floor is the wire time of the request (with the byte after it) and of the answer at 11
-// bits a character, the read's 300 ms tail after the last byte and the 500 ms pause after
-// command 3. A pseudo-terminal hands the request over at once; paced nk-sim answers only after
-// the request's own wire time, as a modem line would deliver it.
+// bits a character and the read's 300 ms tail after the last byte, all cut at the read's 800 ms
+// total limit, then the 500 ms pause after command 3. A pseudo-terminal hands the request over
+// at once, so the read starts as it is written; paced nk-sim answers only after the request's
+// own wire time, as a modem line would deliver it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "NkSimLink.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr std::int16_t kPort = 42;
 constexpr double kMsPerByte = 11.0 * 1000.0 / 1200.0;
 constexpr double kReadTailMs = 300.0;
+constexpr double kReadTotalMs = 800.0;
 constexpr double kPauseMs = 500.0;
 
 double ProcessCpuMs() {
@@ -62,13 +65,15 @@ void Command3OverPty(benchmark::State& state) {
     const int requestBytes = 14 + 1;  // a long frame without data, and the byte after it
     const int answerBytes = ctx.linkState().RxCount;
     const double measured = wall / static_cast<double>(state.iterations());
-    const double floor = (requestBytes + answerBytes) * kMsPerByte + kReadTailMs + kPauseMs;
+    const double floor =
+        std::min((requestBytes + answerBytes) * kMsPerByte + kReadTailMs, kReadTotalMs) + kPauseMs;
     state.counters["measured_ms"] = measured;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = measured / floor;
     state.counters["cpu_pct"] = 100.0 * cpu / wall;
     std::printf(
-        "command 3: %.1f ms per exchange; floor %.1f ms (request %d + answer %d bytes, tail, pause), ratio "
+        "command 3: %.1f ms per exchange; floor %.1f ms (request %d + answer %d bytes and tail, at most the "
+        "total limit; pause), ratio "
         "%.3f; process CPU %.3f %% of wall time\n",
         measured, floor, requestBytes, answerBytes, measured / floor, 100.0 * cpu / wall);
 }

@@ -2,14 +2,16 @@
 // real time: its total time, and how close it comes to what the line and the fixed waits allow.
 //
 // The floor adds, for every attempt, the wire time of the request (with the byte after it) and
-// of the answer at 11 bits a character, the read's 300 ms tail after the last byte and the pause
-// after the answer that the command calls for. A pseudo-terminal hands each request over at
-// once; paced nk-sim answers only after the request's own wire time, as a modem line would.
+// of the answer at 11 bits a character and the read's 300 ms tail after the last byte, all cut
+// at the read's 800 ms total limit, then the pause after the answer that the command calls for.
+// A pseudo-terminal hands each request over at once, so the read starts as it is written; paced
+// nk-sim answers only after the request's own wire time, as a modem line would.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -32,8 +34,7 @@ constexpr double kReadTailMs = 300.0;
 constexpr std::size_t kLongFrameCommandIndex = 11;  // five preambles, delimiter, five address bytes
 
 struct Tally {
-    double requestMs = 0;  // wire time of the requests
-    double lineMs = 0;     // wire time of the answers, the tails and the pauses
+    double lineMs = 0;  // each attempt's read (request, answer, tail; at most the total limit) and pause
     int attempts = 0;
 };
 
@@ -49,15 +50,16 @@ public:
     int setLine(platform::SerialLine line, bool on) override { return port_.setLine(line, on); }
     int write(std::span<const std::uint8_t> data, std::size_t& written) override {
         ++tally_.attempts;
-        tally_.requestMs += static_cast<double>(data.size()) * kMsPerByte;
-        tally_.lineMs += kReadTailMs;
+        requestMs_ = static_cast<double>(data.size()) * kMsPerByte;
         if (data.size() > kLongFrameCommandIndex)
             tally_.lineMs += PauseAfterAnswerMs(std::to_string(data[kLongFrameCommandIndex]));
         return port_.write(data, written);
     }
     int read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) override {
         const int r = port_.read(data, got, t);
-        tally_.lineMs += static_cast<double>(got) * kMsPerByte;
+        const double readMs = requestMs_ + static_cast<double>(got) * kMsPerByte + kReadTailMs;
+        tally_.lineMs += t.totalMs > 0 ? std::min(readMs, static_cast<double>(t.totalMs)) : readMs;
+        requestMs_ = 0;
         return r;
     }
     int clearErrors(std::uint32_t& flags) override { return port_.clearErrors(flags); }
@@ -65,6 +67,7 @@ public:
 private:
     platform::TermiosSerialDevice port_;
     Tally& tally_;
+    double requestMs_ = 0;  // the request the next read waits behind
 };
 
 class NoBusyWindow : public BusySteps {
@@ -107,7 +110,7 @@ void FullReadOutOverPty(benchmark::State& state) {
     if (state.iterations() == 0) return;
 
     const double n = static_cast<double>(state.iterations());
-    const double measured = wall / n, lineFloor = tally.lineMs / n, floor = lineFloor + tally.requestMs / n;
+    const double measured = wall / n, floor = tally.lineMs / n;
     state.counters["measured_ms"] = measured;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = measured / floor;

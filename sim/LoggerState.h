@@ -8,6 +8,8 @@
 #include <deque>
 #include <vector>
 
+#include "sim/LogMemory.h"
+
 namespace sim {
 
 struct LoggerState {
@@ -20,6 +22,8 @@ struct LoggerState {
     int lastSequence = -1;
     // Command 206's answer to request byte 1.
     std::array<std::uint8_t, 16> deviceQuery{};
+    // The event and data logs and the log output.
+    LogMemory log;
 };
 
 }  // namespace sim

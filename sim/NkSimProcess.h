@@ -29,6 +29,7 @@ public:
     // What it printed before it served.
     const std::string& output() const { return output_; }
     const std::string& error() const { return error_; }
+    pid_t pid() const { return pid_; }
 
 private:
     std::string program_;

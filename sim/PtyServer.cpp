@@ -5,16 +5,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace sim {
 
 namespace {
-constexpr std::int64_t kMaxWaitMs = 20;
-}
+// A master side without any slave open reports a hang-up at once: this long between looks.
+constexpr std::int64_t kHangUpPauseMs = 20;
+}  // namespace
 
 PtyServer::~PtyServer() {
     if (slave_ >= 0) ::close(slave_);
@@ -44,8 +50,9 @@ bool PtyServer::open(std::string& error) {
     return true;
 }
 
-void PtyServer::step() {
-    std::int64_t waitMs = kMaxWaitMs;
+void PtyServer::step(const sigset_t* waitMask) {
+    // Idle, nothing is due: sleep until the master writes or a signal comes.
+    std::int64_t waitMs = -1;
     {
         std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.nowMs();
@@ -60,11 +67,14 @@ void PtyServer::step() {
                 break;  // nobody can take them; the answer is lost as on a broken line
             }
         }
-        if (const auto next = sim_.peekByte())
-            waitMs = std::clamp<std::int64_t>(next->atMs - now, 0, kMaxWaitMs);
+        std::optional<std::int64_t> next;
+        if (const auto byte = sim_.peekByte()) next = byte->atMs;
+        if (const auto burst = sim_.nextBurstMs()) next = std::min(next.value_or(*burst), *burst);
+        if (next) waitMs = std::clamp<std::int64_t>(*next - now, 0, std::numeric_limits<int>::max());
     }
     pollfd p{master_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(waitMs));
+    timespec timeout{static_cast<time_t>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1'000'000};
+    const int ready = ::ppoll(&p, 1, waitMs < 0 ? nullptr : &timeout, waitMask);
     if (ready <= 0) return;
     if (p.revents & POLLIN) {
         std::uint8_t buf[512];
@@ -79,20 +89,23 @@ void PtyServer::step() {
             sim_.receive(std::span(buf, static_cast<std::size_t>(n)), clock_.nowMs() + wireMs);
         }
     } else if (p.revents & (POLLHUP | POLLERR)) {
-        clock_.sleepMs(waitMs);  // no reader on the slave side: do not spin
+        clock_.sleepMs(kHangUpPauseMs);  // no reader on the slave side: do not spin
     }
 }
 
-template <class StopFlag>
-void PtyServer::serveUntil(const StopFlag& stop) {
-    while (!stop) step();
-}
-
-void PtyServer::serve(const std::atomic<bool>& stop) {
-    serveUntil(stop);
-}
 void PtyServer::serve(const volatile std::sig_atomic_t& stop) {
-    serveUntil(stop);
+    // The stopping signals are held back except while the server sleeps in ppoll, so one that
+    // comes between the test of `stop` and the sleep still ends the sleep.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    sigset_t waitMask;
+    pthread_sigmask(SIG_BLOCK, &stopping, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    while (!stop) step(&waitMask);
+    pthread_sigmask(SIG_UNBLOCK, &stopping, nullptr);
 }
 
 }  // namespace sim

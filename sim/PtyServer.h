@@ -4,7 +4,6 @@
 // the slave side as their serial port. We keep a descriptor of the slave open ourselves, so
 // the programs never see a hang-up between one close of the port and the next open.
 
-#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <string>
@@ -25,18 +24,18 @@ class PtyServer {
     bool open(std::string& error);
     const std::string& slavePath() const { return slavePath_; }
 
-    // Serves until `stop` is set (checked at least every 20 ms).
-    void serve(const std::atomic<bool>& stop);
-    // Serves until the flag a signal handler sets.
+    // Serves until the flag that a handler of SIGINT or SIGTERM sets. Between requests and burst
+    // frames it sleeps: it wakes only for the master's bytes, a byte or frame that is due, or
+    // one of those signals.
     void serve(const volatile std::sig_atomic_t& stop);
 
     // Held while serving each step; take it to read or change the simulator from another thread.
     std::mutex& mutex() { return mutex_; }
 
   private:
-    template <class StopFlag>
-    void serveUntil(const StopFlag& stop);
-    void step();
+    // One round: sends what is due, then sleeps with the signal mask `waitMask` until bytes come
+    // or the next byte or burst frame is due.
+    void step(const sigset_t* waitMask);
 
     Simulator& sim_;
     platform::SystemClock clock_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/LogMemory.h"
+
 namespace sim {
 
 namespace {
@@ -64,6 +66,7 @@ void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs)
     if (reader_.pending() && nowMs - lastReceiveMs_ > kReceiveGapMs) reader_.reset();
     lastReceiveMs_ = nowMs;
     runBursts(nowMs, nowMs);
+    LogStreamControl(state_, bytes, nowMs);
     for (Request& r : reader_.feed(bytes)) {
         LoggedRequest entry{nowMs, std::move(r)};
         entry.addressed = addressed(entry.frame);
@@ -116,6 +119,7 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
         return;
     }
 
+    LogBeforeRequest(state_, nowMs);
     const Reply reply = dispatch(r);
     AnswerFrame frame{r.longFrame,         false,     r.address, r.command, reply.responseCode,
                       state_.deviceStatus, reply.data};
@@ -199,6 +203,7 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
     } else {
         queue(bytes, start);
     }
+    if (reply.responseCode == rc::kSuccess) LogAfterRequest(state_, r, nowMs, lineFreeMs_);
 }
 
 std::int64_t Simulator::byteTime(std::int64_t startMs, std::size_t index) const {
@@ -248,6 +253,7 @@ void Simulator::runChatter(std::int64_t untilMs) {
 
 void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames) {
     runChatter(untilMs);
+    for (const StreamChunk& c : LogTakeUsbStream(state_, untilMs)) queue(c.bytes, c.atMs);
     if (!state_.burstMode) {
         nextBurstMs_.reset();
         return;

@@ -85,6 +85,8 @@ class Simulator {
     // Queues the burst frames due up to `untilMs` (burst mode only); the first one goes out
     // one period after `nowMs` when burst mode was off before. At most `maxFrames` are queued.
     void runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames = 1000);
+    // When the next burst frame is due; none while burst mode is off.
+    std::optional<std::int64_t> nextBurstMs() const { return nextBurstMs_; }
     std::optional<TimedByte> peekByte() const;
     void popByte();
     // Takes every byte due by `nowMs`.

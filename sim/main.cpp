@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "sim/FaultScript.h"
 #include "sim/PtyServer.h"
@@ -37,6 +39,10 @@ const char* const kUsage =
     "  --pacing            answer at 1200 baud, 11 bits a character\n"
     "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
     "  --faults FILE       fault script, one fault a line\n"
+    "  --log-events N      events in the log memory (from runtime 10, one a second)\n"
+    "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
+    "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
+    "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
     "  --port N            port number to link as DIR/ports/COMn (default 99)\n"
     "  --no-link           create no port link\n";
@@ -50,6 +56,8 @@ struct Options {
     std::string dataFolder;
     int port = kDefaultPort;
     bool link = true;
+    int logEvents = 0;
+    int logData = 0;
 };
 
 bool toInt(const std::string& s, int& v) {
@@ -127,6 +135,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.state.setFirmwareDate(n);
         } else if (a == "--port" && n > 0) {
             o.port = n;
+        } else if (a == "--log-events") {
+            o.logEvents = n;
+        } else if (a == "--log-data") {
+            o.logData = n;
+        } else if (a == "--keepalive-timeout") {
+            o.state.logger.log.keepAliveTimeoutMs = n;
+        } else if (a == "--erase-busy") {
+            o.state.logger.log.eraseBusyMs = n;
         } else {
             return false;
         }
@@ -152,6 +168,12 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
+    // The log from runtime 10; the transmitter's runtime goes on from its last frame.
+    sim::LogMemory& log = o.state.logger.log;
+    log.fill(o.logEvents, o.logData);
+    const platform::SystemClock clock;
+    const auto runtimeNow = static_cast<std::uint32_t>(10 + std::max(o.logEvents, o.logData));
+    log.bootRuntime = runtimeNow - static_cast<std::uint32_t>(clock.nowMs() / 1000);
     sim::Simulator simulator(o.state);
     if (o.turnaround >= 0) o.pacing.turnaroundMs = o.turnaround;
     simulator.setPacing(o.pacing);

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 
+#include "common/SelectionCodeFields.h"
 #include "program/ConfigImage.h"
 
 class ProgramContext;
@@ -43,12 +44,13 @@ void ConvertIniValue(IniAccess& ini, QChar decimalSeparator);
 void ReadConfigFile(ProgramContext& ctx);
 
 // The file part of every save action: create the configuration folder when it is missing, let
-// the user choose the file, read the transmitter out completely, write the file.
+// the user choose the file, read the transmitter out completely, write the file unless the
+// read-out lost the link.
 struct ConfigSaveResult {
     enum class Outcome {
         Saved,
         Cancelled,        // no file chosen; nothing read or written
-        ReadOutLostLink,  // written, but the transmitter stopped answering during the read-out
+        ReadOutLostLink,  // the transmitter stopped answering during the read-out: nothing written
         WriteFailed,      // the file could not be written (`error` says why); an older one is kept
     };
     Outcome outcome = Outcome::Saved;

@@ -28,7 +28,10 @@ public:
     void section(const QString& name) { ini_.IniSection = name; }
     void integer(const QString& key, long long value) { put(key, IntegerText(value)); }
     void single(const QString& key, float value) { put(key, SingleText(value, separator_)); }
-    void fixed(const QString& key, std::string_view text) { put(key, platform::AnsiToUnicode(text)); }
+    template <std::size_t N>
+    void fixed(const QString& key, const FixedText<N>& text) {
+        put(key, platform::AnsiToUnicode(text.stored()));
+    }
     // A text never given a value writes no key.
     void text(const QString& key, const QString& value) {
         if (!value.isNull()) put(key, value);
@@ -112,7 +115,7 @@ SelectionTexts BuildSelectionTexts(const SelectionCodeFields& f) {
 
 bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     ConfigImage& image = ctx.image();
-    image.SelectionTexts = BuildSelectionTexts(image.SelectionCodeFields);
+    image.SelectionTexts = BuildSelectionTexts(ctx.live().SelectionCodeFields);
     const SelectionTexts& st = image.SelectionTexts;
     const LiveDeviceData& live = ctx.live();
     const ReadOutValues& v = image.Values;
@@ -131,15 +134,15 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     w.single("LowerRangeValue", po.LowerRangeValue);
     w.single("UpperRangeValue", po.UpperRangeValue);
     w.integer("RangeUnitsCode", po.RangeUnitsCode);
-    w.fixed("UserUnit_text", live.UserUnit_text.view());
+    w.fixed("UserUnit_text", live.UserUnit_text);
     w.integer("TransferFunctionCode", po.TransferFunctionCode);
     w.single("DampingValue", po.DampingValue);
     w.integer("NkMeasCycles", v.MeasCycles);
     w.integer("AlarmSelectCode", po.AlarmSelectCode);
     w.integer("SVUnitsCode", live.DynamicVariables.SVUnitsCode);
-    w.fixed("Tag", text.Tag.view());
-    w.fixed("Message", text.Message.view());
-    w.fixed("Descriptor", text.Descriptor.view());
+    w.fixed("Tag", text.Tag);
+    w.fixed("Message", text.Message);
+    w.fixed("Descriptor", text.Descriptor);
     for (int i = 0; i < 3; ++i)
         w.integer(QString("Hadate(%1)").arg(i), text.Hadate[static_cast<std::size_t>(i)]);
 
@@ -167,9 +170,9 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
 
     w.section("System_Info_Data");
     w.integer("DeviceID", id.DeviceID);
-    w.fixed("SelectionCode", info.SelectionCode.view());
+    w.fixed("SelectionCode", info.SelectionCode);
     w.integer("FinalAssemblyNumber", sensor.FinalAssemblyNumber);
-    w.fixed("Manufacturer", info.Manufacturer.view());
+    w.fixed("Manufacturer", info.Manufacturer);
     w.integer("PrivateLabel", po.PrivateLabel);
     w.text("SenUnit", sensor.SenUnit);
     w.single("LowerSensorLimit", sensor.LowerSensorLimit);
@@ -192,7 +195,7 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     w.text("Led Type", st.LedType);
     w.text("Detector Type", st.DetectorType);
     w.integer("FirmwareVersion", ctx.memoryValues().FirmwareDate);
-    w.fixed("OpTime", info.OpTime.view());
+    w.fixed("OpTime", info.OpTime);
     w.single("PSmin", info.PSmin);
     w.single("PSmax", info.PSmax);
     w.single("PSTempMin", info.PSTempMin);
@@ -236,9 +239,13 @@ ConfigSaveResult SaveConfigFile(ProgramContext& ctx, BusySteps& busy) {
     paths.ConfigDir = QFileInfo(*chosen).absolutePath();
     SaveDefaultDirs(ctx.services().dataFolder, paths);
 
-    const ReadOutOutcome readOut = ReadAllFromDevice(ctx, busy);
+    // Values the read-out could not read are the previous transmitter's or marks: such a file
+    // would pass for this transmitter's configuration, so none is written and an older one stays.
+    if (ReadAllFromDevice(ctx, busy).linkFailed) {
+        busy.hideAfterWrite();
+        return {ConfigSaveResult::Outcome::ReadOutLostLink, {}};
+    }
     QString error;
     if (!WriteConfigFile(ctx, busy, &error)) return {ConfigSaveResult::Outcome::WriteFailed, error};
-    if (readOut.linkFailed) return {ConfigSaveResult::Outcome::ReadOutLostLink, {}};
     return {ConfigSaveResult::Outcome::Saved, {}};
 }

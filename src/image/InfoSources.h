@@ -13,7 +13,8 @@ class InfoSources {
 public:
     virtual ~InfoSources() = default;
     // Reads the connected transmitter's whole configuration and identity into the program.
-    virtual void ReadAllFromDevice() = 0;
+    // False when the link was lost on the way: some values were then not read.
+    virtual bool ReadAllFromDevice() = 0;
     // The identity values as the program holds them now.
     virtual InfoValues live() const = 0;
     // The identity values of the configuration file last read (CfgFileValues).

@@ -59,8 +59,7 @@ bool DecodeCurrentSelectionCode(std::string_view code, SelectionCodeFields& f, Q
 }
 
 void DecodeSelectionCode(ProgramContext& ctx, LinkWatch& watch, const std::function<void()>& midStep) {
-    ConfigImage& image = ctx.image();
-    SelectionCodeFields& f = image.SelectionCodeFields;
+    SelectionCodeFields& f = ctx.live().SelectionCodeFields;
     if (DecodeCurrentSelectionCode(ctx.live().DeviceInfo.SelectionCode.view(), f,
                                    ctx.state().DeviceIdentity.ModelCode))
         return;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "program/ConfigImage.h"
+#include "common/SelectionCodeFields.h"
 
 class ProgramContext;
 struct LinkWatch;

@@ -31,7 +31,7 @@ class ProgramSources : public InfoSources {
 public:
     explicit ProgramSources(ProgramContext& ctx) : ctx_(ctx) {}
 
-    void ReadAllFromDevice() override { ::ReadAllFromDevice(ctx_); }
+    bool ReadAllFromDevice() override { return !::ReadAllFromDevice(ctx_).linkFailed; }
 
     InfoValues live() const override {
         const LiveDeviceData& d = ctx_.live();
@@ -119,8 +119,8 @@ public:
         SelectionTexts& t = image.SelectionTexts;
         for (QString* text : {&t.Seal, &t.Housing, &t.BodyMat, &t.LensMaterial, &t.LedType, &t.DetectorType})
             text->clear();
-        image.SelectionCodeFields.SealCode = 0;
-        image.SelectionCodeFields.LensCode = 0;
+        d.SelectionCodeFields.SealCode = 0;
+        d.SelectionCodeFields.LensCode = 0;
     }
 
     ReportValues reportValues() const override {

@@ -29,6 +29,7 @@ constexpr platform::TextItem kTexts[] = {
 
 constexpr const char* kWhite = "white";
 constexpr const char* kYellow = "yellow";
+const QString kReadFailed = "No answer from the transmitter: the values could not all be read";
 
 }  // namespace
 
@@ -241,9 +242,14 @@ void frmInfo::Form_Load() {
         if (state.OfflineMode == 0 && state.ConfigFromFile == 0) {
             fraOff_Line->hide();
             repaint();
-            ReadAll();
-            Info_nayttoon();
-            setNote("Values read from the transmitter", kWhite);
+            if (ReadAll()) {
+                Info_nayttoon();
+                setNote("Values read from the transmitter", kWhite);
+            } else {
+                // Which values the lost link left from an earlier transmitter is not known: none
+                // is shown as read.
+                showTexts(InfoTexts{});
+            }
             hideBusyWindow();
         }
         if (state.OfflineMode == 1) {
@@ -285,15 +291,19 @@ void frmInfo::Tyhjenna() {
     sources_->ResetReadValues();
 }
 
-void frmInfo::ReadAll() {
+bool frmInfo::ReadAll() {
     txtResponse->setText("...");
     txtResponse->repaint();
     repaint();
-    sources_->ReadAllFromDevice();
+    const bool read = sources_->ReadAllFromDevice();
     SensorInfo& s = ctx_.live().SensorInfo;
     s.SenUnit = platform::UnicodeToAnsi(HartUnitText(s.SensorLimitsUnit));
-    txtResponse->setText("-");
+    if (read)
+        txtResponse->setText("-");
+    else
+        setNote(kReadFailed, kYellow);
     txtResponse->repaint();
+    return read;
 }
 
 void frmInfo::Info_nayttoon() {

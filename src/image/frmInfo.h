@@ -31,8 +31,9 @@ public:
 
     // The clear step: empties the value boxes and resets what the read-out fills.
     void Tyhjenna();
-    // Reads the transmitter (the boxes are filled by Info_nayttoon).
-    void ReadAll();
+    // Reads the transmitter (the boxes are filled by Info_nayttoon). False when the link was
+    // lost on the way; the note line then says so.
+    bool ReadAll();
     // Fills the boxes from the values of the current mode.
     void Info_nayttoon();
     // The twelve construction boxes from the selection code.

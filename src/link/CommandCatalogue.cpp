@@ -457,9 +457,11 @@ int StoreAnswerData(int command, std::span<const std::uint8_t> data, LiveDeviceD
             a.Float(6, rc.gain);
             break;
         }
-        // 178's first byte belongs to the selection-code fields of the configuration image; no
-        // part of the program sends 178. The answers of 128, 138, 148, 164, 181, 191, 192 and 193
-        // are used by nothing; the rest keep nothing.
+        case 178:
+            a.Byte(0, live.SelectionCodeFields.ProcessTempCode);
+            break;
+        // The answers of 128, 138, 148, 164, 181, 191, 192 and 193 are used by nothing; the rest
+        // keep nothing.
         default:
             break;
     }

@@ -37,7 +37,8 @@ inline constexpr HartResult FRAMING_ERROR = 144;
 inline constexpr HartResult UNKNOWNERROR = 1000;
 inline constexpr HartResult TOO_MANY_CHARS = 1001;
 inline constexpr HartResult TOO_FEW_CHARS = 1002;
-// No exchange yields it: a call made while another exchange runs is refused with it.
+// No exchange yields it: a call made while another exchange runs, or after the program began
+// to end, is refused with it.
 inline constexpr HartResult NO_ANSWER = 1003;
 // No exchange yields it: a request whose data cannot be built is refused with it, unsent.
 inline constexpr HartResult FRAME_ERROR = 1004;

@@ -44,8 +44,14 @@ public:
     // The serial port of the HART modem that the start of communication opened.
     std::int16_t ComPort = 0;
 
+    // Whether the program began to end: from then on the HART master sends nothing, so a
+    // sequence that resumes after a wait ends without traffic.
+    bool ending() const { return ending_; }
+    void setEnding() { ending_ = true; }
+
 private:
     platform::Services services_;
+    bool ending_ = false;
     LiveDeviceData live_;
     DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;

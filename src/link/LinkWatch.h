@@ -3,11 +3,12 @@
 #include "link/HartResult.h"
 
 // Whether the link itself failed on any exchange of a sequence: no answer or a broken frame
-// (results 1001 to 1005). A response code of the transmitter is an answer, not a lost link.
+// (results 1001, 1002 and 1005). A response code of the transmitter is an answer, and a refused
+// nested call (1003) or a request that could not be built (1004) sent nothing: not a lost link.
 struct LinkWatch {
     bool linkFailed = false;
     HartResult note(HartResult r) {
-        if (r >= hart::TOO_MANY_CHARS && r <= hart::CSUM_ERROR) linkFailed = true;
+        if (r == hart::TOO_MANY_CHARS || r == hart::TOO_FEW_CHARS || r == hart::CSUM_ERROR) linkFailed = true;
         return r;
     }
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/FixedText.h"
+#include "common/SelectionCodeFields.h"
 #include "link/Command204.h"
 #include "link/HgsFormat.h"
 
@@ -207,6 +208,7 @@ struct LiveDeviceData {
     ::HgsTransfer HgsTransfer;
     ::Cmd204Request Cmd204Request;
     ::Cmd204Values Cmd204Values;
+    ::SelectionCodeFields SelectionCodeFields;
 
     std::int16_t BurstCommand = 0;  // the command number command 108 writes
     std::int16_t BurstActive = 0;   // the control byte of command 109, 0 off

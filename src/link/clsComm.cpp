@@ -75,8 +75,9 @@ void clsComm::haInitCommunication(std::int16_t port) {
 }
 
 HartResult clsComm::haCommand(const std::int16_t& command) {
-    // One exchange at a time: the frames, the command text and the pause are shared.
-    if (busy_) return hart::NO_ANSWER;
+    // One exchange at a time: the frames, the command text and the pause are shared. Once the
+    // program is ending nothing more goes out either.
+    if (busy_ || ctx_.ending()) return hart::NO_ANSWER;
     busy_ = true;
     struct Release {
         bool& flag;
@@ -276,7 +277,7 @@ HartResult clsComm::haHGSData(std::int16_t write, std::int16_t area, std::int32_
                               std::int16_t format) {
     static const TextCodePage ansi{[](QStringView t) { return platform::UnicodeToAnsi(t); },
                                    [](std::string_view b) { return platform::AnsiToUnicode(b); }};
-    if (busy_) return hart::NO_ANSWER;
+    if (busy_ || ctx_.ending()) return hart::NO_ANSWER;
     HgsTransfer& transfer = ctx_.live().HgsTransfer;
     const QChar separator = ctx_.locale().decimalSeparator;
     const auto command = PrepareHgsRequest(transfer, write, area, address, value, format, separator, ansi);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -23,7 +25,30 @@ void SystemClock::runPendingEvents() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void SystemClock::runEventsFor(std::int64_t ms) {
+    if (!QCoreApplication::instance()) {
+        sleepMs(ms);
+        return;
+    }
+    // A loop of its own, ended by a timer: the windows repaint and take input all through the
+    // wait, and the program's quit ends it at once.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
+    loop.exec();
+}
+
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
+
+void VirtualClock::runEventsFor(std::int64_t ms) {
+    ++eventWaits_;
+    if (duringWait) duringWait();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sleepMs(ms);
+}
 
 void VirtualClock::sleepMs(std::int64_t ms) {
     if (ms > 0) now_ += ms;

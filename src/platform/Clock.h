@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -16,6 +17,9 @@ public:
     virtual void sleepMs(std::int64_t ms) = 0;
     // Lets pending window events run once, without user input.
     virtual void runPendingEvents() = 0;
+    // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
+    // alive through the wait. Ends early when the program is asked to quit.
+    virtual void runEventsFor(std::int64_t ms) = 0;
 };
 
 class SystemClock : public Clock {
@@ -24,6 +28,7 @@ public:
     QDateTime wallClock() const override;
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override;
+    void runEventsFor(std::int64_t ms) override;
 };
 
 // A clock that only moves when told to: a sleep advances it at once.
@@ -34,13 +39,19 @@ public:
     QDateTime wallClock() const override { return start_.addMSecs(now_); }
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override { ++eventRuns_; }
+    // Delivers the posted window events, user input included, then lets the time pass. A test
+    // acts as the user in `duringWait`, which runs first at each such wait.
+    void runEventsFor(std::int64_t ms) override;
     void advance(std::int64_t ms) { sleepMs(ms); }
     int eventRuns() const { return eventRuns_; }
+    int eventWaits() const { return eventWaits_; }
+    std::function<void()> duringWait;
 
 private:
     QDateTime start_;
     std::int64_t now_ = 0;
     int eventRuns_ = 0;
+    int eventWaits_ = 0;
 };
 
 }  // namespace platform

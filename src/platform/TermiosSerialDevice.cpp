@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -17,6 +18,13 @@
 namespace platform {
 
 namespace {
+
+// The most bytes one read waits for in the driver: Linux's terminal layer hands a read its
+// bytes in chunks of 64 and returns after the first chunk that meets VMIN, so a larger VMIN
+// would end the run early and look like a gap.
+constexpr std::size_t kMaxRun = 64;
+// The driver's gap timer during a run: one tenth of a second, its smallest step.
+constexpr int kRunGapMs = 100;
 
 // Unix98 pseudo-terminal slaves use majors 136 to 143.
 constexpr unsigned kPtySlaveMajorFirst = 136;
@@ -144,7 +152,7 @@ int TermiosSerialDevice::open() {
     exclusive = true;
 
     cfmakeraw(&t);
-    t.c_cc[VMIN] = 0;  // reads only follow poll(); they never wait in the driver
+    t.c_cc[VMIN] = 0;  // reads follow poll(); each read sets how long it may wait in the driver
     t.c_cc[VTIME] = 0;
     if (!ApplyFormat(settings_, t)) return fail(EINVAL);
     const bool pseudoTerminal =
@@ -155,6 +163,9 @@ int TermiosSerialDevice::open() {
 
     fd_ = fd;
     pseudoTerminal_ = pseudoTerminal;
+    readMin_ = 0;
+    readTenths_ = 0;
+    pendingError_ = 0;
     // Linux raises RTS on open. A HART modem sends its carrier while RTS is up and would
     // drown the transmitter's answer, so RTS stays down unless the settings keep it up.
     if (!settings_.rtsOn || settings_.rtsToggle) {
@@ -257,14 +268,23 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
     using std::chrono::milliseconds;
     got = 0;
     if (fd_ < 0) return EBADF;
+    // A hang-up that ended the previous read after it had bytes to hand back.
+    if (const int error = std::exchange(pendingError_, 0)) return error;
     if (timeouts.returnsAtOnce()) return readWaiting(data, got);
+    const auto lineGone = [&](int error) {
+        if (got == 0) return error;
+        pendingError_ = error;
+        return 0;
+    };
     // As with the Windows time-outs, a limit of 0 is not used.
     const Clock::time_point start = Clock::now();
     const bool totalLimit = timeouts.totalMs > 0;
     const bool intervalLimit = timeouts.intervalMs > 0;
     const Clock::time_point totalEnd = start + milliseconds(timeouts.totalMs);
     Clock::time_point intervalEnd = Clock::time_point::max();
-
+    // Between bytes the driver waits for the next one with a timer of a tenth of a second, so
+    // that a run of bytes costs one wake-up; the rest of the interval is waited for here.
+    const bool driverRuns = intervalLimit && timeouts.intervalMs >= kRunGapMs;
     while (got < data.size()) {
         Clock::time_point end = Clock::time_point::max();
         if (totalLimit) end = totalEnd;
@@ -278,6 +298,7 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
             waitMs = static_cast<int>(left);
         }
         pollfd p{fd_, POLLIN, 0};
+        ++waitCounts_.polls;
         const int ready = poll(&p, 1, waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -285,20 +306,51 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
         }
         if (ready == 0) continue;
         if (p.revents & POLLNVAL) return EBADF;
-        if (!(p.revents & POLLIN)) return EIO;  // hung up or failed with nothing to read
+        if (!(p.revents & POLLIN)) return lineGone(EIO);  // hung up or failed with nothing to read
+
+        // A run of bytes in one wake-up: the driver returns after `want` bytes or after a gap of
+        // a tenth of a second. Each byte of the run comes at most that long after the one before,
+        // so `want` is kept to what the time left can hold: the run ends by the total limit.
+        std::size_t want = std::min(data.size() - got, kMaxRun);
+        if (totalLimit) {
+            const auto left = std::chrono::duration_cast<milliseconds>(totalEnd - Clock::now()).count();
+            want = std::min<std::size_t>(
+                want, static_cast<std::size_t>(std::max<std::int64_t>(left, 0) / kRunGapMs));
+        }
+        const bool run = driverRuns && want > 1;
+        if (!run) want = 1;  // take what is there, without waiting in the driver
+        if (const int error = setReadRun(static_cast<int>(want), run ? 1 : 0)) return lineGone(error);
+        ++waitCounts_.reads;
         const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
-            return errno;
+            return lineGone(errno);
         }
-        if (n == 0) return EIO;  // readable yet empty: the line is gone
+        if (n == 0) return lineGone(EIO);  // readable yet empty: the line is gone
         got += static_cast<std::size_t>(n);
-        intervalEnd = Clock::now() + milliseconds(timeouts.intervalMs);
+        const Clock::time_point now = Clock::now();
+        // A short run ended on the driver's gap timer: the last byte came that long ago.
+        const bool gapSeen = run && static_cast<std::size_t>(n) < want;
+        intervalEnd = now + milliseconds(timeouts.intervalMs - (gapSeen ? kRunGapMs : 0));
     }
     return 0;
 }
 
+int TermiosSerialDevice::setReadRun(int minBytes, int tenths) {
+    if (minBytes == readMin_ && tenths == readTenths_) return 0;
+    termios t{};
+    if (tcgetattr(fd_, &t) < 0) return errno;
+    t.c_cc[VMIN] = static_cast<cc_t>(minBytes);
+    t.c_cc[VTIME] = static_cast<cc_t>(tenths);
+    if (const int error = SetTermios(fd_, t, pseudoTerminal_)) return error;
+    readMin_ = minBytes;
+    readTenths_ = tenths;
+    return 0;
+}
+
 int TermiosSerialDevice::readWaiting(std::span<std::uint8_t> data, std::size_t& got) {
+    // What waits, without waiting in the driver for more.
+    if (const int error = setReadRun(1, 0)) return error;
     while (got < data.size()) {
         pollfd p{fd_, POLLIN, 0};
         const int ready = poll(&p, 1, 0);

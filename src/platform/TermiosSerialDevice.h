@@ -8,7 +8,10 @@
 namespace platform {
 
 // A serial port on a POSIX terminal device. The port is held exclusively while open, in raw
-// mode with blocking I/O; reads end on the time-outs through poll().
+// mode with blocking I/O. A read waits for its first byte with poll() and then lets the driver
+// gather the bytes that follow (VMIN/VTIME), so an answer costs a few wake-ups, not one a byte;
+// both time-outs keep their meaning. A line that hangs up mid-answer hands back what came, and
+// the next read reports the hang-up.
 //
 // A pseudo-terminal has no modem lines: there the DTR, RTS and break changes that the driver
 // refuses are only counted, so tests can see when a line would have moved. On a real port the
@@ -43,10 +46,18 @@ class TermiosSerialDevice : public SerialDevice {
     const std::string& path() const { return path_; }
     bool isPseudoTerminal() const { return pseudoTerminal_; }
     const LineCounts& lineCounts() const { return counts_; }
+    // How often reads woke up: polls and reads since the device object was made.
+    struct WaitCounts {
+        int polls = 0;
+        int reads = 0;
+    };
+    const WaitCounts& waitCounts() const { return waitCounts_; }
 
   private:
     int switchLine(SerialLine line, bool on);
     int writeAll(std::span<const std::uint8_t> data, std::size_t& written);
+    // The driver's VMIN and VTIME for the next read, set only when they change.
+    int setReadRun(int minBytes, int tenths);
     int readWaiting(std::span<std::uint8_t> data, std::size_t& got);
 
     std::string path_;
@@ -54,6 +65,10 @@ class TermiosSerialDevice : public SerialDevice {
     bool pseudoTerminal_ = false;
     SerialSettings settings_;
     LineCounts counts_;
+    WaitCounts waitCounts_;
+    int readMin_ = 0;
+    int readTenths_ = 0;
+    int pendingError_ = 0;
     // Driver error counters at the last clearErrors, to report only what is new.
     struct ErrorCounts {
         int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;

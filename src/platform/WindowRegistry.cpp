@@ -8,6 +8,10 @@
 namespace platform {
 
 void Form::closeEvent(QCloseEvent* event) {
+    if (held_) {
+        event->ignore();
+        return;
+    }
     if (registry_ && !unloading_) {
         // The registry deletes the window once its unload step agrees.
         event->ignore();

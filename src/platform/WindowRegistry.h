@@ -19,6 +19,9 @@ public:
     virtual void Form_Load() {}
     // Set `cancel` to keep the window loaded.
     virtual void Form_Unload(bool& cancel) { (void)cancel; }
+    // While held, a handler of the window is under way: its frame does not close it.
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
 
 protected:
     // Closing the window by its frame unloads it.
@@ -29,6 +32,7 @@ private:
     WindowRegistry* registry_ = nullptr;
     QString name_;
     bool unloading_ = false;
+    bool held_ = false;
 };
 
 // The loaded windows of one program run, by class name. Showing a window that is not loaded

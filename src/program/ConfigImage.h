@@ -45,24 +45,6 @@ struct UserFunctionRecipes {
     bool operator==(const UserFunctionRecipes&) const = default;
 };
 
-// The construction codes of the order code (or, for an order code of the old form, of the
-// transmitter's memory).
-struct SelectionCodeFields {
-    std::uint8_t ProcessTempCode = 0;
-    std::int16_t BodyMatCode = 0;
-    std::int16_t LensCode = 0;
-    std::int16_t SealCode = 0;
-    std::int16_t HousingCode = 0;
-    std::uint8_t RemoteProbe = 0;
-    std::uint8_t ConnectionCode = 0;
-    std::uint8_t CableMaterialCode = 0;
-    std::uint8_t CableLengthCode = 0;
-    std::uint8_t LedCode = 0;
-    std::uint8_t ProcessConnectionCode = 0;
-    std::uint8_t DetectorCode = 0;
-    bool operator==(const SelectionCodeFields&) const = default;
-};
-
 // Program-wide values of transmitter memory that the read-out fills, and the second output's.
 // The device values many windows share (FirmwareDate, Signal2, MeasType, UnitsTxt2, IOVariant,
 // ModelCode) live in ProgramContext::memoryValues() and ProgramState; the read-out fills them there.
@@ -173,7 +155,6 @@ struct CfgFileValues {
 // Everything of the configuration image one program run keeps.
 struct ConfigImage {
     ::UserFunctionRecipes UserFunctionRecipes;
-    ::SelectionCodeFields SelectionCodeFields;
     ::ReadOutValues Values;
     ::SelectionTexts SelectionTexts;
     ::IniAccess IniAccess;

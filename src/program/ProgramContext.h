@@ -27,8 +27,13 @@ public:
     // The configuration image: the read-out's values, the recipes, the file image.
     ConfigImage& image() { return *image_; }
 
-    // Ends the program at once: the start window's Exit and the identification of a model
-    // this program does not serve. Tests replace it to observe the end.
+    // Ends the program: the start window's Exit and the identification of a model this program
+    // does not serve. The link sends nothing more from then on (ending()).
+    void endProgram() {
+        setEnding();
+        exitProgram();
+    }
+    // What ending does beyond that. Tests replace it to observe the end.
     std::function<void()> exitProgram = [] { platform::ExitProgram(); };
 
 private:

@@ -1,5 +1,6 @@
 #include "shell/Flash.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -145,14 +146,29 @@ FlashLibrary::FlashLibrary(platform::LibraryLoader& loader, QStringList folders)
 
 FlashLibrary::~FlashLibrary() = default;
 
+// Where the library was looked for, or why the one found did not load.
+QString FlashLibrary::LoadErrorText(const QString& loaderError) const {
+    QStringList searched;
+    for (const QString& folder : folders_) {
+        if (folder.isEmpty()) continue;
+        if (QFile::exists(QDir(folder).absoluteFilePath(kFileName)))
+            return QStringLiteral("%1 in %2 cannot be loaded: %3").arg(kFileName, folder, loaderError);
+        searched << QDir::toNativeSeparators(folder);
+    }
+    searched << QStringLiteral("the system's library folders");
+    return QStringLiteral("%1 not found in %2").arg(kFileName, searched.join(QStringLiteral(" or ")));
+}
+
 void* FlashLibrary::function(const char* name, FlashResult& failure) {
     if (!library_) {
         QString error;
         library_ = loader_.load(kFileName, folders_, error);
         if (!library_) {
-            failure = Failure(QStringLiteral("%1 cannot be loaded: %2").arg(kFileName, error));
+            loadError_ = LoadErrorText(error);
+            failure = Failure(loadError_);
             return nullptr;
         }
+        loadError_.clear();
     }
     void* address = library_->resolve(name);
     if (!address) failure = Failure(QStringLiteral("%1 has no function %2").arg(kFileName, name));

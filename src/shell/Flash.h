@@ -70,11 +70,17 @@ public:
     FlashResult TervikFMAErase(FlashFileName& fileName);
     FlashResult TervikFMAProgram(FlashFileName& fileName);
 
+    // Empty, or why the library could not be loaded at the last attempt: the library and where
+    // it was looked for, whole (a result's text holds only a part of it).
+    const QString& loadError() const { return loadError_; }
+
 private:
+    QString LoadErrorText(const QString& loaderError) const;
     // The function's address, or null with `failure` telling why.
     void* function(const char* name, FlashResult& failure);
 
     platform::LibraryLoader& loader_;
     QStringList folders_;
     std::unique_ptr<platform::DynamicLibrary> library_;
+    QString loadError_;
 };

@@ -197,10 +197,15 @@ void Alkutila(ProgramContext& ctx, StartProgress& progress, StartStatus& status)
             ctx.dialogs().message({"Kalvento", StartMsg(ctx, 9), platform::MsgButtons::Ok});
             ctx.serial().CommClose(ctx.ComPort);
             status.ProgramEnded = true;
-            ctx.exitProgram();
+            ctx.endProgram();
             return;
         }
         IdentifyMakersTransmitter(ctx, progress);
+    }
+    // Exit during one of the waits: no question box, no more exchanges.
+    if (ctx.ending()) {
+        status.ProgramEnded = true;
+        return;
     }
 
     OfferBurstModeOff(ctx, progress);
@@ -246,6 +251,10 @@ void Smart_alku(ProgramContext& ctx, StartProgress& progress, StartStatus& statu
         status.PortStatus = "ok";
         progress.setResponse(StartMsg(ctx, 18) + QString::number(ctx.ComPort) + StartMsg(ctx, 19));
         WaitOneSecond(ctx);
+        if (ctx.ending()) {
+            status.ProgramEnded = true;
+            return;
+        }
         try {
             Alkutila(ctx, progress, status);
         } catch (const RuntimeError&) {

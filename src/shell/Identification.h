@@ -19,7 +19,8 @@ public:
 struct StartStatus {
     QString PortStatus;   // "ok" once the port opened, "no" when it did not
     QString IdentStatus;  // "ok" once the transmitter answered, "no" when it did not
-    // The program was ended (a model this program does not serve): nothing more may run.
+    // The program was ended (a model this program does not serve, or Exit during a wait):
+    // nothing more may run.
     bool ProgramEnded = false;
 };
 

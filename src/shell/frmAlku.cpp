@@ -19,6 +19,7 @@
 #include "link/modCOMM.h"
 #include "program/ProgramContext.h"
 #include "shell/StartUp.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
 #include "ui/frmWait.h"
@@ -111,6 +112,12 @@ QFrame* Line(const QString& name, QFrame::Shape shape) {
     return line;
 }
 
+void KeepPlaceWhenHidden(QWidget& w) {
+    QSizePolicy policy = w.sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w.setSizePolicy(policy);
+}
+
 }  // namespace
 
 frmAlku::frmAlku(ProgramContext& context) : ctx_(context) {
@@ -178,11 +185,15 @@ void frmAlku::buildLayout() {
     left->addStretch();
     middle->addWidget(Frame3);
 
-    auto* centre = new QVBoxLayout;
+    // The start group and the work area share one place: Frame1 lies over the work buttons and
+    // their tree, so that showing it hides them whatever they are set to.
+    auto* centre = new QGridLayout;
     middle->addLayout(centre, 1);
+    auto* workArea = new QWidget;
 
     // The start group inside its drawn rectangle.
     Frame1 = Named<QFrame>(nullptr, "Frame1", new QFrame);
+    Frame1->setAutoFillBackground(true);
     auto* startGroup = new QGridLayout(Frame1);
     auto* box = new QFrame;
     box->setFrameShape(QFrame::Box);
@@ -196,10 +207,12 @@ void frmAlku::buildLayout() {
     boxLayout->addWidget(lblOffLine, 1, 0);
     boxLayout->addWidget(cmdOpenRecordFile, 1, 1);
     startGroup->addWidget(box, 0, 0);
-    centre->addWidget(Frame1);
+    startGroup->setRowStretch(1, 1);
+    startGroup->setColumnStretch(1, 1);
 
     // The work buttons of the connected state, with the tree of what lies behind them.
-    auto* work = new QGridLayout;
+    auto* work = new QGridLayout(workArea);
+    work->setContentsMargins(0, 0, 0, 0);
     cmdConfiguration = Button("cmdConfiguration", "&Configuration");
     cmdRecorder = Button("cmdRecorder", "&Recorder");
     cmdDiagnostic = Button("cmdDiagnostic", "&Diagnostics and Trimming");
@@ -241,9 +254,12 @@ void frmAlku::buildLayout() {
     work->addWidget(cmdDiagnostic, 3, 0);
     work->addLayout(diagTree, 3, 1);
     work->addWidget(cmdCancel, 4, 0);
-    work->addWidget(cmdReadCerti, 5, 0);
-    centre->addLayout(work);
-    centre->addStretch();
+    work->setRowStretch(5, 1);
+    centre->addWidget(workArea, 0, 0);
+    centre->addWidget(Frame1, 0, 0);
+    Frame1->raise();
+    centre->addWidget(cmdReadCerti, 1, 0, Qt::AlignLeft);
+    centre->setRowStretch(0, 1);
 
     // Right edge: the other service buttons.
     Frame2 = Named<QFrame>(nullptr, "Frame2", new QFrame);
@@ -309,6 +325,14 @@ void frmAlku::buildLayout() {
     bottom->addStretch();
     bottom->addWidget(cmbExit);
     root->addLayout(bottom);
+    // The controls the display states show and hide keep their place when hidden, so that the
+    // window and every control stay where they are in all states.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Frame1, cmdConfiguration, cmdRecorder, cmdDiagnostic, cmdCancel,
+                                         cmdCalibration, cmdReadCerti, cmdOpenRecordFile, cmdVDU_Demo})
+        KeepPlaceWhenHidden(*w);
+    for (QLabel* l : Lbl1) KeepPlaceWhenHidden(*l);
+    for (QFrame* l : Line1) KeepPlaceWhenHidden(*l);
 }
 
 void frmAlku::connectActions() {
@@ -398,9 +422,12 @@ platform::Form* frmAlku::showWindow(const char* name) {
     return ctx_.windows().show(name);
 }
 
-void frmAlku::waitOneSecond() {
+bool frmAlku::waitOneSecond() {
+    // The window takes input during the wait: only Exit may act.
+    HoldWindow hold(*this, {cmbExit, mnuExit});
     ctx_.state().DelaySecs = 1;
     WaitSeconds(ctx_);
+    return !ctx_.ending();
 }
 
 // ---- display states ----------------------------------------------------------------------
@@ -435,9 +462,12 @@ void frmAlku::setWorkControlsEnabled(bool enabled) {
 
 void frmAlku::setStartControlsEnabled(bool enabled) {
     for (QPushButton* b : {cmdLe_Smart, cmdOpenRecordFile, cmdSettings, cmdProgram_Info,
-                           cmdStartFirmwareUpdate, cmdStartFervelo})
+                           cmdStartFirmwareUpdate, cmdStartFervelo, cmdVDU_Demo})
         b->setEnabled(enabled);
-    mnuStart->setEnabled(enabled);
+    // The window takes input during the start's waits: the menu entries that run the same
+    // handlers are held back with their buttons, so that only Exit can act.
+    for (QAction* a : {mnuStart, mnuProgSettings, mnuUserInfo, mnuFirmwareUpdate, mnuFervelo})
+        a->setEnabled(enabled);
 }
 
 void frmAlku::setStateText(const QString& text, bool busy) {
@@ -474,15 +504,16 @@ void frmAlku::cmdLe_Smart_Click() {
     setStateText(
         "OS-version: " + s.OsVersionText + "     PlatformId: " + QString::number(s.OsPlatformId) + "   ...",
         true);
-    waitOneSecond();
+    if (!waitOneSecond()) return;
 
     setState(StartMsg(ctx_, 32));
     {
+        HoldWindow hold(*this, {cmbExit, mnuExit});
         BusyPointer busy;
         Smart_alku(ctx_, *this, status_);
     }
     // The program is ending: nothing more may run or be sent.
-    if (status_.ProgramEnded) return;
+    if (status_.ProgramEnded || ctx_.ending()) return;
     setState(QString());
 
     if (status_.PortStatus != "ok" || status_.IdentStatus != "ok") {
@@ -492,17 +523,17 @@ void frmAlku::cmdLe_Smart_Click() {
         const DeviceIdentity& id = ctx_.state().DeviceIdentity;
         const QString port = QString::number(ctx_.ComPort);
         setResponse(StartMsg(ctx_, 31) + ", COM" + port);
-        waitOneSecond();
+        if (!waitOneSecond()) return;
         setState(StartMsg(ctx_, 34));
         setResponse(id.DeviceTitle.trimmed() + ",  " + id.ModelCode + ",  Serial no. " + id.SerialNoText +
                     ". COM" + port +
                     ". Firmware version: " + QString::number(ctx_.memoryValues().FirmwareDate));
-        waitOneSecond();
+        if (!waitOneSecond()) return;
         showConnectedState();
         ctx_.state().OfflineMode = 0;
         ctx_.state().ConfigFromFile = 0;
         setStateText(txtState->text(), false);
-        waitOneSecond();
+        if (!waitOneSecond()) return;
         setState(QString());
     }
     setStartControlsEnabled(true);
@@ -513,7 +544,7 @@ void frmAlku::cmdOpenRecordFile_Click() {
     ctx_.state().OfflineMode = 1;
     setState("Reading configuration ...");
     setResponse(QString());
-    waitOneSecond();
+    if (!waitOneSecond()) return;
     showWindow("frmRecorder");
     setState(QString());
 }
@@ -545,7 +576,7 @@ void frmAlku::cmdRecorder_Click() {
     setWorkControlsEnabled(false);
     setStateText("Wait ...", true);
     setResponse(QString());
-    waitOneSecond();
+    if (!waitOneSecond()) return;
     showWindow("frmRecorder");
     setStateText("Ok...", false);
     setWorkControlsEnabled(true);
@@ -556,7 +587,7 @@ void frmAlku::cmdDiagnostic_Click() {
     setWorkControlsEnabled(false);
     setStateText("Wait...", true);
     setResponse(QString());
-    waitOneSecond();
+    if (!waitOneSecond()) return;
     cmdDiagnostic->setEnabled(true);
     const int maker = ctx_.live().HartIdentity.UniqueAddress[1];
     if (maker == KALVENTO_MAKER_CODE || maker == KALVENTO_NORLAN_CODE) {
@@ -619,5 +650,5 @@ void frmAlku::cmdStartFervelo_Click() {
 
 void frmAlku::cmbExit_Click() {
     ctx_.serial().CommClose(ctx_.ComPort);
-    ctx_.exitProgram();
+    ctx_.endProgram();
 }

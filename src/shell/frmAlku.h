@@ -122,7 +122,8 @@ private:
     void setStateText(const QString& text, bool busy);
     // Shows a window by name; windows this build does not have stay away.
     platform::Form* showWindow(const char* name);
-    void waitOneSecond();
+    // False when the program began to end during the wait: the handler then stops.
+    [[nodiscard]] bool waitOneSecond();
 
     // StartProgress: the start of communication's texts.
     void setState(const QString& text) override;

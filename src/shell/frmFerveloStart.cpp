@@ -7,6 +7,7 @@
 
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiPicture.h"
 #include "ui/UiPictureForm.h"
 #include "ui/UiPortList.h"
@@ -117,6 +118,7 @@ void frmFerveloStart::Form_Load() {
 }
 
 void frmFerveloStart::cmdCheckComPort_Click() {
+    HoldWindow hold(*this);
     ListSerialPorts(ctx_, PortListVariant::CompanionStart, *cmbUsbCom);
 }
 

@@ -1,10 +1,12 @@
 #include "shell/frmFirmwareUpdate.h"
 
-#include "ui/PortList.h"
+#include "ui/UiHoldWindow.h"
+#include "ui/UiPortList.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,7 +102,7 @@ frmFirmwareUpdate::frmFirmwareUpdate(ProgramContext& ctx)
     cmdSeePic[0] = Button(this, "cmdSeePic(0)", "See picture");
     cmdSeePicture2 = Button(this, "cmdSeePicture2", "See picture");
     cmdCheckComPort = Button(this, "cmdCheckComPort", "Refresh COM port list ");
-    cmbUsbCom = new QComboBox(this);
+    cmbUsbCom = new QListWidget(this);
     cmbUsbCom->setObjectName("cmbUsbCom");
     cmdOpenNew = Button(this, "cmdOpenNew", "Open firmware file ...");
     cmdOpenNew->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -195,19 +197,12 @@ void frmFirmwareUpdate::cmdSeePicture2_Click() {
 }
 
 void frmFirmwareUpdate::cmdCheckComPort_Click() {
-    SetStatus(" Refreshing Com port list ... ");
-    cmbUsbCom->clear();
-    cmbUsbCom->repaint();
-    Wait(1);
-    for (const PortListEntry& entry : SystemPortList(ctx_.services(), PortListVariant::FirmwareUpdate))
-        cmbUsbCom->addItem(entry.text);
-    if (cmbUsbCom->count() > 0) cmbUsbCom->setCurrentIndex(0);
-    SetStatus(" - ");
+    HoldWindow hold(*this);
+    ListSerialPorts(ctx_, PortListVariant::FirmwareUpdate, *cmbUsbCom, Text1);
 }
 
 int frmFirmwareUpdate::SelectedPort() const {
-    if (cmbUsbCom->currentIndex() < 0) return 0;
-    const double port = PortFromListItem(cmbUsbCom->currentText());
+    const double port = ::SelectedPort(*cmbUsbCom).value_or(0);
     return port >= 0 && port <= 256 ? static_cast<int>(port) : 0;
 }
 
@@ -231,6 +226,9 @@ void frmFirmwareUpdate::cmdOpenNew_Click() {
 }
 
 void frmFirmwareUpdate::cmdDownloadPrg_Click() {
+    // The update's waits let the window events run: nothing else of this window may start, nor
+    // may the window close, until the update has ended.
+    HoldWindow hold(*this);
     const int port = SelectedPort();
     counter_ = 0;
     busy_.emplace(ctx_.windows(), kTotal);
@@ -262,6 +260,8 @@ bool frmFirmwareUpdate::ConnectSequence(int port) {
             Wait(2);
             return true;
         }
+        // Without the library no other port can do better.
+        if (!flash_.loadError().isEmpty()) return false;
         SetStatus(Failure() + ".  Scanned port: " + QString::number(i));
         Repaint();
     }
@@ -274,7 +274,8 @@ void frmFirmwareUpdate::UpdateSequence(int port) {
         Repaint();
         Wait(1);
     };
-    if (!ConnectSequence(port)) return failWith(kNoAccess);
+    // A missing library is not a port that could not be reached.
+    if (!ConnectSequence(port)) return failWith(flash_.loadError().isEmpty() ? kNoAccess : QString());
 
     SetStatus("  Erase...   ");
     Repaint();
@@ -399,6 +400,7 @@ void frmFirmwareUpdate::ServiceResult(const FlashResult& result, std::int32_t do
 }
 
 void frmFirmwareUpdate::Command4_Click() {
+    HoldWindow hold(*this);
     SetStatusColour(Qt::yellow);
     SetStatus("Wait, updating is running...   ");
     Repaint();
@@ -419,15 +421,17 @@ const FlashResult& frmFirmwareUpdate::Keep(const FlashResult& result) {
 }
 
 QString frmFirmwareUpdate::Failure() const {
+    if (!flash_.loadError().isEmpty()) return flash_.loadError();
     return Flash::ResultText(result_.Text) + "   Command return code: " + QString::number(result_.Code);
 }
 
 void frmFirmwareUpdate::SetStatus(const QString& text) {
     Text1->setText(text);
+    Text1->setCursorPosition(0);  // a text longer than the line shows its beginning
 }
 
 void frmFirmwareUpdate::AppendStatus(const QString& text) {
-    Text1->setText(Text1->text() + text);
+    SetStatus(Text1->text() + text);
 }
 
 void frmFirmwareUpdate::SetStatusColour(const QColor& colour) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <array>
 #include <cstdint>
@@ -56,7 +56,7 @@ public:
     std::array<QPushButton*, 1> cmdSeePic{};
     QPushButton* cmdSeePicture2 = nullptr;
     QPushButton* cmdCheckComPort = nullptr;
-    QComboBox* cmbUsbCom = nullptr;
+    QListWidget* cmbUsbCom = nullptr;
     QPushButton* cmdOpenNew = nullptr;
     QPushButton* cmdDownloadPrg = nullptr;
     QPushButton* cmdDisconnect = nullptr;

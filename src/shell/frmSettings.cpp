@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiPicture.h"
 #include "ui/UiPictureForm.h"
@@ -127,6 +128,7 @@ void frmSettings::Form_Load() {
 }
 
 void frmSettings::cmdRefresh_Click() {
+    HoldWindow hold(*this);
     ListSerialPorts(ctx_, PortListVariant::SettingsRefresh, *cmbUsbCom);
 }
 

@@ -9,8 +9,10 @@ class ProgramContext;
 // the caller then gives up its action.
 bool AskStopRunningWindows(ProgramContext& ctx);
 
-// Waits DelaySecs seconds after letting pending window events run once. Across midnight the
-// wait lasts the part before midnight plus DelaySecs.
+// Waits DelaySecs seconds while window events run, user input included, so that the windows
+// stay alive (the caller has disabled what must not start meanwhile). Across midnight the wait
+// lasts the part before midnight plus DelaySecs. Returns at once when the program is ending;
+// callers test ctx.ending() after it before they go on.
 void WaitSeconds(ProgramContext& ctx);
 
 // The common box of an unexpected run-time error: the busy window goes, the mouse pointer

@@ -75,6 +75,27 @@ TEST_F(ConfigFileTest, TextsNeverSetWriteNoKeyAndAnOlderFileLeavesNothingBehind)
     EXPECT_EQ(written.count("\r\n"), 275 + 9);
 }
 
+// A fixed text holds exactly its width once filled; one the transmitter never filled holds no
+// characters and is written as an empty value.
+TEST_F(ConfigFileTest, FixedTextsAreTheirWidthAndEmptyWhenNeverFilled) {
+    const QByteArray golden = ReadBytes(Fixture("nk_point.cfg"));
+    EXPECT_TRUE(golden.contains("\r\nUserUnit_text=MYUNIT  \r\n"));
+    EXPECT_TRUE(golden.contains("\r\nTag=NK-SIM  \r\n"));
+    EXPECT_TRUE(golden.contains("\r\nMessage=SIMULATED TRANSMITTER" + QByteArray(11, ' ') + "\r\n"));
+    EXPECT_TRUE(golden.contains("\r\nDescriptor=TURBIDITY" + QByteArray(7, ' ') + "\r\n"));
+    EXPECT_TRUE(golden.contains("\r\nOpTime=12345H  \r\n"));
+
+    // No recipe in the custom unit (so no command 176), no message, a two-letter tag.
+    for (int r = 1; r <= 6; ++r) sim.state().memory.setByte(3, imagetest::RecipeBase(r) + 9, imagetest::kNtu);
+    sim.inject(sim::Fault::responseCode(64), sim::Trigger::onCommand(12));
+    sim.state().tag = "AB";
+    const QByteArray written = save();
+    EXPECT_TRUE(written.contains("\r\nUserUnit_text=\r\n"));
+    EXPECT_TRUE(written.contains("\r\nMessage=\r\n"));
+    EXPECT_TRUE(written.contains("\r\nTag=AB      \r\n"));
+    EXPECT_EQ(written.count("\r\n"), 276 + 9);
+}
+
 TEST_F(ConfigFileTest, SelectionTextsFollowTheConstructionCodes) {
     SelectionCodeFields f;
     f.LedCode = 10;
@@ -277,10 +298,17 @@ TEST_F(ConfigFileTest, ASaveChoosesTheFileReadsTheTransmitterAndWrites) {
 }
 
 TEST_F(ConfigFileTest, ASaveThatLostTheTransmitterOrCouldNotWriteSaysSo) {
-    dialogs->expectSaveFile(dataFolder() + "/lost.cfg");
+    const QString older = dataFolder() + "/lost.cfg";
+    WriteBytes(older, "[Meas_Config_Data]\r\nTag=OLDER\r\n");
+    dialogs->expectSaveFile(older);
     sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(180));
     EXPECT_EQ(SaveConfigFile(*ctx, busy).outcome, ConfigSaveResult::Outcome::ReadOutLostLink);
-    EXPECT_TRUE(QFile::exists(dataFolder() + "/lost.cfg"));
+    EXPECT_EQ(ReadBytes(older), "[Meas_Config_Data]\r\nTag=OLDER\r\n");
+    EXPECT_EQ(busy.events.last(), "write done");  // the busy window is gone all the same
+    dialogs->expectSaveFile(dataFolder() + "/lost-new.cfg");
+    EXPECT_EQ(SaveConfigFile(*ctx, busy).outcome, ConfigSaveResult::Outcome::ReadOutLostLink);
+    EXPECT_FALSE(QFile::exists(dataFolder() + "/lost-new.cfg"));
+    sim.clearFaults();
 
     dialogs->expectSaveFile(dataFolder() + "/no such folder/x.cfg");
     const ConfigSaveResult failed = SaveConfigFile(*ctx, busy);

@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <set>
 
 #include "image/ConfigurationReport.h"
 #include "image/QStringPrinter.h"
+#include "link/DeviceMemoryValues.h"
+#include "link/LanguageTable.h"
 #include "platform/QtLinePrinter.h"
 #include "support/CaptureLinePrinter.h"
 #include "support/kalvento/KalventoTest.h"
@@ -219,6 +222,64 @@ TEST(ConfigurationReport, StoresItsTextsBack) {
     EXPECT_EQ(after.Units2Text, "");
     EXPECT_TRUE(text.contains("T881" + QString(31, ' ') + "-\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("T883")) << "ZELTA prints the device type";
+}
+
+// Every label the report may print, and every device-variable type name, has an English text in
+// the language file we ship: the report reads far more numbers than any window shows.
+TEST(ConfigurationReport, TheShippedEnglishFileHasEveryTextItPrints) {
+    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    LanguageTable english;
+    ReadLanguageRecords(english, shipped.readAll());
+    std::set<int> asked;
+    const ReportTexts texts{[&](int n) {
+                                asked.insert(n);
+                                return english.text(n);
+                            },
+                            [&](std::int16_t type) { return VarTypeName(english, type); }};
+    for (const std::int16_t type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}) {
+        const QString name = VarTypeName(english, type);
+        EXPECT_FALSE(name.isEmpty() || name == "UNKNOWN") << "type " << type;
+    }
+
+    const auto print = [&](ReportValues v) {
+        CaptureLinePrinter printer;
+        WriteConfigurationReport(printer, v, texts, platform::Locale::point());
+    };
+    // Both I/O forms, every input and output function and every second-output source.
+    const std::int16_t inputFunctions[] = {0, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    const std::int16_t outputFunctions[] = {0, 1, 2, 3, 4, 5, 6, 15};
+    for (const std::int16_t form : {1, 2}) {
+        for (std::size_t i = 0; i < std::size(inputFunctions); ++i) {
+            ReportValues v = Transmitter();
+            v.IOVariant = form;
+            v.Signal2 = static_cast<std::int16_t>(i);
+            for (IOPinSettings& pin : v.IOChannelConfig.Pin) {
+                pin.Type = 1;
+                pin.Function = pin.InFunction = inputFunctions[i];
+            }
+            print(v);
+        }
+        for (const std::int16_t f : outputFunctions) {
+            ReportValues v = Transmitter();
+            v.IOVariant = form;
+            for (IOPinSettings& pin : v.IOChannelConfig.Pin) {
+                pin.Type = 2;
+                pin.Function = f;
+            }
+            v.IOChannelConfig.Pin[2].Type = 3;
+            print(v);
+        }
+        for (const std::int16_t type : {0, 12}) {
+            ReportValues v = Transmitter();
+            v.IOVariant = form;
+            v.Signal2 = type;
+            v.MeasType = 28;
+            print(v);
+        }
+    }
+    ASSERT_GT(asked.size(), 100u);
+    for (const int n : asked) EXPECT_FALSE(english.text(n).isEmpty()) << "text " << n;
 }
 
 TEST(ConfigurationReport, MessageAndMakerTests) {

@@ -5,6 +5,7 @@
 #include "image/ReadOut.h"
 #include "image/ReadOutFixture.h"
 #include "link/HartUnits.h"
+#include "link/LinkWatch.h"
 #include "ui/UiBusySteps.h"
 #include "ui/frmWait.h"
 
@@ -153,7 +154,7 @@ TEST_F(ReadOutTest, EveryRecordHoldsTheTransmitterValues) {
         EXPECT_EQ(recipes.RecipeUnitText[static_cast<std::size_t>(r)], r == 2 ? "MYUNIT  " : "");
     }
 
-    const SelectionCodeFields& f = image().SelectionCodeFields;
+    const SelectionCodeFields& f = ctx->live().SelectionCodeFields;
     EXPECT_EQ(f.ConnectionCode, 2);
     EXPECT_EQ(f.LedCode, 7);
 }
@@ -161,8 +162,8 @@ TEST_F(ReadOutTest, EveryRecordHoldsTheTransmitterValues) {
 TEST_F(ReadOutTest, AFailedSelectionCodeIsReadAsAnOldOrderCode) {
     sim.inject(139, Fault::responseCode(64));
     ctx->state().DeviceIdentity.ModelCode = "NQT";
-    image().SelectionCodeFields.ConnectionCode = 2;
-    image().SelectionCodeFields.HousingCode = 4;
+    ctx->live().SelectionCodeFields.ConnectionCode = 2;
+    ctx->live().SelectionCodeFields.HousingCode = 4;
 
     const ReadOutOutcome outcome = ReadAllFromDevice(*ctx, busy);
 
@@ -173,7 +174,7 @@ TEST_F(ReadOutTest, AFailedSelectionCodeIsReadAsAnOldOrderCode) {
                                           Mem(1, 320, 1), Mem(3, PinBase(1), 4)}));
     EXPECT_EQ(ctx->live().DeviceInfo.SelectionCode, std::string_view("?" + std::string(23, ' ')));
     EXPECT_EQ(ctx->state().DeviceIdentity.ModelCode, "NQT");
-    const SelectionCodeFields& f = image().SelectionCodeFields;
+    const SelectionCodeFields& f = ctx->live().SelectionCodeFields;
     EXPECT_EQ(f.LedCode, 7);
     EXPECT_EQ(f.DetectorCode, 2);
     EXPECT_EQ(f.LensCode, 3);
@@ -347,6 +348,22 @@ TEST_F(ReadOutTest, ALinkThatStopsAnsweringIsReportedButTheSequenceRunsToItsEnd)
     EXPECT_TRUE(outcome.linkFailed);
     EXPECT_EQ(exchanges().last(), Mem(3, RecipeBase(4) + 160, 8));
     EXPECT_EQ(busy.events.last(), "end");
+}
+
+// Only an exchange that went out and got no answer, or a broken one, is a lost link.
+TEST(LinkWatch, CountsOnlyNoAnswerAndBrokenFramesAsALostLink) {
+    const std::pair<HartResult, bool> cases[] = {
+        {hart::SUCCESS, false},      {hart::IN_WRITE_PROTECT_MODE, false},
+        {hart::UNKNOWNERROR, false}, {hart::TOO_MANY_CHARS, true},
+        {hart::TOO_FEW_CHARS, true}, {hart::NO_ANSWER, false},
+        {hart::FRAME_ERROR, false},  {hart::CSUM_ERROR, true},
+        {hart::OVERFLOW, false},
+    };
+    for (const auto& [result, lost] : cases) {
+        LinkWatch watch;
+        EXPECT_EQ(watch.note(result), result);
+        EXPECT_EQ(watch.linkFailed, lost) << result;
+    }
 }
 
 TEST_F(ReadOutTest, TheBusyWindowIsHiddenWithItsGaugeAtZeroAfterwards) {

@@ -65,6 +65,32 @@ TEST_F(InfoWindow, OnlineReadsTheTransmitterWhenItOpens) {
     EXPECT_EQ(requests(), before);
 }
 
+// A read-out that lost the transmitter is not shown as a read, nor are the previous
+// transmitter's values shown as this one's.
+TEST_F(InfoWindow, AReadThatLostTheTransmitterShowsTheFailureAndNoValues) {
+    ctx->live().HartIdentity.DeviceID = 999;  // the previous transmitter's
+    ctx->live().DeviceInfo.CPU_ID = "OLD CPU";
+    sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(0));
+    sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(180));
+    frmInfo* w = open();
+    EXPECT_EQ(box("txtResponse"), "No answer from the transmitter: the values could not all be read");
+    EXPECT_TRUE(w->txtResponse->styleSheet().contains("yellow"));
+    EXPECT_EQ(box("txtDeviceID"), "");
+    EXPECT_EQ(box("txtCPU_ID"), "");
+    EXPECT_EQ(box("txtSelection"), "");
+    EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
+
+    // The upload clears first: what was read shows, what was not shows its reset value.
+    w->cmdReadAll->click();
+    EXPECT_EQ(box("txtResponse"), "No answer from the transmitter: the values could not all be read");
+    EXPECT_EQ(box("txtDeviceID"), "0");
+    EXPECT_EQ(box("txtCPU_ID"), "4711");  // read: the link was lost on command 0 and 180 only
+    sim.clearFaults();
+    w->cmdReadAll->click();
+    EXPECT_EQ(box("txtResponse"), "-");
+    EXPECT_EQ(box("txtDeviceID"), "123456");
+}
+
 TEST_F(InfoWindow, TakesItsCaptionsFromTheLanguageTable) {
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     frmInfo* w = open();
@@ -97,14 +123,14 @@ TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
     ctx->live().DeviceInfo.PSTempMax = 55;
     ctx->state().DeviceIdentity.ModelCode = "NKM";
     ctx->image().SelectionTexts.Seal = "1_EPDM";
-    ctx->image().SelectionCodeFields.SealCode = 2;
-    ctx->image().SelectionCodeFields.LensCode = 3;
+    ctx->live().SelectionCodeFields.SealCode = 2;
+    ctx->live().SelectionCodeFields.LensCode = 3;
     frmInfo* w = open();
     w->cmdReadAll->click();
     EXPECT_EQ(box("txtType"), " ");
     EXPECT_EQ(ctx->image().SelectionTexts.Seal, "");
-    EXPECT_EQ(ctx->image().SelectionCodeFields.SealCode, 0);
-    EXPECT_EQ(ctx->image().SelectionCodeFields.LensCode, 0);
+    EXPECT_EQ(ctx->live().SelectionCodeFields.SealCode, 0);
+    EXPECT_EQ(ctx->live().SelectionCodeFields.LensCode, 0);
     EXPECT_EQ(box("txtSelection"), "?" + QString(23, ' '));
     for (const char* empty :
          {"txtProcessTemp", "txtOutput", "txtBodyMat", "txtLensMat", "txtSeal", "txtHousing", "txtProbeType",
@@ -116,7 +142,7 @@ TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
     EXPECT_EQ(box("txtDeviceID"), "0");
     EXPECT_EQ(box("txtOperatingTime"), "0       ");
     EXPECT_EQ(box("txtFinal"), " 0");
-    EXPECT_EQ(box("txtResponse"), "-");
+    EXPECT_EQ(box("txtResponse"), "No answer from the transmitter: the values could not all be read");
     EXPECT_TRUE(w->fraOff_Line->isVisible());
     EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
 }
@@ -124,7 +150,10 @@ TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
 // A configuration file's identity values, as the file image holds them.
 class FileSources : public InfoSources {
 public:
-    void ReadAllFromDevice() override { ++reads; }
+    bool ReadAllFromDevice() override {
+        ++reads;
+        return true;
+    }
     InfoValues live() const override { return {}; }
     InfoValues file() const override {
         InfoValues v;

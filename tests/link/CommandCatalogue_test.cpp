@@ -452,6 +452,16 @@ TEST(CommandAnswers, PointNumbersOutsideTheCurveStoreNothing) {
     }
 }
 
+TEST(CommandAnswers, Command178StoresItsFirstByteAsTheProcessTemperatureCode) {
+    LiveDeviceData live;
+    LiveDeviceData want = live;
+    want.SelectionCodeFields.ProcessTempCode = 2;
+    EXPECT_EQ(StoreAnswerData(178, std::vector<std::uint8_t>{2, 0x5A}, live), 0);
+    EXPECT_EQ(live, want);  // the second byte is used by nothing
+    EXPECT_EQ(StoreAnswerData(178, {}, live), 0);
+    EXPECT_EQ(live.SelectionCodeFields.ProcessTempCode, 2);
+}
+
 TEST(CommandAnswers, OverflowOf184IsItsResult) {
     LiveDeviceData live;
     const LiveDeviceData before = live;
@@ -482,7 +492,7 @@ TEST(CommandAnswers, ShortAnswersKeepTheFieldsTheyDoNotCarry) {
 
 TEST(CommandAnswers, CommandsThatKeepNothingChangeNothing) {
     for (int command : {6,   18,  20,  34,  42,  44,  108, 128, 131, 138, 148,
-                        149, 150, 164, 178, 181, 191, 192, 193, 203}) {
+                        149, 150, 164, 181, 191, 192, 193, 203}) {
         LiveDeviceData live;
         const LiveDeviceData before = live;
         EXPECT_EQ(StoreAnswerData(command, Bytes(40, 0x5A), live), 0) << "command " << command;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,64 @@ TEST_F(TermiosSerialPty, GapAfterBytesEndsReadOnIntervalTimeout) {
     EXPECT_EQ(port.read(rest, got, ReadTimeouts{300, 800}), 0);
     EXPECT_EQ(got, 5u);
     EXPECT_EQ(rest, Bytes(5, 11));
+}
+
+// An answer at the modem's pace costs a few wake-ups, and the read still ends 300 ms after its
+// last byte.
+TEST_F(TermiosSerialPty, AnAnswerAtLinePaceIsReadInFewWakeUps) {
+    const auto answer = Bytes(40, 1);
+    Clock::time_point lastByte;
+    std::thread far([&] {
+        for (std::size_t i = 0; i < answer.size(); ++i) {
+            pty.write(std::span(answer).subspan(i, 1));
+            lastByte = Clock::now();
+            std::this_thread::sleep_for(std::chrono::microseconds(9167));  // 11 bits at 1200 baud
+        }
+    });
+    std::vector<std::uint8_t> buffer(255, 0);
+    std::size_t got = 0;
+    const int result = port.read(buffer, got, ReadTimeouts{300, 800});
+    const auto ended = Clock::now();
+    far.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(got, answer.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 40), answer);
+    const auto afterLast = std::chrono::duration_cast<std::chrono::milliseconds>(ended - lastByte).count();
+    EXPECT_GE(afterLast, 300);
+    EXPECT_LT(afterLast, 400);
+    EXPECT_LE(port.waitCounts().polls + port.waitCounts().reads, 24);  // one a byte: 81
+
+    // A late answer is cut at the total limit all the same.
+    std::thread slow([&] {
+        for (int i = 0; i < 100; ++i) {
+            pty.write(Bytes(1, 7));
+            std::this_thread::sleep_for(std::chrono::milliseconds(9));
+        }
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts{300, 800}), 0);
+    const auto elapsed = MsSince(start);
+    slow.join();
+    EXPECT_GE(elapsed, 800);
+    EXPECT_LT(elapsed, 900);
+    EXPECT_GT(got, 80u);
+}
+
+// A modem pulled out mid-answer: the bytes that came are handed back, the hang-up follows.
+TEST_F(TermiosSerialPty, AHangUpMidAnswerHandsBackTheBytesThenReportsIt) {
+    ASSERT_TRUE(pty.write(Bytes(10, 1)));
+    std::thread pull([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pty.hangUp();
+    });
+    std::vector<std::uint8_t> buffer(255, 0);
+    std::size_t got = 0;
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts{300, 800}), 0);
+    pull.join();
+    ASSERT_EQ(got, 10u);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 10), Bytes(10, 1));
+    EXPECT_EQ(port.read(buffer, got, ReadTimeouts{300, 800}), EIO);
+    EXPECT_EQ(got, 0u);
 }
 
 TEST_F(TermiosSerialPty, WrittenBytesArriveWhole) {

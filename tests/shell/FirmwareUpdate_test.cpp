@@ -74,7 +74,7 @@ protected:
     }
     void selectPort(const QString& entry) {
         w->cmbUsbCom->addItem(entry);
-        w->cmbUsbCom->setCurrentIndex(w->cmbUsbCom->count() - 1);
+        w->cmbUsbCom->setCurrentRow(w->cmbUsbCom->count() - 1);
     }
     // Runs the update and records the busy gauge as it moves.
     void update() {
@@ -155,6 +155,32 @@ TEST_F(FirmwareUpdateTest, UpdatesTheFlashFromTheChosenFileStepByStep) {
     want.resize(0x10000, char(0xFF));
     for (int i = 0; i < 4; ++i) want += QByteArray::fromHex("DEADBEEF");
     EXPECT_EQ(flash(), want);
+}
+
+// The update's waits keep the window alive, but nothing of it acts until the update ends: a
+// second start, Close and the frame's close are held back.
+TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndStays) {
+    installLibrary();
+    open();
+    choose(firmwareFile("good.HEX", "good.HEX"));
+    selectPort("USB Serial Port (COM5)");
+    int waits = 0;
+    clock->duringWait = [&] {
+        if (++waits != 2) return;
+        EXPECT_FALSE(w->isEnabled());
+        QMetaObject::invokeMethod(w->cmdDisconnect, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(w->cmdDownloadPrg, &QPushButton::click, Qt::QueuedConnection);
+        w->close();
+    };
+    update();
+    clock->duringWait = {};
+    EXPECT_GT(waits, 2);
+    EXPECT_EQ(w->Text1->text(), " good.HEX firmware download is ready. ");
+    EXPECT_THAT(Names(calls()), ElementsAre("Connect", "Erase", "BlankCheck", "Program", "Disconnect"));
+    ASSERT_TRUE(ctx->windows().isLoaded<frmFirmwareUpdate>());
+    EXPECT_TRUE(w->isEnabled());
+    w->close();
+    EXPECT_FALSE(ctx->windows().isLoaded<frmFirmwareUpdate>());
 }
 
 struct FailingStep {
@@ -264,11 +290,31 @@ TEST_F(FirmwareUpdateTest, AMissingLibraryFailsTheFirstStepAndNothingElseRuns) {
     selectPort("USB Serial Port (COM5)");
     update();
 
-    EXPECT_TRUE(w->Text1->text().startsWith("libTervikFMA.so cannot be loaded: "))
-        << w->Text1->text().toStdString();
-    EXPECT_TRUE(w->Text1->text().endsWith("   Command return code: 0.  No access to Com port."));
+    // The whole reason, with the folder looked in, and no port blamed for it.
+    EXPECT_EQ(w->Text1->text(), "libTervikFMA.so not found in " + QDir::toNativeSeparators(programFolder()) +
+                                    " or the system's library folders");
+    EXPECT_LE(w->Text1->fontMetrics().horizontalAdvance(w->Text1->text()), w->Text1->contentsRect().width());
     EXPECT_EQ(statuses.size(), 1);
     expectBusyWindowGone();
+
+    // Scanning every port ends at the first: no port can do better without the library.
+    w->cmbUsbCom->clear();
+    update();
+    EXPECT_EQ(statuses.last(), w->Text1->text());
+    EXPECT_FALSE(w->Text1->text().contains("Scanned port"));
+    EXPECT_FALSE(w->Text1->text().contains("No access"));
+}
+
+// The firmware window lists the ports as every window does: the shared list, its firmware form.
+TEST_F(FirmwareUpdateTest, RefreshListsThePortsLikeTheOtherWindows) {
+    open();
+    QDir().mkpath(dataFolder() + "/ports");
+    ASSERT_TRUE(QFile::link("/dev/null", dataFolder() + "/ports/COM7"));
+    w->cmdCheckComPort->click();
+    EXPECT_EQ(w->cmbUsbCom->findItems("Linked Port (COM7)", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(w->cmbUsbCom->currentRow(), 0);
+    EXPECT_EQ(w->Text1->text(), " - ");
+    EXPECT_TRUE(statuses.contains(" Refreshing Com port list ... "));
 }
 
 struct ChosenFile {

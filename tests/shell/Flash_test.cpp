@@ -129,7 +129,8 @@ TEST(FlashLibrary, AMissingLibraryFailsEachCallWithTheLoadersReason) {
     FlashConnection connection;
     const FlashResult r = flash.TervikFMAConnect(3, connection);
     EXPECT_EQ(r.Code, 0);
-    EXPECT_EQ(Flash::ResultText(r.Text), "libTervikFMA.so cannot be loaded: not here");
+    EXPECT_EQ(Flash::ResultText(r.Text), "libTervikFMA.so not found in the system's library folders");
+    EXPECT_EQ(flash.loadError(), Flash::ResultText(r.Text));
     FlashFileName name{};
     EXPECT_EQ(flash.TervikFMAErase(name).Code, 0);
     EXPECT_EQ(loader.loads, 2);

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <set>
 
 #include "link/LanguageTable.h"
+#include "shell/StartFixture.h"
+#include "shell/frmAlku.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -56,6 +61,38 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
         for (int n : numbers) EXPECT_FALSE(english.text(n).isEmpty()) << name << " uses text " << n;
         ctx->windows().unload(name);
     }
+}
+
+// The start of communication reads its messages from the language table as it goes: every
+// one it shows on the way to a connected NK transmitter has an English text too.
+class StartMessageCoverage : public starttest::StartFixture {};
+
+TEST_F(StartMessageCoverage, TheShippedEnglishFileHasEveryMessageOfAStart) {
+    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    LanguageTable english;
+    ReadLanguageRecords(english, shipped.readAll());
+
+    // Text n reads "[n]", so that a message followed by a number still shows where it ends.
+    QByteArray marked;
+    for (int n = 1; n < LanguageTable::kTextCount; ++n)
+        marked += QByteArray::number(n) + ",\"[" + QByteArray::number(n) + "]\"\r\n";
+    writeProgramFile("Nk-Gb.txt", marked);
+    sim.useProfile(sim::Profile::nk());
+    auto* alku = ctx->windows().show<frmAlku>();
+    std::set<int> numbers;
+    static const QRegularExpression generated("\\[(\\d+)\\]");
+    const auto note = [&](const QString& text) {
+        for (auto it = generated.globalMatch(text); it.hasNext();)
+            numbers.insert(it.next().captured(1).toInt());
+    };
+    QObject::connect(alku->txtState, &QLineEdit::textChanged, note);
+    QObject::connect(alku->txtResponse, &QPlainTextEdit::textChanged,
+                     [&] { note(alku->txtResponse->toPlainText()); });
+    alku->cmdLe_Smart->click();
+    ASSERT_TRUE(alku->cmdConfiguration->isVisible());
+    EXPECT_GE(numbers.size(), 5u);
+    for (int n : numbers) EXPECT_FALSE(english.text(n).isEmpty()) << "text " << n;
 }
 
 }  // namespace

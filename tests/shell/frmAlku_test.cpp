@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <functional>
 
 #include "link/modCOMM.h"
@@ -162,6 +163,68 @@ TEST_F(StartWindowTest, ExitClosesThePortAndEndsTheProgram) {
     EXPECT_FALSE(portOpen());
     alku->mnuExit->trigger();
     EXPECT_EQ(exits, 2);
+}
+
+// The start's one-second waits keep the window alive: Exit acts at the next wait and ends the
+// program there, and nothing more goes to the transmitter.
+TEST_F(StartWindowTest, ExitDuringTheStartActsAtTheNextWaitWithNoMoreTraffic) {
+    std::size_t requestsAtExit = 0;
+    std::int64_t exitAt = 0;
+    int wait = 0;
+    clock->duringWait = [&] {
+        if (++wait != 3) return;
+        // Meanwhile only Exit can act: what would start something else is held back.
+        for (const char* name : {"cmdLe_Smart", "cmdOpenRecordFile", "cmdSettings", "cmdProgram_Info",
+                                 "cmdStartFervelo", "cmdVDU_Demo"})
+            EXPECT_FALSE(control(name)->isEnabled()) << name;
+        for (QAction* a : {alku->mnuStart, alku->mnuProgSettings, alku->mnuUserInfo, alku->mnuFirmwareUpdate,
+                           alku->mnuFervelo})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(alku->cmbExit->isEnabled());
+        requestsAtExit = sim.requests().size();
+        exitAt = clock->nowMs();
+        // The user's click, delivered by the wait's own event loop.
+        QMetaObject::invokeMethod(alku->cmbExit, &QPushButton::click, Qt::QueuedConnection);
+    };
+    press("cmdLe_Smart");
+    EXPECT_EQ(wait, 3);
+    EXPECT_EQ(exits, 1);
+    EXPECT_GT(requestsAtExit, 0u);
+    EXPECT_EQ(sim.requests().size(), requestsAtExit);
+    EXPECT_FALSE(portOpen());
+    EXPECT_LE(clock->nowMs() - exitAt, 1000);  // the program ended with that wait
+    EXPECT_FALSE(shown("cmdConfiguration"));
+}
+
+// A click queued while the link excluded input is delivered by the next wait, to the control it
+// was meant for: the controls do not move between the display states.
+TEST_F(StartWindowTest, TheLayoutStaysTheSameInEveryDisplayState) {
+    const char* const names[] = {"Frame1",       "cmdLe_Smart",   "cmdOpenRecordFile", "cmdConfiguration",
+                                 "cmdRecorder",  "cmdDiagnostic", "cmdCancel",         "cmdCalibration",
+                                 "cmdReadCerti", "Lbl1(0)",       "Lbl1(7)",           "Line1(0)",
+                                 "txtState",     "txtResponse",   "cmdSettings",       "cmbExit"};
+    const auto geometry = [&] {
+        QStringList out{QString("window %1x%2").arg(alku->width()).arg(alku->height())};
+        for (const char* name : names) {
+            const QRect r = control(name)->geometry();
+            const QPoint at = control(name)->mapTo(alku, QPoint(0, 0));
+            out << QString("%1 %2,%3 %4x%5").arg(name).arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
+        }
+        return out;
+    };
+    const QStringList initial = geometry();
+    EXPECT_EQ(alku->size(), QSize(876, 590));
+    for (int start = 1; start <= 2; ++start) {
+        connect();
+        EXPECT_EQ(geometry(), initial) << "connected, start " << start;
+        press("cmdCancel");
+        EXPECT_EQ(geometry(), initial) << "after New Start, start " << start;
+        // The tree lies under the start group: a click there reaches the group, not the tree.
+        for (const char* name : {"Lbl1(0)", "Lbl1(7)", "Line1(0)"}) {
+            const QWidget* hit = alku->childAt(control(name)->mapTo(alku, control(name)->rect().center()));
+            EXPECT_TRUE(hit == alku->Frame1 || alku->Frame1->isAncestorOf(hit)) << name;
+        }
+    }
 }
 
 TEST_F(StartWindowTest, ARecorderFileOpensOfflineUntilTheNextStart) {

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/NkSimProcess.h"
@@ -86,6 +88,51 @@ TEST_F(NkSimProgram, AnswersHandWrittenRequestsAndLinksThePort) {
 
     // A wrong check byte gets no answer.
     EXPECT_TRUE(exchange({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00}).empty());
+}
+
+// How often the process went to sleep and was woken, from its own accounting.
+long ContextSwitches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long total = 0;
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// Idle, nk-sim sleeps until a request comes; in burst mode it wakes for each frame, not more.
+TEST_F(NkSimProgram, SleepsWhileIdleAndWakesForItsBurstFrames) {
+    start({"--no-link"});
+    long before = ContextSwitches(nkSim.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LE(ContextSwitches(nkSim.pid()) - before, 3);
+
+    // Still awake to a request after the long sleep.
+    const Bytes poll{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00};
+    EXPECT_FALSE(exchange(poll).empty());
+}
+
+TEST_F(NkSimProgram, BurstFramesComeOnTimeWithoutPolling) {
+    start({"--no-link", "--burst", "3", "--burst-period", "200"});
+    const long before = ContextSwitches(nkSim.pid());
+    Bytes got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        std::uint8_t buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    // Four or five frames in a second, each a wake-up or two, not one every few milliseconds.
+    long frames = 0;  // preambles followed by a burst frame's delimiter
+    for (std::size_t i = 1; i < got.size(); ++i)
+        frames += got[i - 1] == 0xFF && (got[i] == 0x01 || got[i] == 0x81);
+    EXPECT_GE(frames, 4);
+    EXPECT_LE(ContextSwitches(nkSim.pid()) - before, 15);
 }
 
 TEST_F(NkSimProgram, TakesWriteProtectionBurstAndAFaultScript) {

@@ -85,4 +85,11 @@ void PseudoTerminal::flush() {
     if (master_ >= 0) tcflush(master_, TCIOFLUSH);
 }
 
+void PseudoTerminal::hangUp() {
+    if (master_ < 0) return;
+    ::close(master_);
+    master_ = -1;
+    hungUp_ = true;
+}
+
 }  // namespace testkit

@@ -22,7 +22,7 @@ class PseudoTerminal {
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    bool isOpen() const { return master_ >= 0; }
+    bool isOpen() const { return master_ >= 0 || hungUp_; }
     int error() const { return error_; }
     const std::string& slavePath() const { return slavePath_; }
     int masterFd() const { return master_; }
@@ -35,11 +35,14 @@ class PseudoTerminal {
     std::vector<std::uint8_t> read(std::size_t count, int timeoutMs);
     // Discards whatever waits in both directions.
     void flush();
+    // Closes the far end, as a USB modem pulled out: the port hangs up.
+    void hangUp();
 
   private:
     int master_ = -1;
     int slave_ = -1;
     int error_ = 0;
+    bool hungUp_ = false;
     std::string slavePath_;
 };
 

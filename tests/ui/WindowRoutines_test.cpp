@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "support/kalvento/KalventoTest.h"
@@ -58,17 +59,37 @@ TEST_F(ShellRoutinesTest, KeepingTheOnlyRunningWindowStopsTheCaller) {
     EXPECT_TRUE(ctx->windows().isLoaded("frmRecorder"));
 }
 
-TEST_F(ShellRoutinesTest, WaitSecondsRunsEventsOnceAndCountsPastMidnight) {
+TEST_F(ShellRoutinesTest, WaitSecondsKeepsEventsRunningAndCountsPastMidnight) {
     platform::VirtualClock late(QDateTime(QDate(2026, 5, 1), QTime(23, 59, 59, 500)));
     ctx->services().clock = std::make_unique<platform::VirtualClock>(late);
     auto& clock = static_cast<platform::VirtualClock&>(ctx->clock());
     ctx->state().DelaySecs = 1;
     WaitSeconds(*ctx);
     EXPECT_EQ(clock.wallClock(), QDateTime(QDate(2026, 5, 2), QTime(0, 0, 1)));
-    EXPECT_EQ(clock.eventRuns(), 1);
+    EXPECT_EQ(clock.eventWaits(), 1);
     ctx->state().DelaySecs = 2;
     WaitSeconds(*ctx);
     EXPECT_EQ(clock.wallClock(), QDateTime(QDate(2026, 5, 2), QTime(0, 0, 3)));
+
+    // Once the program is ending there is nothing left to wait for.
+    ctx->exitProgram = [] {};
+    ctx->endProgram();
+    WaitSeconds(*ctx);
+    EXPECT_EQ(clock.wallClock(), QDateTime(QDate(2026, 5, 2), QTime(0, 0, 3)));
+    EXPECT_EQ(clock.eventWaits(), 2);
+}
+
+// The real clock's wait is an event loop: a timer due within it fires, and a quit ends it early.
+TEST_F(ShellRoutinesTest, TheSystemClocksWaitRunsTimersAndEndsOnQuit) {
+    platform::SystemClock clock;
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    clock.runEventsFor(50);
+    EXPECT_TRUE(fired);
+    QTimer::singleShot(10, [] { QCoreApplication::exit(0); });
+    const std::int64_t start = clock.nowMs();
+    clock.runEventsFor(5000);
+    EXPECT_LT(clock.nowMs() - start, 4000);
 }
 
 TEST_F(ShellRoutinesTest, ARuntimeErrorUnloadsTheBusyWindowAndShowsTheAdvice) {
