@@ -24,8 +24,9 @@ inline std::vector<std::string> RequestLog(const sim::Simulator& sim) {
     for (const sim::LoggedRequest& r : sim.requests()) {
         if (!r.accepted()) continue;
         std::string line = std::to_string(r.command());
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
         if (r.command() == 150 || r.command() == 151)
-            line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
+            line.append(" ").append(std::to_string(r.area())).append(":").append(std::to_string(r.address()));
         log.push_back(line);
     }
     return log;
