@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,6 +108,9 @@ class Simulator {
     // A burst frame of the current burst command, as it would go out now.
     std::vector<std::uint8_t> burstFrame();
 
+    // Expires when this simulator is destroyed, so that a port bound to it can outlive it.
+    std::weak_ptr<const bool> lifetime() const { return alive_.token; }
+
   private:
     struct ActiveFault {
         int id;
@@ -139,6 +143,13 @@ class Simulator {
     std::uint32_t chatterSeed_ = 1;
     std::vector<LoggedRequest> log_;
     PortLog portLog_;
+    // Each simulator, a copy too, has a token of its own.
+    struct Alive {
+        std::shared_ptr<const bool> token = std::make_shared<const bool>(true);
+        Alive() = default;
+        Alive(const Alive&) : Alive() {}
+        Alive& operator=(const Alive&) { return *this; }
+    } alive_;
 };
 
 }  // namespace sim
