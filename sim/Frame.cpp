@@ -50,8 +50,10 @@ std::vector<Request> RequestReader::feed(std::span<const std::uint8_t> bytes) {
         }
         std::size_t d = i;
         while (d < buffer_.size() && buffer_[d] == kPreamble) ++d;
+        // Of a run of preambles only the last two are kept: an endless run costs no rescans.
+        const std::size_t keep = d - 2;
         if (d == buffer_.size()) {
-            pos = i;
+            pos = keep;
             break;
         }
         const std::uint8_t delimiter = buffer_[d];
@@ -62,12 +64,12 @@ std::vector<Request> RequestReader::feed(std::span<const std::uint8_t> bytes) {
         const bool longFrame = delimiter == kLongRequest;
         const std::size_t countIndex = d + (longFrame ? 7 : 3);
         if (countIndex >= buffer_.size()) {
-            pos = i;
+            pos = keep;
             break;
         }
         const std::size_t check = countIndex + 1 + buffer_[countIndex];
         if (check >= buffer_.size()) {
-            pos = i;
+            pos = keep;
             break;
         }
         Request r;

@@ -46,6 +46,7 @@ class RequestReader {
     // Forgets a partly received frame (a pause on the line ends it).
     void reset() { buffer_.clear(); }
     bool pending() const { return !buffer_.empty(); }
+    std::size_t buffered() const { return buffer_.size(); }
 
   private:
     std::vector<std::uint8_t> buffer_;

@@ -15,6 +15,7 @@ platform::SerialPorts::Factory InProcessSerial::factory(Simulator& simulator, pl
 
 int InProcessSerial::open() {
     if (open_) return EBUSY;
+    if (simGone()) return ENODEV;
     // The port is held exclusively, as the real layer locks it.
     if (sim_.portLog().count("open") > sim_.portLog().count("close")) return EBUSY;
     open_ = true;
@@ -25,12 +26,13 @@ int InProcessSerial::open() {
 int InProcessSerial::close() {
     if (!open_) return EBADF;
     open_ = false;
-    sim_.portLog().events.push_back("close");
+    if (!simGone()) sim_.portLog().events.push_back("close");
     return 0;
 }
 
 int InProcessSerial::configure(const platform::SerialSettings& s) {
     if (!open_) return EBADF;
+    if (simGone()) return EIO;
     sim_.portLog().events.push_back("configure baud=" + std::to_string(s.baud) + " parity=" + s.parity +
                                     " data=" + std::to_string(s.dataBits) +
                                     " stop=" + std::to_string(s.stopBits10 / 10));
@@ -39,6 +41,7 @@ int InProcessSerial::configure(const platform::SerialSettings& s) {
 
 int InProcessSerial::purge() {
     if (!open_) return EBADF;
+    if (simGone()) return EIO;
     sim_.purge(clock_.nowMs());
     sim_.portLog().events.push_back("purge");
     return 0;
@@ -46,6 +49,7 @@ int InProcessSerial::purge() {
 
 int InProcessSerial::setLine(platform::SerialLine line, bool on) {
     if (!open_) return EBADF;
+    if (simGone()) return EIO;
     const char* name = line == platform::SerialLine::Rts   ? "rts"
                        : line == platform::SerialLine::Dtr ? "dtr"
                                                            : "break";
@@ -56,6 +60,7 @@ int InProcessSerial::setLine(platform::SerialLine line, bool on) {
 int InProcessSerial::write(std::span<const std::uint8_t> data, std::size_t& written) {
     written = 0;
     if (!open_) return EBADF;
+    if (simGone()) return EIO;
     // A paced line takes the request's own transmission time before the slave has it.
     const Pacing& p = sim_.pacing();
     if (p.baud > 0)
@@ -69,6 +74,7 @@ int InProcessSerial::write(std::span<const std::uint8_t> data, std::size_t& writ
 int InProcessSerial::read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) {
     got = 0;
     if (!open_) return EBADF;
+    if (simGone()) return EIO;
     const std::int64_t start = clock_.nowMs();
     // A read at once takes what has arrived by now, whatever the gaps between those bytes.
     const bool atOnce = t.returnsAtOnce();

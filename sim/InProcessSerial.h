@@ -4,6 +4,8 @@
 // the transmitter, a read takes its answer under the interval and total time-outs, measured
 // on the given clock (a read moves a virtual clock by the time it would have taken).
 
+#include <memory>
+
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 #include "sim/Simulator.h"
@@ -12,7 +14,8 @@ namespace sim {
 
 class InProcessSerial : public platform::SerialDevice {
   public:
-    InProcessSerial(Simulator& simulator, platform::Clock& clock) : sim_(simulator), clock_(clock) {}
+    InProcessSerial(Simulator& simulator, platform::Clock& clock)
+        : sim_(simulator), simAlive_(simulator.lifetime()), clock_(clock) {}
     ~InProcessSerial() override;
 
     // For platform::SerialPorts::registerPort.
@@ -29,7 +32,11 @@ class InProcessSerial : public platform::SerialDevice {
     int clearErrors(std::uint32_t& flags) override;
 
   private:
+    // A port closed after its simulator is gone only marks itself closed; other calls fail.
+    bool simGone() const { return simAlive_.expired(); }
+
     Simulator& sim_;
+    std::weak_ptr<const bool> simAlive_;
     platform::Clock& clock_;
     bool open_ = false;
 };

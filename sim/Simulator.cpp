@@ -90,7 +90,8 @@ std::vector<Fault> Simulator::faultsFor(const Request& r) {
             if (area != t.area || t.address < address || t.address >= address + length) continue;
         }
         ++f.seen;
-        if (f.seen >= t.first && (t.count == 0 || f.seen < t.first + t.count)) hit.push_back(f.fault);
+        // seen - first: first + count may pass the largest int.
+        if (f.seen >= t.first && (t.count == 0 || f.seen - t.first < t.count)) hit.push_back(f.fault);
     }
     return hit;
 }
@@ -154,7 +155,8 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
         const auto n = static_cast<std::size_t>(std::max(f.value, 0));
         switch (f.kind) {
             case K::BadChecksum:
-                bytes.back() ^= 0xFF;
+                // An answer cut to nothing has no check byte left to spoil.
+                if (!bytes.empty()) bytes.back() ^= 0xFF;
                 break;
             case K::Truncated:
                 bytes.resize(bytes.size() - std::min(n, bytes.size()));
@@ -293,6 +295,19 @@ std::vector<int> Simulator::commands() const {
     for (const LoggedRequest& r : log_)
         if (r.accepted()) c.push_back(r.command());
     return c;
+}
+
+std::vector<std::string> Simulator::requestLines() const {
+    std::vector<std::string> lines;
+    for (const LoggedRequest& r : log_) {
+        if (!r.accepted()) continue;
+        std::string line = std::to_string(r.command());
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+        if (r.command() == 150 || r.command() == 151)
+            line.append(" ").append(std::to_string(r.area())).append(":").append(std::to_string(r.address()));
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 int Simulator::requestsFor(int command) const {

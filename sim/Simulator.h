@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,11 +100,16 @@ class Simulator {
     const std::vector<LoggedRequest>& requests() const { return log_; }
     // Commands of the accepted requests (good check byte, this transmitter's address), in order.
     std::vector<int> commands() const;
+    // The same, each as text; memory requests (150, 151) with their area and address: "151 3:525".
+    std::vector<std::string> requestLines() const;
     int requestsFor(int command) const;
     void clearLog() { log_.clear(); }
 
     // A burst frame of the current burst command, as it would go out now.
     std::vector<std::uint8_t> burstFrame();
+
+    // Expires when this simulator is destroyed, so that a port bound to it can outlive it.
+    std::weak_ptr<const bool> lifetime() const { return alive_.token; }
 
   private:
     struct ActiveFault {
@@ -137,6 +143,13 @@ class Simulator {
     std::uint32_t chatterSeed_ = 1;
     std::vector<LoggedRequest> log_;
     PortLog portLog_;
+    // Each simulator, a copy too, has a token of its own.
+    struct Alive {
+        std::shared_ptr<const bool> token = std::make_shared<const bool>(true);
+        Alive() = default;
+        Alive(const Alive&) : Alive() {}
+        Alive& operator=(const Alive&) { return *this; }
+    } alive_;
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "app/UiFormRegistry.h"
 
+#include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
@@ -28,6 +29,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmWait", [] { return new frmWait(); });
     w.registerForm("frmErrors", [&ctx] { return new frmErrors(ctx); });
     w.registerForm("frmInfo", [&ctx] { return new frmInfo(ctx); });
+    w.registerForm("frmUniConfig", [&ctx] { return new frmUniConfig(ctx); });
     w.registerForm("frmFirmwareUpdate", [&ctx] { return new frmFirmwareUpdate(ctx); });
     w.registerForm("frmProgInfo", [&ctx] { return new frmProgInfo(ctx); });
     w.registerForm("frmConnection1", [&ctx] { return new frmConnection1(ctx); });

@@ -106,12 +106,12 @@ public:
         SensorInfo& s = d.SensorInfo;
         s.FinalAssemblyNumber = 0;
         s.UpperSensorLimit = s.LowerSensorLimit = s.SensorMinSpan = 0;
-        s.SenUnit = " ";
+        s.SenUnit = std::string(" ");  // not a literal: GCC 12 at -O3 warns falsely (-Wrestrict)
         DeviceInfo& i = d.DeviceInfo;
         i.PSmin = i.PSmax = i.PSTempMin = i.PSTempMax = i.CaseTempMin = i.CaseTempMax = 0;
         i.OpTime = "0";
-        i.CPU_ID = "0";
-        i.Manual_Rev = "0";
+        i.CPU_ID = std::string("0");
+        i.Manual_Rev = std::string("0");
         i.SelectionCode = "";
         i.Manufacturer = "";
         ctx_.state().DeviceIdentity.ModelCode = " ";

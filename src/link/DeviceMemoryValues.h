@@ -17,6 +17,7 @@ struct DeviceMemoryValues {
     std::int16_t Signal2 = 0;             // signal type of the second output; 12 = PV2
     QString UnitsTxt2 = QString(8, ' ');  // exactly 8 characters, zero characters kept
     std::int16_t MeasType = 0;            // stored by the callers of ReadMeasType
+    std::int16_t NkUnitsMask = 0;         // 3:756, the units the recipes may take
 };
 
 // FirmwareDate from 12:0; false when the read failed.

@@ -1,12 +1,18 @@
 #include "link/HartFrame.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "link/LinkContext.h"
 #include "link/LinkPauses.h"
 #include "link/modCOMM.h"
 
 int XorChecksum(std::span<const std::uint8_t> frame, int first, int count) {
+    // Only the part of the range that lies inside the frame counts.
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + count, std::ssize(frame));
     int x = 0;
-    for (int i = first; i < first + count && i < static_cast<int>(frame.size()); ++i) x ^= frame[i];
+    for (std::int64_t i = begin; i < end; ++i) x ^= frame[static_cast<std::size_t>(i)];
     return x;
 }
 

@@ -25,7 +25,6 @@ constexpr int kEmptyReadPauseMs = 50;
 // chattering line must not hold the link for ever.
 constexpr std::int64_t kRejectedReadMs = 2000;
 
-constexpr std::size_t kMemoryHeaderSize = 8;
 constexpr std::size_t kMaxByteCount = 255;
 
 void PutMemoryAccess(std::vector<std::uint8_t>& out, const MemoryAccess& a) {
@@ -59,7 +58,8 @@ std::vector<std::uint8_t> CompanionHart::BuildRequest(int command) const {
                     r.PayloadKind,
                     static_cast<std::uint8_t>(r.TextLength),
                     static_cast<std::uint8_t>(r.TextLength >> 8)};
-            data.insert(data.end(), r.Text.begin(), r.Text.end());
+            // Byte by byte: GCC 12 at -O3 takes a range insert here for an overflow.
+            for (const auto c : r.Text) data.push_back(static_cast<std::uint8_t>(c));
             break;
         }
         case 200:

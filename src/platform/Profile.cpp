@@ -39,10 +39,6 @@ QStringView Unquote(QStringView value) {
     return value;
 }
 
-bool SameName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 QString Joined(std::initializer_list<QStringView> parts) {
@@ -80,10 +76,18 @@ ProfileFile::Line ProfileFile::parse(QByteArray raw) {
 ProfileFile ProfileFile::fromBytes(const QByteArray& bytes) {
     ProfileFile profile;
     qsizetype start = 0;
+    bool afterBlank = false;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
-        profile.lines_.push_back(parse(bytes.sliced(start, end - start)));
+        const QByteArrayView raw = QByteArrayView(bytes).sliced(start, end - start);
+        const bool blank = raw.trimmed().isEmpty();
+        if (blank && afterBlank) {
+            profile.lines_.back().raw += raw;
+        } else {
+            profile.lines_.push_back(parse(raw.toByteArray()));
+        }
+        afterBlank = blank;
         start = end;
     }
     return profile;
@@ -91,34 +95,53 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& bytes) {
 
 bool ProfileFile::load(const QString& path, QString* error) {
     lines_.clear();
+    index_.reset();
     QFile file(path);
     if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    // One byte more than allowed tells a file that is too large, also one without a size.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFile::NoError) {
         if (error) *error = file.errorString();
+        return false;
+    }
+    if (bytes.size() > kMaxFileBytes) {
+        if (error) *error = QStringLiteral("File too large");
         return false;
     }
     *this = fromBytes(bytes);
     return true;
 }
 
-ProfileFile::Position ProfileFile::find(QStringView section, QStringView key) const {
-    Position position;
+const ProfileFile::Index& ProfileFile::index() const {
+    if (index_) return *index_;
+    Index& index = index_.emplace();
+    QHash<QString, int>* keys = nullptr;  // of the current section, when it is the first of its name
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
-        if (position.section < 0) {
-            if (line.kind == Kind::Section && SameName(line.name, section)) position.section = int(i);
-        } else if (line.kind == Kind::Section) {
-            break;  // only the first section of that name counts
-        } else if (line.kind == Kind::Key && SameName(line.name, key)) {
-            position.key = int(i);
-            break;
+        if (line.kind == Kind::Section) {
+            const QString name = line.name.toCaseFolded();
+            keys = nullptr;
+            if (index.sections.contains(name)) continue;  // only the first section of that name counts
+            index.sections.insert(name, int(i));
+            keys = &index.keys[name];
+        } else if (line.kind == Kind::Key && keys) {
+            const QString name = line.name.toCaseFolded();
+            if (!keys->contains(name)) keys->insert(name, int(i));  // the first key of that name wins
         }
     }
+    return index;
+}
+
+ProfileFile::Position ProfileFile::find(QStringView section, QStringView key) const {
+    const Index& idx = index();
+    const QString sectionName = section.toString().toCaseFolded();
+    Position position;
+    position.section = idx.sections.value(sectionName, -1);
+    if (position.section >= 0) position.key = idx.keys[sectionName].value(key.toString().toCaseFolded(), -1);
     return position;
 }
 
@@ -150,6 +173,7 @@ void ProfileFile::terminateLastLine() {
 }
 
 void ProfileFile::insertLine(std::size_t index, const QString& text) {
+    index_.reset();
     if (index == lines_.size()) terminateLastLine();
     lines_.insert(lines_.begin() + std::ptrdiff_t(index), parse(UnicodeToAnsiBytes(text) + kLineEnd));
 }
@@ -162,6 +186,7 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
     if (position.key >= 0) {
         Line& line = lines_[std::size_t(position.key)];
         line = parse(UnicodeToAnsiBytes(Joined({line.name, u"=", value})) + kLineEnd);
+        index_.reset();
         return;
     }
     const QString entry = Joined({key, u"=", value});
@@ -180,7 +205,9 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
 
 void ProfileFile::removeKey(QStringView section, QStringView key) {
     const Position position = find(section, key);
-    if (position.key >= 0) lines_.erase(lines_.begin() + position.key);
+    if (position.key < 0) return;
+    lines_.erase(lines_.begin() + position.key);
+    index_.reset();
 }
 
 QByteArray ProfileFile::toBytes() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <limits>
@@ -26,9 +27,12 @@ class ProfileFile {
     ProfileFile() = default;
     static ProfileFile fromBytes(const QByteArray& bytes);
 
+    // No profile file of these programs comes near this size; a larger file is refused unread.
+    static constexpr qint64 kMaxFileBytes = qint64{1} << 20;
+
     // True when the file was read, or does not exist (an empty profile, as the Windows functions
-    // treat a missing file). False when it exists but cannot be read: the profile is then empty,
-    // and saving it would destroy the file.
+    // treat a missing file). False when it exists but cannot be read or is larger than
+    // kMaxFileBytes: the profile is then empty, and saving it would destroy the file.
     bool load(const QString& path, QString* error = nullptr);
 
     // The value, or the default with its trailing blanks removed when the section or key is absent;
@@ -61,12 +65,22 @@ class ProfileFile {
         int key = -1;      // index of the key's line, -1 when absent
     };
 
+    // Where the first section of each name starts and where each key of that section is, by
+    // case-folded name: a read costs no scan of the file. Built on the first read after a change.
+    struct Index {
+        QHash<QString, int> sections;
+        QHash<QString, QHash<QString, int>> keys;
+    };
+
     static Line parse(QByteArray raw);
     Position find(QStringView section, QStringView key) const;
+    const Index& index() const;
     void insertLine(std::size_t index, const QString& text);
     void terminateLastLine();
 
+    // A run of blank lines is one entry.
     std::vector<Line> lines_;
+    mutable std::optional<Index> index_;
 };
 
 // Stateless forms of the Windows functions, one file access per call. A writer of many keys

@@ -55,6 +55,12 @@ struct ProgramState {
     std::int16_t IOVariant = 0;  // 0 no I/O, 1 integrated I/O, 2 remote display
     QString HadateText;          // the HART date as the printed report last wrote it
     QString TempUnitText;        // the temperature unit text the windows show after temperatures
+    QString SVUnitText;          // "°C" or "°F": the secondary variable's unit as last read
+    std::int16_t SelectedLoop = 0;  // the current loop the recipe window edits: 1 or 2, 0 until chosen
+    // Shown by the basic configuration window in its place, user and note boxes.
+    QString Place;
+    QString UserName;
+    QString Note;
 
     // The I/O pin (1 to 3) whose editor a pin-selection window opens.
     std::int16_t SelectedPin = 0;

@@ -358,7 +358,7 @@ void frmAlku::connectActions() {
         {Command2, "frmUniConfig"},      {Command4, "frmRemoteIO"},    {cmdTestIOSettings, "frmIOsetting"},
         {Test, "frmTrbdConf"},           {testTrim, "frmTrbdTrim"},    {cmdIOMonitor, "frmDigIOmonitor"}};
     for (const auto& [button, window] : shortcuts)
-        connect(button, &QPushButton::clicked, this, [this, window] { showWindow(window); });
+        connect(button, &QPushButton::clicked, this, [this, window = window] { showWindow(window); });
     connect(Command3, &QPushButton::clicked, this, [this] {
         ctx_.state().IOVariant = 2;  // the remote display
         showWindow("frmRemoteIO");

@@ -23,8 +23,8 @@ const char* const kTexts[] = {
     "6.  Start Fervelo",
     "Note ! To make a USB connection to the transmitter, please follow these steps:",
     "Turn off the power supply.",
-    "2.   If connected, first remove  the Rendax HART modem's USB connection to PC and then connect the "
-    "transmitter to PC using USB.",
+    ("2.   If connected, first remove  the Rendax HART modem's USB connection to PC and then connect the "
+     "transmitter to PC using USB."),
     "(For Hart communication, select 'Tervik Rendax Hart modem...)",
     "(For USB communication, select 'Tervik NK transmitter'...)",
 };

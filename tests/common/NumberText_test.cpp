@@ -104,7 +104,8 @@ TEST(ParseNumber, TakesTheWholeTextOrRaisesATypeMismatch) {
         {u"1e", u"."}, {u"12 kg", u"."}, {u"--1", u"."},  {u"1.2.3", u".,"},
     };
     for (const auto& [text, separators] : bad)
-        EXPECT_EQ(ErrorOf([&] { ParseNumber(text, separators); }), RuntimeError::TypeMismatch)
+        EXPECT_EQ(ErrorOf([text = text, separators = separators] { ParseNumber(text, separators); }),
+                  RuntimeError::TypeMismatch)
             << QStringView(text).toString().toStdString();
     EXPECT_EQ(ErrorOf([] { ParseNumber(u"1e999", u"."); }), RuntimeError::Overflow);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestPaths.h"
+#include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "link/modCOMM.h"
@@ -68,6 +69,30 @@ TEST_F(StartOnPseudoTerminal, TheRecorderOpensWithTheTransmittersSettings) {
     EXPECT_EQ(w->txtLRange->text(), "0");
     EXPECT_EQ(w->cmbTimeScale->currentText(), "1 sec.");
     EXPECT_EQ(ctx->recorder().CurrentRecipe, 1);
+}
+
+// The start window's "BC" button opens the basic configuration window, which uploads from the
+// transmitter; a tag written with W is what the transmitter answers when read again.
+TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
+    startSimulator();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+
+    alku->findChild<QPushButton*>("Command2")->click();
+    auto* basic = ctx->windows().find<frmUniConfig>();
+    ASSERT_NE(basic, nullptr);
+    EXPECT_TRUE(basic->isVisible());
+    EXPECT_EQ(basic->txtTag->text(), "NK-SIM  ");
+    EXPECT_EQ(basic->txtDamping->text(), " 2");
+    EXPECT_EQ(basic->lblCap[33]->text(), " 4000.00");
+
+    basic->txtTag->setText("pty-7");
+    basic->findChild<QPushButton*>("cmdWriteTDD")->click();
+    basic->txtTag->clear();
+    basic->findChild<QPushButton*>("cmdReadTDD")->click();
+    EXPECT_EQ(basic->txtTag->text(), "PTY-7   ");
 }
 
 // From the start window through the diagnostics menu to the device status window.

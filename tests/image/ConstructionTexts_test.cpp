@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/ConstructionTexts.h"
 #include "image/QStringPrinter.h"
 
@@ -13,7 +15,10 @@ std::string Code(std::string_view head = "NKMNS211H0T137TA") {
 }
 
 std::string With(int position, std::string_view chars, std::string code = Code()) {
-    code.replace(std::size_t(position - 1), chars.size(), chars);
+    // Copied over, not replace(): GCC 12 at -O3 warns falsely (-Wrestrict) on replace here.
+    const std::size_t at = std::size_t(position - 1);
+    code.resize(std::max(code.size(), at + chars.size()), ' ');
+    std::copy(chars.begin(), chars.end(), code.begin() + std::ptrdiff_t(at));
     return code;
 }
 

@@ -24,7 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SpanCase{0, 10, 1.5f, "  1.5000"},                                       // exactly 10
                     SpanCase{0, 1, 0.5f, " 0.50000"}, SpanCase{0, 0.1f, 0.05f, "0.050000"},  // exactly 0.1
                     SpanCase{0, 0, 0, "0.000000"}, SpanCase{10, 5, 3, "3.000000"},  // a negative span
-                    SpanCase{0, 20000, -2.25f, "    -2.3"},
+                    SpanCase{0, 20000, -2.25f, "    -2.3"}, SpanCase{0, 1500, 1234.567f, " 1234.57"},
+                    SpanCase{-12345.678f, -12300, -12345.678f, "-12345.6"},
                     // Nine characters: the box keeps the first eight.
                     SpanCase{0, 20000, 1234567.8f, "1234567."}));
 

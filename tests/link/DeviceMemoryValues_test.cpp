@@ -28,6 +28,8 @@ protected:
         LoadLanguageFile(ctx->language(), programFolder());
         sim.clearLog();
     }
+    // Before the simulator goes.
+    ~MemoryValuesTest() override { ctx->serial().CommClose(5); }
 
     // Memory requests as "area:address".
     std::vector<std::string> reads() const {

@@ -92,4 +92,12 @@ TEST(FrameCheck, ChecksumOfTheRequest) {
     EXPECT_EQ(FrameChecksum(poll, 5, 256), -1);
 }
 
+TEST(FrameCheck, ChecksumCountsOnlyTheBytesInsideTheFrame) {
+    const std::array<std::uint8_t, 4> bytes{0x01, 0x02, 0x04, 0x08};
+    EXPECT_EQ(XorChecksum(bytes, -2, 4), 0x03) << "a range starting before the frame";
+    EXPECT_EQ(XorChecksum(bytes, 2, 100), 0x0C) << "a range ending after it";
+    EXPECT_EQ(XorChecksum(bytes, -5, 3), 0);
+    EXPECT_EQ(XorChecksum(bytes, 1, 0x7FFFFFFF), 0x0E);
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ const AnswerCase kAnswers[] = {
      [](sim::Simulator& s, const CompanionHart&) {
          const Bytes good = answerFrame(s.state().identity, 3, dynamicData(s));
          Bytes bad = good;
-         bad.back() ^= 0x5A;
+         if (!bad.empty()) bad.back() ^= 0x5A;  // the test keeps GCC 12 at -O3 from warning falsely
          s.inject(3, sim::Fault::raw(concat(bad, good)));
          s.inject(3, sim::Fault::gap(300, static_cast<int>(bad.size())));
      },

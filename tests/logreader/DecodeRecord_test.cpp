@@ -254,7 +254,7 @@ TEST_F(DecodeRecordTest, ExportLines) {
 }
 
 TEST_F(DecodeRecordTest, LabSampleTextsGoThroughTheSampleFormat) {
-    state.FormatSampleText = [](std::string_view t) { return "<" + std::string(t) + ">"; };
+    state.FormatSampleText = [](std::string_view t) { return std::string("<").append(t).append(">"); };
     EXPECT_EQ(List(Event(1, 3, 0, 13, "SAMPLE R1 S03"), true).Text, "Info/System/LabSample: <SAMPLE R1 S03>");
     EXPECT_EQ(List(Event(1, 3, 0, 13, "SAMPLE R1 S03"), false).Text, "Info/System/LabSample: SAMPLE R1 S03");
     EXPECT_EQ(List(Event(1, 3, 0, 3, "LAB 12.5"), false).Text, "Info/System/HartMsg: <LAB 12.5>");

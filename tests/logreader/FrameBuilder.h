@@ -54,7 +54,7 @@ inline std::vector<std::uint8_t> EventPayload(int eventClass, int source, int ty
         static_cast<std::uint8_t>(eventClass),   static_cast<std::uint8_t>(source),
         static_cast<std::uint8_t>(type),         static_cast<std::uint8_t>(kind),
         static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint8_t>(bytes.size() >> 8)};
-    p.insert(p.end(), bytes.begin(), bytes.end());
+    for (const std::uint8_t b : bytes) p.push_back(b);  // GCC 12 at -O3 warns falsely on a range insert
     return p;
 }
 

@@ -152,6 +152,7 @@ TEST(Profile, WrittenLinesEndCrLfAndKeepTheirNeighbours) {
     const Case cases[] = {
         {"", u"S", "[S]\r\nk=v\r\n"},
         {"[A]\nx=1\n\n[B]\ny=2\n", u"A", "[A]\nx=1\nk=v\r\n\n[B]\ny=2\n"},
+        {"[A]\nx=1\n\n \r\n\t\n[B]\n\n\n", u"B", "[A]\nx=1\n\n \r\n\t\n[B]\nk=v\r\n\n\n"},
         {"[A]\r\nx=1", u"A", "[A]\r\nx=1\r\nk=v\r\n"},
         {"[A]\r\nx=1", u"S", "[A]\r\nx=1\r\n[S]\r\nk=v\r\n"},
         {"[s]", u"S", "[s]\r\nk=v\r\n"},
@@ -200,6 +201,24 @@ TEST_F(ProfileOnDisk, FileThatCannotBeReadIsNeitherReadNorReplaced) {
     EXPECT_FALSE(WritePrivateProfileString(u"S", u"k", u"v", file, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+TEST_F(ProfileOnDisk, FileTooLargeForAProfileIsNeitherReadNorReplaced) {
+    const QByteArray head = "[S]\r\nk=v\r\n";
+    const QString largest = path("largest.ini");
+    const QString larger = path("larger.ini");
+    for (const auto& [file, size] : {std::pair{largest, ProfileFile::kMaxFileBytes},
+                                     std::pair{larger, ProfileFile::kMaxFileBytes + 1}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head + QByteArray(size - head.size(), '\n'));
+    }
+    EXPECT_EQ(GetPrivateProfileString(u"S", u"k", u"dflt", 32, largest), "v");
+    EXPECT_EQ(GetPrivateProfileString(u"S", u"k", u"dflt", 32, larger), "dflt");
+    QString error;
+    EXPECT_FALSE(WritePrivateProfileString(u"S", u"k", u"w", larger, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QFileInfo(larger).size(), ProfileFile::kMaxFileBytes + 1);
 }
 
 TEST_F(ProfileOnDisk, SaveIntoAMissingFolderFails) {

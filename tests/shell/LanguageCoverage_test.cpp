@@ -50,13 +50,14 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
 
     ctx->language().LangIndex = 0;
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
-    // Windows that need no transmitter to load; offline, the information window reads nothing,
-    // and the pin-selection window's upload ends at its first read without a port.
+    // Windows that need no transmitter to load; offline, the information and basic configuration
+    // windows read nothing, and the pin-selection window's upload ends at its first read without
+    // a port.
     ctx->state().OfflineMode = 1;
-    for (const char* name :
-         {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1", "frmEx1", "frmEx2",
-          "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels", "frmInfo", "frmSettings", "frmIOsetting",
-          "frmRecorder", "frmDiag", "frmDiagnostics"}) {
+    for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1",
+                             "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
+                             "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
+                             "frmDiag", "frmDiagnostics"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

@@ -20,15 +20,7 @@ inline constexpr std::int16_t kPort = 5;
 
 // The accepted requests: the command, and for memory requests "151 area:address".
 inline std::vector<std::string> RequestLog(const sim::Simulator& sim) {
-    std::vector<std::string> log;
-    for (const sim::LoggedRequest& r : sim.requests()) {
-        if (!r.accepted()) continue;
-        std::string line = std::to_string(r.command());
-        if (r.command() == 150 || r.command() == 151)
-            line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
-        log.push_back(line);
-    }
-    return log;
+    return sim.requestLines();
 }
 
 class StartFixture : public testkit::KalventoTest {

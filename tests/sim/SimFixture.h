@@ -44,7 +44,8 @@ inline Bytes longRequest(const sim::Identity& id, std::uint8_t command, const By
             static_cast<std::uint8_t>(id.deviceId),
             command,
             static_cast<std::uint8_t>(data.size())};
-    b.insert(b.end(), data.begin(), data.end());
+    // Byte by byte: GCC 12 at -O3 takes a range insert into this vector for an overflow.
+    for (const std::uint8_t v : data) b.push_back(v);
     b.push_back(xorOf(b, 5));
     b.push_back(0x00);
     return b;
@@ -60,7 +61,7 @@ inline Bytes memoryHeader(int area, int address, int size, int count, const Byte
             0,
             static_cast<std::uint8_t>(size),
             static_cast<std::uint8_t>(count)};
-    b.insert(b.end(), values.begin(), values.end());
+    for (const std::uint8_t v : values) b.push_back(v);  // as in longRequest
     return b;
 }
 

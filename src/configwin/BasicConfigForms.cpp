@@ -1,0 +1,117 @@
+#include "configwin/BasicConfigForms.h"
+
+#include <cmath>
+
+#include "common/FixedText.h"
+#include "common/NumberText.h"
+#include "link/LiveDeviceData.h"
+#include "program/ConfigImage.h"
+
+namespace {
+
+template <std::size_t N>
+std::string FixedUpper(const QString& box, std::string_view whenEmpty) {
+    const QByteArray text = box.trimmed().toUpper().toLatin1();
+    FixedText<N> fixed(std::string_view(text.constData(), std::size_t(text.size())));
+    if (fixed.view().find_first_not_of(' ') == std::string_view::npos) fixed = whenEmpty;
+    return fixed.str();
+}
+
+template <std::size_t N>
+QString Latin1(const FixedText<N>& text) {
+    return QString::fromLatin1(text.view().data(), qsizetype(N));
+}
+
+}  // namespace
+
+QString DampingTenthsText(float damping, QChar decimalSeparator) {
+    const float tenths = damping * 10.0f;  // single precision: 2.45f gives 24.5, shown 2.4
+    const float shown = float(RoundHalfEven(double(tenths))) / 10.0f;
+    return SingleText(shown, decimalSeparator);
+}
+
+QString DampingFullText(float damping) {
+    const QString text = SingleText(damping, '.');
+    return text.startsWith('-') ? text : " " + text;
+}
+
+int AverageIndexFor(int measCycles) {
+    for (std::size_t i = 0; i < kAverageCycles.size(); ++i)
+        if (kAverageCycles[i] == measCycles) return int(i);
+    return 3;
+}
+
+std::int16_t MeasCyclesForIndex(int index) {
+    if (index < 0 || index >= int(kAverageCycles.size())) return 10;
+    return kAverageCycles[std::size_t(index)];
+}
+
+std::int16_t ShortAverageListFor(int appType) {
+    return appType > 127 ? 0 : -1;
+}
+
+std::string TagForWrite(const QString& box) {
+    return FixedUpper<8>(box, "SMART");
+}
+
+std::string DescriptorForWrite(const QString& box) {
+    return FixedUpper<16>(box, "X");
+}
+
+std::string MessageForWrite(const QString& box) {
+    return FixedUpper<32>(box, "");
+}
+
+std::optional<double> TypedNumber(const QString& text, QChar decimalSeparator) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    try {
+        const double v = ParseNumber(trimmed, QString(decimalSeparator));
+        if (std::isfinite(v)) return v;
+    } catch (const RuntimeError&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int16_t> LedCurrentToWrite(double typed) {
+    if (!(typed > 0 && typed <= 101)) return std::nullopt;
+    const double rounded = RoundHalfEven(typed);
+    if (rounded < 1) return std::nullopt;
+    return std::int16_t(rounded);
+}
+
+std::optional<std::uint8_t> DateByte(const QString& box, QChar decimalSeparator, int min, int max,
+                                     int offset) {
+    const std::optional<double> v = TypedNumber(box, decimalSeparator);
+    if (!v || *v != std::floor(*v) || *v < min || *v > max) return std::nullopt;
+    return std::uint8_t(int(*v) - offset);
+}
+
+BasicValues LiveBasicValues(const LiveDeviceData& live, const ConfigImage& image) {
+    BasicValues v;
+    const PrimaryOutputInfo& out = live.PrimaryOutputInfo;
+    v.DampingValue = out.DampingValue;
+    v.AlarmSelectCode = out.AlarmSelectCode;
+    v.WriteProtectCode = out.WriteProtectCode;
+    v.SVUnitsCode = live.DynamicVariables.SVUnitsCode;
+    v.MeasCycles = image.Values.MeasCycles;
+    v.Tag = Latin1(live.HartTextInfo.Tag);
+    v.Descriptor = Latin1(live.HartTextInfo.Descriptor);
+    v.Message = Latin1(live.HartTextInfo.Message);
+    v.Hadate = live.HartTextInfo.Hadate;
+    return v;
+}
+
+BasicValues FileBasicValues(const CfgFileValues& file) {
+    BasicValues v;
+    v.DampingValue = file.DampingValue;
+    v.AlarmSelectCode = file.AlarmSelectCode;
+    v.WriteProtectCode = file.WriteProtectValue;
+    v.SVUnitsCode = file.SVUnitsCode;
+    v.MeasCycles = file.MeasCycles;
+    v.Tag = file.Tag;
+    v.Descriptor = file.Descriptor;
+    v.Message = file.Message;
+    v.Hadate = file.Hadate;
+    return v;
+}

@@ -1,0 +1,98 @@
+#include "configwin/BasicConfigLink.h"
+
+#include "common/NumberText.h"
+#include "image/DeviceExchange.h"
+#include "link/LinkWatch.h"
+#include "link/MemoryMap.h"
+#include "link/clsComm.h"
+#include "program/ConfigImage.h"
+#include "program/ProgramContext.h"
+
+namespace {
+
+constexpr std::int16_t kCelsius = 32, kFahrenheit = 33;
+constexpr int kUnitTries = 3;
+
+std::optional<QString> Read(ProgramContext& ctx, const MemoryValue& value) {
+    LinkWatch unused;
+    return ReadMemoryText(ctx, value, unused);
+}
+
+HartResult Write(ProgramContext& ctx, const MemoryValue& value, QString text) {
+    std::int32_t address = value.address;
+    return ctx.comm().haHGSData(1, value.area, address, text, value.format);
+}
+
+}  // namespace
+
+bool TakesMakersCommands(const LiveDeviceData& live) {
+    const int code = live.HartIdentity.UniqueAddress[1];
+    return code == KALVENTO_MAKER_CODE || code == KALVENTO_NORLAN_CODE;
+}
+
+void ReadNkUnitsMask(ProgramContext& ctx) {
+    if (const auto text = Read(ctx, Mem::NkUnitsMask)) ctx.memoryValues().NkUnitsMask = TextToInt16(*text);
+}
+
+std::optional<int> ReadApplicationType(ProgramContext& ctx) {
+    if (const auto text = Read(ctx, Mem::AppTypeCode)) return TextToInt16(*text);
+    return std::nullopt;
+}
+
+HartResult ReadSecondaryUnit(ProgramContext& ctx) {
+    HartResult r = hart::SUCCESS;
+    for (int i = 0; i < kUnitTries; ++i)
+        if ((r = ctx.comm().haCommand(3)) == hart::SUCCESS) break;
+    if (r != hart::SUCCESS) return r;
+    std::int16_t& code = ctx.live().DynamicVariables.SVUnitsCode;
+    if (code != kFahrenheit) code = kCelsius;
+    ctx.state().SVUnitText = code == kFahrenheit ? "°F" : "°C";
+    return r;
+}
+
+std::optional<int> ReadAveraging(ProgramContext& ctx) {
+    if (const auto text = Read(ctx, Mem::MeasCycles)) return TextToInt16(*text);
+    return std::nullopt;
+}
+
+void ReadAveragingAndLed(ProgramContext& ctx) {
+    ReadOutValues& values = ctx.image().Values;
+    if (const auto cycles = ReadAveraging(ctx)) values.MeasCycles = std::int16_t(*cycles);
+    const auto led = Read(ctx, Mem::LedCurrent);
+    const std::optional<float> percent = led ? TextToSingle(*led) : std::nullopt;
+    // A value no 16-bit percent can hold is taken as a failed read.
+    if (percent && *percent > -32768.5f && *percent < 32767.5f)
+        values.LedCurrent = RoundToInteger<std::int16_t>(double(*percent));
+}
+
+HartResult WriteAveraging(ProgramContext& ctx, std::int16_t measCycles) {
+    return Write(ctx, Mem::MeasCycles, QString::number(measCycles));
+}
+
+HartResult WriteLedCurrent(ProgramContext& ctx, std::int16_t percent) {
+    return Write(ctx, Mem::LedCurrent, QString::number(percent));
+}
+
+void ClearDeviceInformation(ProgramContext& ctx) {
+    LiveDeviceData& d = ctx.live();
+    HartIdentity& id = d.HartIdentity;
+    id.MfrDeviceType = id.UniversalRev = id.XmtrSpecRev = id.SWRev = id.HWRev = 0;
+    id.DeviceID = 0;
+    d.PrimaryOutputInfo.PrivateLabel = 0;
+    DeviceInfo& info = d.DeviceInfo;
+    info.SelectionCode = "";
+    info.Manufacturer = "0";
+    info.OpTime = "0";
+    info.CPU_ID = "0";
+    info.Manual_Rev = "0";
+    info.PSTempMin = info.PSTempMax = info.CaseTempMin = info.CaseTempMax = 0;
+    SensorInfo& sensor = d.SensorInfo;
+    sensor.SenUnit.clear();
+    sensor.UpperSensorLimit = sensor.LowerSensorLimit = 0;
+    sensor.FinalAssemblyNumber = 0;
+    ctx.state().DeviceIdentity.ModelCode.clear();
+    SelectionTexts& t = ctx.image().SelectionTexts;
+    for (QString* text :
+         {&t.Housing, &t.BodyMat, &t.ExpProof, &t.ProbeType, &t.LedType, &t.DetectorType, &t.ProcessTemp})
+        text->clear();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "link/HartResult.h"
+
+class ProgramContext;
+struct LiveDeviceData;
+
+// The exchanges of the basic configuration window beyond plain commands: its memory values and
+// the secondary variable's unit. A failed memory read keeps the value the program had.
+
+// True for the maker's and NORLAN's transmitters, which take commands 133 and 149.
+bool TakesMakersCommands(const LiveDeviceData& live);
+
+// NkUnitsMask from 3:756.
+void ReadNkUnitsMask(ProgramContext& ctx);
+// The application type byte (3:943); none when the read failed.
+std::optional<int> ReadApplicationType(ProgramContext& ctx);
+// Command 3, up to three times until it succeeds. On success a unit code other than 32 (°C) or
+// 33 (°F) becomes 32, and SVUnitText follows the code.
+HartResult ReadSecondaryUnit(ProgramContext& ctx);
+// The averaging byte (3:525); none when the read failed.
+std::optional<int> ReadAveraging(ProgramContext& ctx);
+// MeasCycles from 3:525 and LedCurrent from 3:526 (rounded, halves to even); results ignored.
+void ReadAveragingAndLed(ProgramContext& ctx);
+
+// Memory writes: the averaging byte (3:525) and the LED current (3:526, a float).
+HartResult WriteAveraging(ProgramContext& ctx, std::int16_t measCycles);
+HartResult WriteLedCurrent(ProgramContext& ctx, std::int16_t percent);
+
+// What the upload clears before it reads: the identity and sensor values, the order code, the
+// model code and the construction texts.
+void ClearDeviceInformation(ProgramContext& ctx);
