@@ -5,21 +5,16 @@
 #include "common/FixedText.h"
 #include "common/NumberText.h"
 #include "link/LiveDeviceData.h"
+#include "platform/Ansi.h"
 #include "program/ConfigImage.h"
 
 namespace {
 
 template <std::size_t N>
 std::string FixedUpper(const QString& box, std::string_view whenEmpty) {
-    const QByteArray text = box.trimmed().toUpper().toLatin1();
-    FixedText<N> fixed(std::string_view(text.constData(), std::size_t(text.size())));
+    FixedText<N> fixed(platform::UnicodeToAnsi(box.trimmed().toUpper()));
     if (fixed.view().find_first_not_of(' ') == std::string_view::npos) fixed = whenEmpty;
     return fixed.str();
-}
-
-template <std::size_t N>
-QString Latin1(const FixedText<N>& text) {
-    return QString::fromLatin1(text.view().data(), qsizetype(N));
 }
 
 }  // namespace
@@ -95,9 +90,9 @@ BasicValues LiveBasicValues(const LiveDeviceData& live, const ConfigImage& image
     v.WriteProtectCode = out.WriteProtectCode;
     v.SVUnitsCode = live.DynamicVariables.SVUnitsCode;
     v.MeasCycles = image.Values.MeasCycles;
-    v.Tag = Latin1(live.HartTextInfo.Tag);
-    v.Descriptor = Latin1(live.HartTextInfo.Descriptor);
-    v.Message = Latin1(live.HartTextInfo.Message);
+    v.Tag = platform::AnsiToUnicode(live.HartTextInfo.Tag);
+    v.Descriptor = platform::AnsiToUnicode(live.HartTextInfo.Descriptor);
+    v.Message = platform::AnsiToUnicode(live.HartTextInfo.Message);
     v.Hadate = live.HartTextInfo.Hadate;
     return v;
 }
