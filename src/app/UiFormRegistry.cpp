@@ -5,6 +5,7 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
@@ -45,5 +46,6 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
+    w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

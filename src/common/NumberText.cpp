@@ -128,6 +128,11 @@ QString SingleText(float value, QChar decimalSeparator) {
     return text;
 }
 
+QString PlainNumberText(float value) {
+    const QString text = SingleText(value, u'.');
+    return text.startsWith(u'-') ? text : u' ' + text;
+}
+
 QString IntegerText(long long value) {
     return QString::number(value);
 }

@@ -19,6 +19,10 @@
 // ("1E+07", "1.5E-05"). Negative zero is "0"; NaN and the infinities are "NaN", "Inf", "-Inf".
 QString SingleText(float value, QChar decimalSeparator);
 
+// The plain text of a single: SingleText with a point, and a blank before a number that is not
+// negative (" 12.5", "-3").
+QString PlainNumberText(float value);
+
 // An integer as plain digits, with a minus sign when negative.
 QString IntegerText(long long value);
 

@@ -1,18 +1,15 @@
 #include "io/frmIOsetting.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <initializer_list>
 
 #include "common/RuntimeError.h"
-#include "image/ConfigFile.h"
+#include "io/IOConfigFile.h"
 #include "io/PinTypes.h"
 #include "io/UiSelection.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
-#include "program/StartupFiles.h"
 #include "ui/UiBusySteps.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
@@ -382,25 +379,9 @@ void frmIOsetting::cmdSetPar_Click(int pin) {
 // ---- Configuration file ---------------------------------------------------------------------
 
 void frmIOsetting::cmdOpenFile_Click() {
-    ctx_.state().ConfigFromFile = 1;
     ConfigImage& image = ctx_.image();
-    AppPaths& paths = ctx_.state().AppPaths;
-    platform::FileDialog dialog;
-    dialog.fileName = image.ConfigFileName;
-    dialog.filter = "Open Configuration file: (*.cfg)";
-    dialog.folder = paths.ConfigDir.isEmpty() ? QDir::homePath() : paths.ConfigDir;
-    const std::optional<QString> chosen = ctx_.dialogs().openFile(dialog);
-    if (!chosen || chosen->trimmed().isEmpty()) return;
-
-    image.ConfigFileName = chosen->trimmed();
-    paths.ConfigDir = QFileInfo(image.ConfigFileName).absolutePath();
-    SaveDefaultDirs(ctx_.services().dataFolder, paths);
     const CfgFileValues before = image.CfgFileValues;
-    try {
-        ReadConfigFile(ctx_);
-    } catch (const RuntimeError&) {
-        return;  // the file image keeps what it held
-    }
+    if (!OpenIOConfigFile(ctx_, "Open Configuration file: (*.cfg)")) return;
     // A type its pin's list does not hold (a missing key reads as -9999) leaves everything as it was.
     for (int pin = 1; pin <= kPinCount; ++pin) {
         if (!PinTypeOffered(pin, image.CfgFileValues.Pin[std::size_t(pin - 1)].Type)) {

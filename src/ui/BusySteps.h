@@ -10,6 +10,8 @@ public:
     virtual void begin(int steps) = 0;
     // Step k: the gauge at k / steps x 100, the receive arrow visible on odd k.
     virtual void step(int k) = 0;
+    // The same for a step that writes: the send arrow blinks instead.
+    virtual void stepWrite(int k) { step(k); }
     // The gauge back to 0 and the window hidden.
     virtual void end() = 0;
     // What the writer does after a read-out: the gauge to 0, the receive arrow and the window

@@ -13,6 +13,10 @@ void UiBusySteps::step(int k) {
     if (transfer_) transfer_->step(k, BusyTransfer::Direction::Read);
 }
 
+void UiBusySteps::stepWrite(int k) {
+    if (transfer_) transfer_->step(k, BusyTransfer::Direction::Write);
+}
+
 void UiBusySteps::end() {
     transfer_.reset();
 }

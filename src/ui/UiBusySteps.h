@@ -13,6 +13,7 @@ public:
     explicit UiBusySteps(ProgramContext& ctx);
     void begin(int steps) override;
     void step(int k) override;
+    void stepWrite(int k) override;
     void end() override;
     void hideAfterWrite() override;
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "link/HartResult.h"
+
+class QLabel;
+class ProgramContext;
+
+// What the pin editors share on the window side: whether they show a configuration file, and
+// their note line, which tells where the values shown come from.
+
+// Whether a pin-selection window is in file mode (the integrated one asked first). Asking loads
+// no window.
+bool PinEditorsFromFile(ProgramContext& ctx);
+
+// The note line's caption on `colour`, repainted at once.
+void SetEditorNote(QLabel& note, const QString& text, std::uint32_t colour);
+// "Values read from saved file:  ' <file> ' ." on yellow.
+void ShowFileNote(QLabel& note, const QString& fileName);
+// The note after a transfer, on the button face: `success`, or "Error no. " and the result of
+// the first failed exchange.
+void ShowTransferNote(QLabel& note, HartResult result, const QString& success);

@@ -1,0 +1,70 @@
+#include "ui/UiLineSketch.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+
+namespace {
+constexpr double kTwipsPerPixel = 15;
+}
+
+SketchLine::SketchLine(LineSketch& sketch, const QString& name, QLineF line, Qt::PenStyle style)
+    : QObject(&sketch), sketch_(sketch), line_(line), style_(style) {
+    setObjectName(name);
+}
+
+void SketchLine::setLine(QLineF line) {
+    line_ = line;
+    sketch_.update();
+}
+
+void SketchLine::setVisible(bool visible) {
+    visible_ = visible;
+    sketch_.update();
+}
+
+SketchCircle::SketchCircle(LineSketch& sketch, const QString& name, QPointF centre, double radius)
+    : QObject(&sketch), centre_(centre), radius_(radius) {
+    setObjectName(name);
+}
+
+LineSketch::LineSketch(QRectF view, QWidget* parent) : QWidget(parent), view_(view) {
+    setMinimumSize(sizeHint() / 2);
+}
+
+SketchLine* LineSketch::addLine(const QString& name, QLineF line, Qt::PenStyle style) {
+    return new SketchLine(*this, name, line, style);
+}
+
+SketchCircle* LineSketch::addCircle(const QString& name, QPointF centre, double radius) {
+    return new SketchCircle(*this, name, centre, radius);
+}
+
+QSize LineSketch::sizeHint() const {
+    return QSize(int(view_.width() / kTwipsPerPixel), int(view_.height() / kTwipsPerPixel));
+}
+
+QTransform LineSketch::layoutToPixels() const {
+    const double scale = std::min(width() / view_.width(), height() / view_.height());
+    const double dx = (width() - view_.width() * scale) / 2;
+    const double dy = (height() - view_.height() * scale) / 2;
+    return QTransform(scale, 0, 0, scale, dx - view_.left() * scale, dy - view_.top() * scale);
+}
+
+void LineSketch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QTransform t = layoutToPixels();
+    for (const QObject* child : children()) {
+        if (const auto* line = dynamic_cast<const SketchLine*>(child)) {
+            if (!line->isVisible()) continue;
+            p.setPen(QPen(palette().color(QPalette::WindowText), 1, line->style()));
+            p.drawLine(t.map(line->line()));
+        } else if (const auto* circle = dynamic_cast<const SketchCircle*>(child)) {
+            p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+            const QPointF c = t.map(circle->centre());
+            const double r = std::max(2.0, circle->radius() * t.m11());
+            p.drawEllipse(c, r, r);
+        }
+    }
+}

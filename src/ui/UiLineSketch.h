@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLineF>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class LineSketch;
+
+// One line of a sketch, in layout units. Its objectName is its control name ("Line4(2)"), so
+// that a test finds it and reads its end points.
+class SketchLine : public QObject {
+public:
+    SketchLine(LineSketch& sketch, const QString& name, QLineF line, Qt::PenStyle style);
+    double x1() const { return line_.x1(); }
+    double y1() const { return line_.y1(); }
+    double x2() const { return line_.x2(); }
+    double y2() const { return line_.y2(); }
+    QLineF line() const { return line_; }
+    Qt::PenStyle style() const { return style_; }
+    void setLine(QLineF line);
+    void setY(double y1, double y2) { setLine({line_.x1(), y1, line_.x2(), y2}); }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+
+private:
+    LineSketch& sketch_;
+    QLineF line_;
+    Qt::PenStyle style_;
+    bool visible_ = true;
+};
+
+// A small circle of a sketch, in layout units.
+class SketchCircle : public QObject {
+public:
+    SketchCircle(LineSketch& sketch, const QString& name, QPointF centre, double radius);
+    QPointF centre() const { return centre_; }
+    double radius() const { return radius_; }
+
+private:
+    QPointF centre_;
+    double radius_;
+};
+
+// Lines and circles drawn in layout units: the part `view` of the layout is mapped onto the
+// widget through one transform that keeps the aspect.
+class LineSketch : public QWidget {
+public:
+    explicit LineSketch(QRectF view, QWidget* parent = nullptr);
+    SketchLine* addLine(const QString& name, QLineF line, Qt::PenStyle style = Qt::SolidLine);
+    SketchCircle* addCircle(const QString& name, QPointF centre, double radius);
+    QTransform layoutToPixels() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF view_;
+};
