@@ -166,6 +166,8 @@ void frmDigOutput::build() {
     constexpr int kFieldsRow = 6;
     grid->addWidget(buildFields(), kFieldsRow, 0, 1, 2);
     grid->addWidget(buildRelayTrace(), kFieldsRow + 1, 0, 1, 2);
+    grid->setRowStretch(kFieldsRow, 2);
+    grid->setRowStretch(kFieldsRow + 1, 1);
     // In front of the limit fields and the sketch: the status frame; of those and the relay trace
     // too: the flushing frames.
     fraStatus12 = Cover(frame, "fraStatus12");

@@ -1,0 +1,81 @@
+// A user with integrated I/O: the simulated transmitter's program on a pseudo-terminal, the start
+// window's Start, the pin-selection window, then pin 1's digital output made a high-limit output
+// with its limits and delays typed and downloaded.
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "TestPaths.h"
+#include "io/frmDigOutput.h"
+#include "io/frmIOsetting.h"
+#include "link/HgsFormat.h"
+#include "link/clsComm.h"
+#include "program/StartupFiles.h"
+#include "shell/frmAlku.h"
+#include "sim/NkSimProcess.h"
+#include "support/kalvento/KalventoTest.h"
+
+namespace {
+
+constexpr int kPort = 8;
+constexpr int kPin1 = 758;
+
+class DigitalOutputOnPseudoTerminal : public testkit::KalventoTest {
+protected:
+    QString read(int address, std::int16_t format) {
+        std::int32_t at = address;
+        QString value;
+        EXPECT_EQ(ctx->comm().haHGSData(0, 3, at, value, format), 0);
+        return value;
+    }
+
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
+};
+
+TEST_F(DigitalOutputOnPseudoTerminal, Pin1BecomesAHighLimitOutput) {
+    QDir().mkpath(dataFolder());
+    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
+        << nkSim.error();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+
+    alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
+    auto* pins = ctx->windows().find<frmIOsetting>();
+    ASSERT_NE(pins, nullptr);
+    ASSERT_EQ(pins->cmbPin1->currentIndex(), 2);  // the simulator's pin 1 is a digital output
+    pins->cmdSetPar1->click();
+    auto* output = ctx->windows().find<frmDigOutput>();
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->isVisible());
+    ASSERT_EQ(output->LblNote->text(), "Values read from the connected transmitter");
+
+    output->cmbSelectDOut1->setCurrentIndex(1);
+    emit output->cmbSelectDOut1->activated(1);
+    output->cmbSource1->setCurrentIndex(3);
+    emit output->cmbSource1->activated(3);
+    output->txtNkIO1HiLimit->setText("75.5");
+    output->txtNkIO1LoLimit->setText("12");
+    output->txtNkIO1DeadBand->setText("2");
+    output->txtNkIO1OnDelay->setText("7");
+    output->txtNkIO1OffDelay->setText("9");
+    output->txtRelayOverfeedTime->setText("600");
+    output->cmdDownload->click();
+    EXPECT_EQ(output->LblNote->text(), "Values downloaded to the connected transmitter...");
+
+    EXPECT_EQ(read(kPin1 + 1, HgsFormat::Byte), "1");
+    EXPECT_EQ(read(kPin1 + 3, HgsFormat::Byte), "3");
+    EXPECT_EQ(read(kPin1 + 4, HgsFormat::Float), "75.5");
+    EXPECT_EQ(read(kPin1 + 8, HgsFormat::Float), "12");
+    EXPECT_EQ(read(kPin1 + 12, HgsFormat::Float), "2");
+    EXPECT_EQ(read(kPin1 + 16, HgsFormat::Int16), "7");
+    EXPECT_EQ(read(kPin1 + 18, HgsFormat::Int16), "9");
+    EXPECT_EQ(read(kPin1 + 20, HgsFormat::Int16), "600");
+}
+
+}  // namespace
