@@ -1,5 +1,6 @@
 #include "app/UiFormRegistry.h"
 
+#include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
@@ -9,6 +10,7 @@
 #include "io/frmIOsetting.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
+#include "recipe/frmUserfunc.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
 #include "shell/frmConnection1.h"
@@ -47,5 +49,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
+    w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }
