@@ -240,6 +240,64 @@ TEST_F(RecipeWindowFiles, AnOpenedFileClearsTheTableAndIsNamedOnTheNoteLine) {
     EXPECT_EQ(window->txtNote->text(), "Values read from saved file:  ' " + path + " ' .");
 }
 
+TEST_F(RecipeWindowFiles, AFileThatCannotBeReadKeepsTheTableAndSaysWhy) {
+    open(1);
+    fillRow0();
+    const QString path = dataFolder() + "/bad.cfg";
+    QDir().mkpath(dataFolder());
+    QFile fixture(QString(TEST_FIXTURES_DIR) + "/config/nk_point.cfg");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QFile bad(path);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(fixture.readAll().replace("UpperRangeValue=100", "UpperRangeValue=abc"));
+    bad.close();
+    dialogs->expectOpenFile(path);
+    window->cmdOpen->click();
+    EXPECT_EQ(ctx->state().ConfigFromFile, 0);
+    EXPECT_EQ(window->txtCons[0]->text(), "12");
+    EXPECT_TRUE(window->txtNote->text().contains("Error number 13")) << window->txtNote->text().toStdString();
+}
+
+TEST_F(RecipeWindowFiles, SaveProposesTodaysDateAndWritesTheReadOut) {
+    open(1);
+    QDir().mkpath(dataFolder());
+    const QString path = dataFolder() + "/saved.cfg";
+    dialogs->expectSaveFile(path);
+    window->cmdSave->click();
+    ASSERT_EQ(dialogs->fileDialogs().size(), 1u);
+    EXPECT_EQ(dialogs->fileDialogs()[0].fileName, "20260115-");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("[Meas_Config_Data]\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nTag=NK-SIM"));
+}
+
+TEST_F(RecipeWindowFiles, ASaveThatLostTheLinkOrCouldNotWriteSaysSoAndKeepsTheOldFile) {
+    open(1);
+    QDir().mkpath(dataFolder());
+    const QString path = dataFolder() + "/old.cfg";
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    sim.inject(sim::Fault::silent());
+    dialogs->expectSaveFile(path).expectMessage("did not answer");
+    window->cmdSave->click();
+    sim.clearFaults();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    old.close();
+
+    // A folder that is a file: neither the folder nor the file can be made.
+    ctx->state().AppPaths.ConfigDir = path + "/sub";
+    dialogs->expectMessage("Error while creating folder!")
+        .expectSaveFile(path + "/sub/new.cfg")
+        .expectMessage("Error while saving to disk !");
+    window->cmdSave->click();
+    EXPECT_FALSE(QFile::exists(path + "/sub/new.cfg"));
+}
+
 TEST_F(RecipeWindow, CloseAndExitEndTheLoopsAndUnloadTheWindow) {
     open(1);
     window->Measuring = -1;
