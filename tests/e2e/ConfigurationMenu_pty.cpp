@@ -54,6 +54,12 @@ TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationAndReci
     EXPECT_EQ(basic->txtTag->text().trimmed(), "NK-SIM");
     ctx->windows().unload("frmUniConfig");
 
+    // The calibration button opens the recipe window for the loop last chosen: none yet.
+    alku->findChild<QPushButton*>("cmdCalibration")->click();
+    ASSERT_TRUE(ctx->windows().isLoaded<frmUserfunc>());
+    EXPECT_EQ(ctx->windows().find<frmUserfunc>()->windowTitle(), "Recipe calibration window");
+    ctx->windows().unload("frmUserfunc");
+
     menu = openMenu();
     ASSERT_NE(menu, nullptr);
     menu->cmdRange1Loop->click();
