@@ -1,5 +1,6 @@
 #include "app/UiFormRegistry.h"
 
+#include "configwin/frmSysConfig.h"
 #include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
@@ -49,6 +50,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));

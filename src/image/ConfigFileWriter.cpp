@@ -1,4 +1,3 @@
-
 #include "common/NumberText.h"
 #include "image/ConfigFile.h"
 #include "platform/Ansi.h"
