@@ -4,6 +4,7 @@
 #include "link/DeviceMemoryValues.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeWindowValues.h"
+#include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
@@ -117,14 +118,6 @@ constexpr platform::TextItem kTexts[] = {
     {1108, "freRecipeCalWithSamples"},
 };
 
-// A list's entries, none selected.
-void Fill(QComboBox& list, const QStringList& entries) {
-    const QSignalBlocker quiet(list);
-    list.clear();
-    list.addItems(entries);
-    list.setCurrentIndex(-1);
-}
-
 }  // namespace
 
 frmUserfunc::frmUserfunc(ProgramContext& ctx) : ctx_(ctx) {
@@ -149,7 +142,7 @@ void frmUserfunc::DispLang() {
     CalModeText[3] = ctx_.text(kCalModeLinearText);
     QStringList entries;
     for (int i = 0; i < kPvEntries; ++i) entries << ctx_.text(kPvEntryFirst + i);
-    Fill(*cmbRecipeControl, entries);
+    FillList(*cmbRecipeControl, entries);
     DeleteSampleQuestion = ctx_.text(kDeleteSampleQuestion);
     DeleteSampleTitle = ctx_.text(kDeleteSampleTitle);
     for (std::size_t i = 0; i < SampleNameText.size(); ++i)
@@ -243,12 +236,12 @@ void frmUserfunc::setCaptionFor(int recipe) {
 }
 
 void frmUserfunc::fillLists() {
-    Fill(*cmbPoints, PointCountEntries());
-    Fill(*cmbCalMode, {CalModeText[3], CalModeText[1], CalModeText[2]});
-    Fill(*cmbLinFunc, CurveTypeEntries());
-    Fill(*cmbUnits, RecipeUnitEntries());
-    Fill(*cmbUnits_Linear, RecipeUnitEntries());
-    Fill(*cmbDeleteSample, QStringList(SampleNameText.begin(), SampleNameText.begin() + 12));
+    FillList(*cmbPoints, PointCountEntries());
+    FillList(*cmbCalMode, {CalModeText[3], CalModeText[1], CalModeText[2]});
+    FillList(*cmbLinFunc, CurveTypeEntries());
+    FillList(*cmbUnits, RecipeUnitEntries());
+    FillList(*cmbUnits_Linear, RecipeUnitEntries());
+    FillList(*cmbDeleteSample, QStringList(SampleNameText.begin(), SampleNameText.begin() + 12));
     cmbDeleteSample->setEditable(true);
     cmbDeleteSample->setEditText(SampleNameText[12]);
 }
@@ -324,7 +317,7 @@ void frmUserfunc::loadSequence() {
     } else if (state.SelectedLoop == 2) {
         ActiveRecipe = std::uint8_t(ReadPv2ActiveRecipe(ctx_));
         if (ActiveRecipe == 5 || ActiveRecipe == 6) {
-            Fill(*cmbRecipeControl, Pv2RecipeControlEntries());
+            FillList(*cmbRecipeControl, Pv2RecipeControlEntries());
             selectInCode(*cmbRecipeControl, ActiveRecipe - 5, &frmUserfunc::cmbRecipeControl_Click);
             setCaptionFor(ActiveRecipe);
         }

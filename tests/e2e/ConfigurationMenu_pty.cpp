@@ -2,12 +2,14 @@
 // the start window's Start, then the configuration menu and from it the configuration windows.
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
 
 #include "TestPaths.h"
+#include "configwin/frmSysConfig.h"
 #include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
 #include "program/StartupFiles.h"
@@ -41,7 +43,7 @@ protected:
     frmAlku* alku = nullptr;
 };
 
-TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationAndRecipeWindows) {
+TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWindows) {
     start();
     frmTrbdConf* menu = openMenu();
     ASSERT_NE(menu, nullptr);
@@ -53,6 +55,16 @@ TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationAndReci
     EXPECT_TRUE(basic->isVisible());
     EXPECT_EQ(basic->txtTag->text().trimmed(), "NK-SIM");
     ctx->windows().unload("frmUniConfig");
+
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->cmdSystem->click();
+    EXPECT_FALSE(ctx->windows().isLoaded<frmTrbdConf>());
+    auto* system = ctx->windows().find<frmSysConfig>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->isVisible());
+    EXPECT_EQ(system->cmbWriteProtect->currentText(), "OFF");
+    ctx->windows().unload("frmSysConfig");
 
     // The calibration button opens the recipe window for the loop last chosen: none yet.
     alku->findChild<QPushButton*>("cmdCalibration")->click();
