@@ -80,7 +80,8 @@ public:
     void cmdMeasure_Click(int index);
     void cmdDel_Click(int index);
     void cmdRead_Click();
-    // The upload from memory of the recipe the recipe choice names; false when it names none.
+    // The upload from memory of the recipe the recipe choice names; false when it names none or
+    // its point count could not be read (the note line says which).
     bool ReadUserPValues();
     void ReadFirmwareDate();
     void ShowRecipeUnits();
@@ -206,7 +207,7 @@ private:
     void measureStep(int index, int run);
     int measureRun_ = 0;
     void uploadByHart();
-    void showCurveRecipe(std::int32_t base);
+    bool showCurveRecipe(std::int32_t base);
     void showLinearRecipe(std::int32_t base);
     void selectPointCount(int count);
 };

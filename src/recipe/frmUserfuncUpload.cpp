@@ -188,15 +188,16 @@ bool frmUserfunc::ReadUserPValues() {
 
     ShownRecipeTF =
         std::uint8_t(ReadRecordByte(ctx_, base + RecipeOffset::TransferFunctionCode).value_or(ShownRecipeTF));
+    bool shown = true;
     if (ShownRecipeTF != 0)
-        showCurveRecipe(base);
+        shown = showCurveRecipe(base);
     else
         showLinearRecipe(base);
     HideBusyWindow(ctx_.windows());
-    return true;
+    return shown;
 }
 
-void frmUserfunc::showCurveRecipe(std::int32_t base) {
+bool frmUserfunc::showCurveRecipe(std::int32_t base) {
     const DeviceMemoryValues& m = ctx_.memoryValues();
     const QChar sep = ctx_.locale().decimalSeparator;
     if (ShownRecipeTF == 4) selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
@@ -270,6 +271,11 @@ void frmUserfunc::showCurveRecipe(std::int32_t base) {
         CopyCurrentCalibParameters();
     }
     cmdAccept_Click();
+    if (count == 0) {
+        txtNote->setText("The point count of the recipe could not be read: no points are shown.");
+        SetBackColor(*txtNote, Yellow);
+    }
+    return count > 0;
 }
 
 void frmUserfunc::showLinearRecipe(std::int32_t base) {
