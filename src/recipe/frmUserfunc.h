@@ -210,4 +210,6 @@ private:
     bool showCurveRecipe(std::int32_t base);
     void showLinearRecipe(std::int32_t base);
     void selectPointCount(int count);
+    void showPointTableView();
+    void showLinearView();
 };

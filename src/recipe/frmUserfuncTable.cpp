@@ -113,6 +113,35 @@ void frmUserfunc::selectPointCount(int count) {
     cmbPoints_Click();
 }
 
+// The point table with its instructions, Apply and Download.
+void frmUserfunc::showPointTableView() {
+    fraWithOutSample->hide();
+    fra1_Sample->hide();
+    fraTablecover->hide();
+    fra2_16->show();
+    cmbPoints->setEnabled(true);
+    cmbLinFunc->setEnabled(true);
+    cmdAccept->show();
+    cmdWriteTr->show();
+    setApplyEnabled(true);
+    setDownloadEnabled(true);
+}
+
+// The linear range panel over the covered table.
+void frmUserfunc::showLinearView() {
+    fraTablecover->show();
+    fraWithOutSample->show();
+    fra1_Sample->hide();
+    fra2_16->hide();
+    txtUserPoint->clear();
+    selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
+    cmbLinFunc->setEnabled(false);
+    cmdAccept->hide();
+    cmdWriteTr->hide();
+    mnuApply->setEnabled(false);
+    mnuDownload->setEnabled(false);
+}
+
 void frmUserfunc::cmbPoints_Click() {
     const int n = cmbPoints->currentIndex() + 2;
     if (n < 2) return;
@@ -194,15 +223,8 @@ void frmUserfunc::cmbCalMode_Click() {
         cmbUnits->show();
         testOff();
     } else if (entry == kCalModeTable) {
-        fraWithOutSample->hide();
-        fra1_Sample->hide();
-        fraTablecover->hide();
-        fra2_16->show();
-        cmbPoints->setEnabled(true);
-        cmbLinFunc->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdAccept, cmdWriteTr, cmdTest}) w->show();
-        setApplyEnabled(true);
-        setDownloadEnabled(true);
+        showPointTableView();
+        cmdTest->show();
         setTestEnabled(true);
         lblCap[27]->show();
         cmbUnits->show();

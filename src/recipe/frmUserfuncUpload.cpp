@@ -53,6 +53,11 @@ void ShowUnitText(frmUserfunc& w, const QString& text) {
     for (QLineEdit* box : {w.txtUserUnit, w.txtOffsUnit[0], w.txtOffsUnit[1]}) box->setText(text);
 }
 
+// A point count outside 2 to 16 shows as 2.
+int ShownPointCount(int count) {
+    return count < 2 || count > frmUserfunc::kRows ? 2 : count;
+}
+
 // Busy-window step k of the memory road.
 void Progress(ProgramContext& ctx, int k) {
     frmWait* wait = ctx.windows().load<frmWait>();
@@ -205,20 +210,11 @@ bool frmUserfunc::showCurveRecipe(std::int32_t base) {
     // The rows are filled only for a count the transmitter gave.
     int count = 0;
     if (const std::optional<int> read = ReadRecordByte(ctx_, base + RecipeOffset::CalibCurvePoints)) {
-        count = *read < 2 || *read > kRows ? 2 : *read;
+        count = ShownPointCount(*read);
         txtUserPoint->setText(QString::number(count));
         selectPointCount(count);
     }
-    fraWithOutSample->hide();
-    fra1_Sample->hide();
-    fraTablecover->hide();
-    fra2_16->show();
-    cmbPoints->setEnabled(true);
-    cmbLinFunc->setEnabled(true);
-    cmdAccept->show();
-    cmdWriteTr->show();
-    mnuApply->setEnabled(true);
-    mnuDownload->setEnabled(true);
+    showPointTableView();
     if (DisplayModeAllowed) mnuDisplayMode2->menuAction()->setEnabled(true);
     SkipCalModeClick = -1;
     selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
@@ -300,7 +296,7 @@ void frmUserfunc::showLinearRecipe(std::int32_t base) {
         cmbUnits_Linear->setEnabled(true);
     }
     if (const std::optional<int> read = ReadRecordByte(ctx_, base + RecipeOffset::CalibCurvePoints)) {
-        const int count = *read < 2 || *read > kRows ? 2 : *read;
+        const int count = ShownPointCount(*read);
         txtUserPoint->setText(QString::number(count));
         selectPointCount(count);
     }
@@ -308,20 +304,10 @@ void frmUserfunc::showLinearRecipe(std::int32_t base) {
     // the linear entry already chosen and goes no deeper.
     selectInCode(*cmbCalMode, kCalModeLinear, &frmUserfunc::cmbCalMode_Click);
 
-    fraTablecover->show();
+    showLinearView();
     freRecipeRangeCover->show();
-    fraWithOutSample->show();
     cmdClose->setEnabled(true);
-    fra1_Sample->hide();
-    fra2_16->hide();
-    txtUserPoint->clear();
     cmbPoints->setEnabled(false);
-    selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
-    cmbLinFunc->setEnabled(false);
-    cmdAccept->hide();
-    cmdWriteTr->hide();
-    mnuApply->setEnabled(false);
-    mnuDownload->setEnabled(false);
     for (QLineEdit* box : {txtUpperRange, txtLowerRange, txtRecipeOffset_Linear, txtRecipeGain_Linear})
         SetBackColor(*box, White);
 }
@@ -348,35 +334,16 @@ void frmUserfunc::uploadByHart() {
 
     if (live.PrimaryOutputInfo.TransferFunctionCode == 0) {
         selectInCode(*cmbCalMode, kCalModeLinear, &frmUserfunc::cmbCalMode_Click);
-        fraTablecover->show();
-        fraWithOutSample->show();
-        fra1_Sample->hide();
-        fra2_16->hide();
-        txtUserPoint->clear();
-        selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
-        cmbLinFunc->setEnabled(false);
-        cmdAccept->hide();
-        cmdWriteTr->hide();
-        mnuApply->setEnabled(false);
-        mnuDownload->setEnabled(false);
+        showLinearView();
         return;
     }
 
     if (ctx_.comm().haCommand(165) == 0) {
-        if (cal.CalibCurvePoints < 2 || cal.CalibCurvePoints > kRows) cal.CalibCurvePoints = 2;
+        cal.CalibCurvePoints = std::int16_t(ShownPointCount(cal.CalibCurvePoints));
         txtUserPoint->setText(QString::number(cal.CalibCurvePoints));
         selectPointCount(cal.CalibCurvePoints);
     }
-    fraWithOutSample->hide();
-    fra1_Sample->hide();
-    fraTablecover->hide();
-    fra2_16->show();
-    cmbPoints->setEnabled(true);
-    cmbLinFunc->setEnabled(true);
-    cmdAccept->show();
-    cmdWriteTr->show();
-    mnuApply->setEnabled(true);
-    mnuDownload->setEnabled(true);
+    showPointTableView();
     selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
 
     const std::int32_t nameAddress = ActiveRecipe >= 1 && ActiveRecipe <= 4 ? RecordBase(ActiveRecipe) : 0;
