@@ -11,6 +11,7 @@
 #include "io/DigitalInputTransfer.h"
 #include "io/IOWindowTest.h"
 #include "io/frmDigInput.h"
+#include "io/frmIOsetting.h"
 #include "link/Command204.h"
 #include "link/LanguageTable.h"
 #include "link/clsComm.h"
@@ -287,6 +288,29 @@ TEST_F(DigitalInputFile, ACodeOfTheFileIsShownInTheListOfTheLevel) {
     EXPECT_TRUE(note().endsWith("di.cfg ' ."));
     EXPECT_EQ(BackColor(*window->LblNote), FieldColour::ColorBusy);
     EXPECT_TRUE(writes().isEmpty());
+    download();
+    EXPECT_EQ(writes(), QStringList({"w3:787=17", "w3:788=1"}));
+}
+
+// Opened while the pin-selection window shows a file: the file's input in the list of the level.
+TEST_F(DigitalInputFile, LoadedInFileModeShowsTheFilesInput) {
+    transmitter(20161214, 0, 28);
+    auto* pins = ctx->windows().show<frmIOsetting>();
+    const QString path = dataFolder() + "/condata/pins.cfg";
+    iotest::WriteConfigCopy(path, {{"NkIO2Function=12", "NkIO2Function=17"}});
+    dialogs->expectOpenFile(path);
+    pins->cmdOpenFile->click();
+    ASSERT_TRUE(frmIOsetting::IOSettingsFromFile(*ctx));
+    sim.clearLog();
+    open();
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(entries().size(), 11);  // level 1, not the load list
+    EXPECT_EQ(position(), 10);
+    EXPECT_EQ(window->cmbDI1->currentText(), "T1138");
+    EXPECT_TRUE(window->OptionSwitchMode[1]->isChecked());
+    EXPECT_EQ(window->windowTitle(), "T199");
+    EXPECT_EQ(note(), "T220" + path + " ' .");
+    EXPECT_EQ(BackColor(*window->LblNote), FieldColour::ColorBusy);
     download();
     EXPECT_EQ(writes(), QStringList({"w3:787=17", "w3:788=1"}));
 }

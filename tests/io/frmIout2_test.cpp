@@ -280,13 +280,26 @@ TEST_F(SecondLoop, AFailedReadShowsAQuestionMarkNotAValue) {
     EXPECT_EQ(note(), "Error no. 1002");
 }
 
-TEST_F(SecondLoop, WithoutASourceNothingIsWritten) {
-    open();
-    window->cmbSource->setCurrentIndex(-1);
+// Opened while the pin-selection window shows a file: only the file's note, no transmitter; a
+// download then has no source to write.
+TEST_F(SecondLoop, LoadedInFileModeShowsTheNoteAndWritesNothing) {
+    auto* pins = ctx->windows().show<frmIOsetting>();
+    const QString path = dataFolder() + "/condata/pins.cfg";
+    iotest::WriteConfigCopy(path, {});
+    dialogs->expectOpenFile(path);
+    pins->cmdOpenFile->click();
+    ASSERT_TRUE(frmIOsetting::IOSettingsFromFile(*ctx));
     sim.clearLog();
-    const SecondLoopDownload d = window->Download();
-    EXPECT_TRUE(d.noSource);
+    open();
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(note(), "Values read from saved file:  ' " + path + " ' .");
+    EXPECT_EQ(BackColor(*window->LblNote), FieldColour::ColorBusy);
+    EXPECT_EQ(window->cmbSource->currentIndex(), -1);
+    EXPECT_TRUE(covered());
+    EXPECT_TRUE(window->txtDamping->text().isEmpty());
+    download();
     EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(note(), "No control source selected: nothing written");
 }
 
 TEST_F(SecondLoop, ThePv2ButtonOpensTheRecipesOfLoop2AndClosesTheIOWindows) {
