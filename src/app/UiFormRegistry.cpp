@@ -7,8 +7,10 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
+#include "io/frmIout2.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "recipe/frmUserfunc.h"
@@ -53,5 +55,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
+    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
+    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }
