@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
@@ -354,13 +355,23 @@ TEST_F(LogFileTest, AFailedSaveSaysSoAndLeavesThePage) {
     LogFrame f = Data(5, {{11, 1.0f}});
     page.AppendRow(f, false, false);
     writeFile(Path("plain"), "not a folder");
-    dialogs->expectSaveFile(Path("plain/log.qzf"));
-    dialogs->expectMessage("Cannot write file '" + Path("plain/log.qzf") + "'\n");
-    file.SaveLogFile();
-    EXPECT_EQ(dialogs->messages().back().title, "Error");
-    EXPECT_EQ(page.Caption, "before");
-    EXPECT_TRUE(page.OnlineRows);
-    EXPECT_EQ(page.waitCursor, 0);
+    QStringList targets = {Path("plain/log.qzf")};
+    // A read-only folder stops every user but root.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(Path("locked")));
+        ASSERT_TRUE(QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner));
+        targets << Path("locked/log.qzf");
+    }
+    for (const QString& target : targets) {
+        dialogs->expectSaveFile(target);
+        dialogs->expectMessage("Cannot write file '" + target + "'\n");
+        file.SaveLogFile();
+        EXPECT_EQ(dialogs->messages().back().title, "Error");
+        EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(page.Caption, "before");
+        EXPECT_TRUE(page.OnlineRows);
+        EXPECT_EQ(page.waitCursor, 0);
+    }
 }
 
 }  // namespace
