@@ -79,8 +79,9 @@ int ParseSampleEvent(std::string_view text, std::span<const ExportSample> closed
         // no names to match.
         const int k = T.Find("FU");
         if (k < 4) return kSampleNothing;
+        // A sample closed as missing is only ever written as such: it takes no laboratory value.
         for (const ExportSample& s : closed) {
-            if (s.Name1 == T[k - 4] && s.Name2 == T[k - 3]) {
+            if (!s.Missing && s.Name1 == T[k - 4] && s.Name2 == T[k - 3]) {
                 sample = s;
                 sample.Lab = Number(T[k + 4]);
                 return kSampleLab;

@@ -52,7 +52,8 @@ enum SampleCode : int {
 inline constexpr int kSampleComplete = kSampleFu | kSamplePv | kSampleFuA | kSampleRawA;
 
 // Reads one sample text into `sample`, the sample being filled. A "LAB" line looks its sample up
-// among `closed` by the two names and copies it into `sample` with the laboratory value.
+// among `closed` (those not closed as missing) by the two names and copies it into `sample` with
+// the laboratory value.
 int ParseSampleEvent(std::string_view text, std::span<const ExportSample> closed, ExportSample& sample);
 
 // A sample text laid out as export cells: from three words before the word "FU" (any case) on,

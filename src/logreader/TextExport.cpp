@@ -131,12 +131,16 @@ bool TextExport::TakeSampleEvent(long row, int& state, std::array<bool, kSampleE
         case kSampleFu:
             if (state != 0) {
                 // The lines of the sample being filled stopped coming: it is closed as missing, and
-                // the new one keeps what its "FU" line gave.
-                Samples.back().Missing = true;
-                const float pv = Samples.back().PV, lab = Samples.back().Lab;
+                // the new one keeps what its "FU" line gave, its names too, so that its "LAB"
+                // line finds it.
+                ExportSample& cut = Samples.back();
+                cut.Missing = true;
+                const ExportSample fu = cut;
                 if (!CloseSample()) return false;
-                Samples.back().PV = pv;
-                Samples.back().Lab = lab;
+                Samples.back().PV = fu.PV;
+                Samples.back().Lab = fu.Lab;
+                Samples.back().Name1 = fu.Name1;
+                Samples.back().Name2 = fu.Name2;
             }
             state = kSampleFu;
             break;

@@ -126,9 +126,11 @@ TEST_F(TextExportTest, TheSampleTable) {
     // The laboratory value of the first sample, and a "LAB" line without names.
     Sample(215, "LAB R1 S03 x 12.5 FU a b c 11.25");
     Sample(216, "LAB FU x y z w");
+    // The second sample's laboratory value: the cut one with the same names takes none.
+    Sample(217, "LAB R3 S05 x 8.5 FU a b c 7.75");
 
     const auto lines = Export(kExportSamples);
-    ASSERT_EQ(lines.size(), 13u + 1 + 1 + 4);
+    ASSERT_EQ(lines.size(), 14u + 1 + 1 + 5);
     EXPECT_EQ(lines[0], "00000-00:03:20.00; (2017-01-09  10:01:40); Event; Info/System/LabSample: SAMPLESTART, ");
     EXPECT_EQ(lines[2],
               "00000-00:03:25.00; (2017-01-09  10:01:45); Event; Info/System/LabSample: "
@@ -138,7 +140,7 @@ TEST_F(TextExportTest, TheSampleTable) {
               "LAB R1 S03; x; 12.5; FU; a; b c; 11.25; , ");
     const std::string common = "1.250000 ; 2.500000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; "
                                "5.000000 ; 6.000000 ; 7.000000 ; 8.000000 ; ";
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 14, lines.end()),
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 15, lines.end()),
                 ElementsAreArray<std::string>({
                     "Runtime;RTC;PV;PV2;Lab;Lab2;PV1_0;PV2_0;FTV;FTV2;FuA;FuB;FuC;FuD;RawA;RawB;RawC;RawD;D1ZF;D2ZF",
                     "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; --- ;     ;     ;     ; " + common +
@@ -149,9 +151,12 @@ TEST_F(TextExportTest, TheSampleTable) {
                     "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
                     "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; 11.250000 ;     ;     ;     ; " +
                         common + "2.000000 ; 10.000000 ; ",
+                    "00000-00:03:34 ; (2017-01-09  10:01:54) ; 8.500000 ; 3.500000 ; 7.750000 ;     ; 4.500000 ; "
+                    "5.500000 ; 1.000000 ; 2.000000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; 5.000000 ; "
+                    "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
                 }));
-    EXPECT_EQ(lines[13], "") << "the empty line before the table";
-    EXPECT_EQ(exporter.ExportSampleCount, 4);
+    EXPECT_EQ(lines[14], "") << "the empty line before the table";
+    EXPECT_EQ(exporter.ExportSampleCount, 5);
 }
 
 TEST_F(TextExportTest, AFailedExportSaysSo) {
@@ -173,7 +178,10 @@ TEST(SampleText, ParseSampleEvent) {
     earlier.Name1 = "R1";
     earlier.Name2 = "S03";
     earlier.PV = 7;
-    const ExportSample closed[] = {earlier};
+    ExportSample cut = earlier;  // closed as missing: never matched
+    cut.Missing = true;
+    cut.PV = 99;
+    const ExportSample closed[] = {cut, earlier};
     struct Case {
         const char* text;
         int code;
