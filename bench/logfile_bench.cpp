@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "TypicalLog.h"
 #include "logreader/HeadlessLogPage.h"
 #include "logreader/LogFile.h"
 #include "platform/Services.h"
-#include "TypicalLog.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ void BM_OpenLogFile(benchmark::State& bs) {
         rows = page.rows.RecordCount();
     }
     bs.counters["rows"] = static_cast<double>(rows);
-    bs.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+    bs.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_OpenLogFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

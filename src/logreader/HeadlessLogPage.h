@@ -50,7 +50,9 @@ class OneFileDialogs : public platform::Dialogs {
 public:
     explicit OneFileDialogs(QString path) : path_(std::move(path)) {}
     platform::MsgResult message(const platform::MessageBox&) override { return platform::MsgResult::Ok; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<QString> openFile(const platform::FileDialog&) override { return path_; }
     std::optional<QString> saveFile(const platform::FileDialog&) override { return path_ + ".txt"; }
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString&) override { return nullptr; }

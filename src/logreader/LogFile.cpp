@@ -20,7 +20,8 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 
 }  // namespace
 
-bool WriteLogFile(const QString& path, const LogFileIdentity& identity, const RecordStore& rows, QString* error) {
+bool WriteLogFile(const QString& path, const LogFileIdentity& identity, const RecordStore& rows,
+                  QString* error) {
     platform::AtomicFileWriter writer(path);
     if (!writer.Open(error)) return false;
     const LogFileHeaderBytes header = EncodeLogFileHeader(identity);
@@ -75,8 +76,8 @@ void LogFile::OpenLogFile() {
     if (!file.open(QIODevice::ReadOnly)) return;
 
     const QByteArray header = file.read(kLogFileHeaderSize);
-    const auto decoded = DecodeLogFileHeader(
-        std::span(reinterpret_cast<const std::uint8_t*>(header.constData()), static_cast<std::size_t>(header.size())));
+    const auto decoded = DecodeLogFileHeader(std::span(
+        reinterpret_cast<const std::uint8_t*>(header.constData()), static_cast<std::size_t>(header.size())));
     if (const QString* refusal = std::get_if<QString>(&decoded)) {
         ShowError(QStringLiteral("Cannot open file '%1'\n%2").arg(*chosen, *refusal));
         return;

@@ -29,11 +29,13 @@ std::variant<LogFileIdentity, QString> DecodeLogFileHeader(std::span<const std::
     LogFileHeaderBytes h{};
     std::copy_n(header.begin(), std::min(header.size(), h.size()), h.begin());
 
-    if (!std::equal(kMagic.begin(), kMagic.end(), h.begin())) return QStringLiteral("File is not Qz Log file");
+    if (!std::equal(kMagic.begin(), kMagic.end(), h.begin()))
+        return QStringLiteral("File is not Qz Log file");
     if (h[8] == kLogFileTypeRendax) return QStringLiteral("File is Rendax configuration file");
     if (h[8] != kLogFileTypeLog) return QStringLiteral("Unknown Qz file type: '%1'").arg(h[8]);
     if (h[9] > kLogFileVersion) {
-        const QString needed = QStringLiteral("%1").arg(bytes::GetU32LE(std::span(h).subspan(10)), 8, 16, QChar('0'));
+        const QString needed =
+            QStringLiteral("%1").arg(bytes::GetU32LE(std::span(h).subspan(10)), 8, 16, QChar('0'));
         return QStringLiteral("Fervelo version '%1' or later required").arg(needed.toUpper());
     }
 
@@ -44,7 +46,8 @@ std::variant<LogFileIdentity, QString> DecodeLogFileHeader(std::span<const std::
     id.TimeOffset = bytes::GetU32LE(std::span(h).subspan(22));
     if (h[29] == kZoneOffsetValid) {
         // Byte 29 stands in for the top byte: negative exactly when byte 28 is 0xFF.
-        std::array<std::uint8_t, 4> zone = {h[26], h[27], h[28], static_cast<std::uint8_t>(h[28] == 0xFF ? 0xFF : 0)};
+        std::array<std::uint8_t, 4> zone = {h[26], h[27], h[28],
+                                            static_cast<std::uint8_t>(h[28] == 0xFF ? 0xFF : 0)};
         id.LogZoneOffset = static_cast<std::int32_t>(bytes::GetU32LE(zone));
     }
     return id;

@@ -10,8 +10,8 @@
 // per sample, read back into one record for the sample table of the text export.
 
 // Markers of values a sample's lines did not give.
-inline constexpr float kSampleAbsentHigh = 1.1e9f;   // PV2
-inline constexpr float kSampleAbsentLow = -1.1e9f;   // Lab ("---"), PV1_0, PV2_0
+inline constexpr float kSampleAbsentHigh = 1.1e9f;  // PV2
+inline constexpr float kSampleAbsentLow = -1.1e9f;  // Lab ("---"), PV1_0, PV2_0
 
 // The data items averaged over a sample's window: the extra columns of the sample table.
 inline constexpr int kSampleExtraColumns = 24;

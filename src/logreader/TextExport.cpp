@@ -20,8 +20,8 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 // "%05d-%02d:%02d:%02d" of a runtime in seconds.
 void AppendRuntime(std::string& out, std::uint32_t runtime) {
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%05u-%02u:%02u:%02u", runtime / 86400, runtime % 86400 / 3600,
-                                runtime % 3600 / 60, runtime % 60);
+    const int n = std::snprintf(buf, sizeof buf, "%05u-%02u:%02u:%02u", runtime / 86400,
+                                runtime % 86400 / 3600, runtime % 3600 / 60, runtime % 60);
     out.append(buf, static_cast<std::size_t>(n));
 }
 
@@ -37,7 +37,8 @@ void AppendCell(std::string& out, float v) {
 std::string_view EventText(const LogFrame& f) {
     const int declared = PayloadByte(f, 12) | (PayloadByte(f, 13) << 8);
     const int n = std::clamp(declared, 0, std::max(0, FrameLength(f) - 1 - kEventPayloadAt));
-    const std::string_view text(reinterpret_cast<const char*>(f.data()) + kEventPayloadAt, static_cast<std::size_t>(n));
+    const std::string_view text(reinterpret_cast<const char*>(f.data()) + kEventPayloadAt,
+                                static_cast<std::size_t>(n));
     return text.substr(0, text.find('\0'));
 }
 
@@ -47,7 +48,8 @@ bool IsSampleEvent(const LogFrame& f) {
 
 bool Selected(const LogFrame& f, int mode) {
     if (mode == kExportSamples) return IsSampleEvent(f);
-    return (f[1] == kFrameKindEvent && (mode & kExportEvents)) || (f[1] == kFrameKindData && (mode & kExportData));
+    return (f[1] == kFrameKindEvent && (mode & kExportEvents)) ||
+           (f[1] == kFrameKindData && (mode & kExportData));
 }
 
 }  // namespace
@@ -63,7 +65,8 @@ void TextExport::ExportText(int mode) {
     const bool written = WriteExport(name, mode, services_.locale.decimalSeparator.toLatin1(), &error);
     page_.ShowWaitCursor(false);
     if (!written)
-        services_.dialogs->message({QStringLiteral("Error"), QStringLiteral("Cannot write file '%1'\n%2").arg(name, error),
+        services_.dialogs->message({QStringLiteral("Error"),
+                                    QStringLiteral("Cannot write file '%1'\n%2").arg(name, error),
                                     platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
@@ -146,14 +149,21 @@ bool TextExport::TakeSampleEvent(long row, int& state, std::array<bool, kSampleE
             break;
         case kSamplePv:
         case kSampleFuA:
-        case kSampleRawA: state |= code; break;
+        case kSampleRawA:
+            state |= code;
+            break;
         case kSampleLab:
             // The sample being filled is now a copy of the earlier one, with its laboratory value.
             state = 0;
             return CloseSample();
-        case kSampleStart: Samples.back().Start = runtime; break;
-        case kSampleStop: Samples.back().Stop = runtime; break;
-        default: break;
+        case kSampleStart:
+            Samples.back().Start = runtime;
+            break;
+        case kSampleStop:
+            Samples.back().Stop = runtime;
+            break;
+        default:
+            break;
     }
     if (state != kSampleComplete) return true;
     ExportSample& sample = Samples.back();
@@ -190,7 +200,8 @@ void TextExport::Average(long row, ExportSample& sample, std::array<bool, kSampl
     }
 }
 
-void TextExport::AppendSampleTable(std::string& out, const std::array<bool, kSampleExtraColumns>& used) const {
+void TextExport::AppendSampleTable(std::string& out,
+                                   const std::array<bool, kSampleExtraColumns>& used) const {
     out += kLineEnd;
     out += "Runtime;RTC;PV;PV2;Lab;Lab2;PV1_0;PV2_0;FTV;FTV2;FuA;FuB;FuC;FuD;RawA;RawB;RawC;RawD";
     for (int m = 0; m < kSampleExtraColumns; ++m) {

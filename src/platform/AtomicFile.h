@@ -24,7 +24,9 @@ public:
 
     bool Open(QString* error = nullptr);
     bool Write(const char* data, qsizetype size, QString* error = nullptr);
-    bool Write(const QByteArray& bytes, QString* error = nullptr) { return Write(bytes.constData(), bytes.size(), error); }
+    bool Write(const QByteArray& bytes, QString* error = nullptr) {
+        return Write(bytes.constData(), bytes.size(), error);
+    }
     bool Commit(QString* error = nullptr);
 
 private:

@@ -33,7 +33,8 @@ Bytes HeaderOf(const LogFileIdentity& id) {
 
 QByteArray Join(const Bytes& header, std::initializer_list<Bytes> parts) {
     QByteArray out(reinterpret_cast<const char*>(header.data()), static_cast<qsizetype>(header.size()));
-    for (const Bytes& p : parts) out.append(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
+    for (const Bytes& p : parts)
+        out.append(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
     return out;
 }
 
@@ -52,8 +53,8 @@ LogFrame ManyItems(std::uint32_t runtime, int first, int count) {
 TEST(LogFileHeader, BytesAsTheWindowsProgramWritesThem) {
     const Bytes h = HeaderOf({126, 2, 20161214, 0x12345678, -7200});
     EXPECT_THAT(Bytes(h.begin(), h.begin() + 30),
-                ElementsAre('Q', 'Z', 'F', 0, 0x20, 0x11, 0x04, 0x25, 2, 1, 0x13, 0x12, 0x11, 0x20, 0, 0, 126, 2,
-                            0xBE, 0xA2, 0x33, 0x01, 0x78, 0x56, 0x34, 0x12, 0xE0, 0xE3, 0xFF, 0x16));
+                ElementsAre('Q', 'Z', 'F', 0, 0x20, 0x11, 0x04, 0x25, 2, 1, 0x13, 0x12, 0x11, 0x20, 0, 0, 126,
+                            2, 0xBE, 0xA2, 0x33, 0x01, 0x78, 0x56, 0x34, 0x12, 0xE0, 0xE3, 0xFF, 0x16));
     EXPECT_TRUE(std::all_of(h.begin() + 30, h.end(), [](std::uint8_t b) { return b == 0; }));
     const Bytes plus = HeaderOf({0, 0, 0, 0, 7200});
     EXPECT_THAT(Bytes(plus.begin() + 26, plus.begin() + 30), ElementsAre(0x20, 0x1C, 0x00, 0x16));
@@ -112,7 +113,9 @@ TEST(LogFileHeader, NamesWithoutADotGetTheExtension) {
 
 class LogFileTest : public testkit::FerveloTest {
 protected:
-    LogFileTest() : FerveloTest(LogStoreCapacity{64, 4096}) { page.decoding.LogZoneOffset = CurrentUtcOffset(); }
+    LogFileTest() : FerveloTest(LogStoreCapacity{64, 4096}) {
+        page.decoding.LogZoneOffset = CurrentUtcOffset();
+    }
 
     QString Path(const QString& name) const { return currentFolder() + "/" + name; }
 
@@ -153,7 +156,8 @@ TEST_F(LogFileTest, ALogReadFromTheTransmitterSavedAndReopenedShowsTheSameRows) 
     platform::SerialPorts ports;
     ports.registerPort(5, [&] { return std::make_unique<sim::InProcessSerial>(sim, *clock); });
     FrameQueue queue(4096);
-    LinkThread link(page.link, queue, ports, *clock, ByteTrace(currentFolder(), false), currentFolder(), "17.01.09");
+    LinkThread link(page.link, queue, ports, *clock, ByteTrace(currentFolder(), false), currentFolder(),
+                    "17.01.09");
     page.link.PortIndex = 4;
     const auto carry = [&](std::int32_t w) {
         page.link.CommandWord = w;
@@ -168,8 +172,9 @@ TEST_F(LogFileTest, ALogReadFromTheTransmitterSavedAndReopenedShowsTheSameRows) 
     std::vector<LogFrame> frames;
     for (LogFrame f; queue.TakeFrame(f);) frames.push_back(f);
     // The page merges the events into the data by time.
-    std::stable_sort(frames.begin(), frames.end(),
-                     [](const LogFrame& a, const LogFrame& b) { return RecordTimeKey(a) < RecordTimeKey(b); });
+    std::stable_sort(frames.begin(), frames.end(), [](const LogFrame& a, const LogFrame& b) {
+        return RecordTimeKey(a) < RecordTimeKey(b);
+    });
     page.decoding.FirmwareDate = page.link.FirmwareDate;
     page.decoding.TimeOffset = page.link.TimeOffset;
     page.decoding.LogZoneOffset = page.link.LogZoneOffset;
@@ -177,9 +182,10 @@ TEST_F(LogFileTest, ALogReadFromTheTransmitterSavedAndReopenedShowsTheSameRows) 
     ASSERT_EQ(ctx->recordStore().RecordCount(), 26);
     const std::vector<std::string> rows = page.ListRows();
     EXPECT_EQ(rows[3], " 2016-11-23  11:31:46  | Event | Info/System/RTC: RTC = 2016-11-23 11:31:46");
-    EXPECT_EQ(rows.back(), " 2016-11-23  11:32:04  | Data | PV=19.000000, P=9.500000") << "dated by the clock event";
-    const std::string device = DeviceText(page.link.HardwareRevision, page.link.DeviceType, page.link.FirmwareDate,
-                                          page.link.FirmwareLetter);
+    EXPECT_EQ(rows.back(), " 2016-11-23  11:32:04  | Data | PV=19.000000, P=9.500000")
+        << "dated by the clock event";
+    const std::string device = DeviceText(page.link.HardwareRevision, page.link.DeviceType,
+                                          page.link.FirmwareDate, page.link.FirmwareLetter);
 
     page.OnlineRows = true;
     dialogs->expectSaveFile(Path("log"));
@@ -282,11 +288,12 @@ TEST_F(LogFileTest, AHeaderAloneOpensWithNoRowsAndNoParse) {
 TEST_F(LogFileTest, TheParseSkipsWhatIsNotAFrame) {
     LogFrame badSum = Data(13, {{11, 3.0f}});
     badSum[badSum[2] - 1] ^= 0xFF;
-    LogFrame old = testframes::Frame(kFrameTypeOld, kFrameKindData, 17, 0x50,
-                                     {0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x48, 0x41});  // PV of a type-126 log
+    LogFrame old =
+        testframes::Frame(kFrameTypeOld, kFrameKindData, 17, 0x50,
+                          {0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x48, 0x41});  // PV of a type-126 log
     Open(Join(HeaderOf({126, 2, 20161214, 0, 0}),
               {FrameBytes(Data(10, {{11, 1.0f}})),
-               FrameBytes(Data(9, {{11, 9.0f}})),       // earlier than the first frame: dropped
+               FrameBytes(Data(9, {{11, 9.0f}})),        // earlier than the first frame: dropped
                FrameBytes(badSum),                       // passed over by its length byte
                {0x0B, 0x02, 0x00, 0x05, 0xAA, 0xAA},     // a zero length byte: passed over by one byte
                FrameBytes(Event(14, 3, 0, 3, "after")),  // found again after them
@@ -301,11 +308,13 @@ TEST_F(LogFileTest, TheParseSkipsWhatIsNotAFrame) {
 TEST_F(LogFileTest, SlicesGiveTheRowsOfAFrameByFrameParse) {
     std::vector<Bytes> frames;
     for (std::uint32_t i = 0; i < 200; ++i)
-        frames.push_back(FrameBytes(i % 7 == 3 ? Event(100 + i, 3, 0, 3, "e" + std::to_string(i))
-                                               : Data(100 + i / 2, {{11, static_cast<float>(i)}}, (i % 2) * 100)));
+        frames.push_back(FrameBytes(i % 7 == 3
+                                        ? Event(100 + i, 3, 0, 3, "e" + std::to_string(i))
+                                        : Data(100 + i / 2, {{11, static_cast<float>(i)}}, (i % 2) * 100)));
     frames[50] = {0x0B, 0x01, 0x00, 0x05, 0xAA, 0xAA};
     QByteArray bytes = Join(HeaderOf({126, 2, 20161214, 0, 0}), {});
-    for (const Bytes& f : frames) bytes.append(reinterpret_cast<const char*>(f.data()), static_cast<qsizetype>(f.size()));
+    for (const Bytes& f : frames)
+        bytes.append(reinterpret_cast<const char*>(f.data()), static_cast<qsizetype>(f.size()));
 
     Open(bytes, 1);
     const std::vector<std::string> oneByOne = page.ListRows();
@@ -344,7 +353,8 @@ TEST_F(LogFileTest, TheNextSliceFollowsAtOnce) {
 }
 
 TEST_F(LogFileTest, MoreThan24ItemsAreReportedAtTheEnd) {
-    Open(Join(HeaderOf({126, 2, 20161214, 0, 0}), {FrameBytes(ManyItems(10, 59, 20)), FrameBytes(ManyItems(11, 79, 10))}),
+    Open(Join(HeaderOf({126, 2, 20161214, 0, 0}),
+              {FrameBytes(ManyItems(10, 59, 20)), FrameBytes(ManyItems(11, 79, 10))}),
          0, "Only 24 of 30 logged items shown\nUse 'Hide/Show' to view more");
     EXPECT_EQ(dialogs->messages().back().title, "Information");
     EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Exclamation);

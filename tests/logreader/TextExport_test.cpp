@@ -131,30 +131,33 @@ TEST_F(TextExportTest, TheSampleTable) {
 
     const auto lines = Export(kExportSamples);
     ASSERT_EQ(lines.size(), 14u + 1 + 1 + 5);
-    EXPECT_EQ(lines[0], "00000-00:03:20.00; (2017-01-09  10:01:40); Event; Info/System/LabSample: SAMPLESTART, ");
+    EXPECT_EQ(lines[0],
+              "00000-00:03:20.00; (2017-01-09  10:01:40); Event; Info/System/LabSample: SAMPLESTART, ");
     EXPECT_EQ(lines[2],
               "00000-00:03:25.00; (2017-01-09  10:01:45); Event; Info/System/LabSample: "
               "SAMPLE R1 S03; x; 12.5; FU; a; b c; ---; , ");
     EXPECT_EQ(lines[11],
               "00000-00:03:35.00; (2017-01-09  10:01:55); Event; Info/System/LabSample: "
               "LAB R1 S03; x; 12.5; FU; a; b c; 11.25; , ");
-    const std::string common = "1.250000 ; 2.500000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; "
-                               "5.000000 ; 6.000000 ; 7.000000 ; 8.000000 ; ";
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 15, lines.end()),
-                ElementsAreArray<std::string>({
-                    "Runtime;RTC;PV;PV2;Lab;Lab2;PV1_0;PV2_0;FTV;FTV2;FuA;FuB;FuC;FuD;RawA;RawB;RawC;RawD;D1ZF;D2ZF",
-                    "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; --- ;     ;     ;     ; " + common +
-                        "2.000000 ; 10.000000 ; ",
-                    "SAMPLEINFO log item(s) missing",
-                    "00000-00:03:34 ; (2017-01-09  10:01:54) ; 8.500000 ; 3.500000 ; --- ;     ; 4.500000 ; "
-                    "5.500000 ; 1.000000 ; 2.000000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; 5.000000 ; "
-                    "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
-                    "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; 11.250000 ;     ;     ;     ; " +
-                        common + "2.000000 ; 10.000000 ; ",
-                    "00000-00:03:34 ; (2017-01-09  10:01:54) ; 8.500000 ; 3.500000 ; 7.750000 ;     ; 4.500000 ; "
-                    "5.500000 ; 1.000000 ; 2.000000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; 5.000000 ; "
-                    "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
-                }));
+    const std::string common =
+        "1.250000 ; 2.500000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; "
+        "5.000000 ; 6.000000 ; 7.000000 ; 8.000000 ; ";
+    EXPECT_THAT(
+        std::vector<std::string>(lines.begin() + 15, lines.end()),
+        ElementsAreArray<std::string>({
+            "Runtime;RTC;PV;PV2;Lab;Lab2;PV1_0;PV2_0;FTV;FTV2;FuA;FuB;FuC;FuD;RawA;RawB;RawC;RawD;D1ZF;D2ZF",
+            "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; --- ;     ;     ;     ; " + common +
+                "2.000000 ; 10.000000 ; ",
+            "SAMPLEINFO log item(s) missing",
+            "00000-00:03:34 ; (2017-01-09  10:01:54) ; 8.500000 ; 3.500000 ; --- ;     ; 4.500000 ; "
+            "5.500000 ; 1.000000 ; 2.000000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; 5.000000 ; "
+            "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
+            "00000-00:03:28 ; (2017-01-09  10:01:48) ; 12.500000 ;     ; 11.250000 ;     ;     ;     ; " +
+                common + "2.000000 ; 10.000000 ; ",
+            "00000-00:03:34 ; (2017-01-09  10:01:54) ; 8.500000 ; 3.500000 ; 7.750000 ;     ; 4.500000 ; "
+            "5.500000 ; 1.000000 ; 2.000000 ; 1.000000 ; 2.000000 ; 3.000000 ; 4.000000 ; 5.000000 ; "
+            "6.000000 ; 7.000000 ; 8.000000 ;      ;      ; ",
+        }));
     EXPECT_EQ(lines[14], "") << "the empty line before the table";
     EXPECT_EQ(exporter.ExportSampleCount, 5);
 }
@@ -215,14 +218,16 @@ TEST(SampleText, ParseSampleEvent) {
     }
 
     ExportSample s;
-    ASSERT_EQ(ParseSampleEvent("PV = 8.5 FTV = 1 FTV2 = 2 PV2 = 3.5 PV1_0 = 4.5 PV2_0 = 5.5", closed, s), kSamplePv);
+    ASSERT_EQ(ParseSampleEvent("PV = 8.5 FTV = 1 FTV2 = 2 PV2 = 3.5 PV1_0 = 4.5 PV2_0 = 5.5", closed, s),
+              kSamplePv);
     EXPECT_FLOAT_EQ(s.FTV2, 2);
     EXPECT_FLOAT_EQ(s.PV2, 3.5f);
     EXPECT_FLOAT_EQ(s.PV1_0, 4.5f);
     EXPECT_FLOAT_EQ(s.PV2_0, 5.5f);
     // With three words before "PV", the last value would be word 20: there is none.
-    ASSERT_EQ(ParseSampleEvent("a b c PV = 8.5 FTV = 1 FTV2 = 2 PV2 = 3.5 PV1_0 = 4.5 PV2_0 = 5.5", closed, s),
-              kSamplePv);
+    ASSERT_EQ(
+        ParseSampleEvent("a b c PV = 8.5 FTV = 1 FTV2 = 2 PV2 = 3.5 PV1_0 = 4.5 PV2_0 = 5.5", closed, s),
+        kSamplePv);
     EXPECT_FLOAT_EQ(s.PV1_0, 4.5f);
     EXPECT_FLOAT_EQ(s.PV2_0, 0);
     ASSERT_EQ(ParseSampleEvent("PV = 1 FTV = 1 FTV2 = 2", closed, s), kSamplePv);
@@ -231,7 +236,8 @@ TEST(SampleText, ParseSampleEvent) {
 }
 
 TEST(SampleText, FormatSampleText) {
-    EXPECT_EQ(FormatSampleText("SAMPLE R1 S03 x 12.5 FU a b c 10.2"), "SAMPLE R1 S03; x; 12.5; FU; a; b c; 10.2; ");
+    EXPECT_EQ(FormatSampleText("SAMPLE R1 S03 x 12.5 FU a b c 10.2"),
+              "SAMPLE R1 S03; x; 12.5; FU; a; b c; 10.2; ");
     EXPECT_EQ(FormatSampleText("A fu  b"), "A; fu; b; ") << "any case";
     EXPECT_EQ(FormatSampleText("SAMPLESTART  x"), "SAMPLESTART  x") << "unchanged without FU";
 }
