@@ -103,8 +103,10 @@ void LogFile::OpenLogFile() {
     page_.RefreshLogPage();
 
     // The whole rest of the file; the record store's capacity bounds the rows.
-    const QByteArray rest = file.readAll();
-    FileImage.assign(rest.begin(), rest.end());
+    FileImage.resize(static_cast<std::size_t>(std::max<qint64>(0, file.size() - file.pos())));
+    const qint64 got =
+        file.read(reinterpret_cast<char*>(FileImage.data()), static_cast<qint64>(FileImage.size()));
+    FileImage.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
     FilePos = 0;
     FileSize = FileImage.size();
     page_.UpdateCaption(*chosen);
