@@ -200,6 +200,18 @@ void TFVLLogDialog::SetupWindow() {
             },
             Qt::QueuedConnection);
     };
+    thread_->Hooks.ConfigToItemRates = [this] {
+        if (ThreadWork.ConfigToItemRates) ThreadWork.ConfigToItemRates();
+    };
+    thread_->Hooks.ItemRatesToConfig = [this] {
+        if (ThreadWork.ItemRatesToConfig) ThreadWork.ItemRatesToConfig();
+    };
+    thread_->Hooks.RunFirmwareUpdate = [this] {
+        if (ThreadWork.RunFirmwareUpdate) ThreadWork.RunFirmwareUpdate();
+    };
+    thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
+        if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart);
+    };
     if (!ProbePort) ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
 
     for (int c = 0; c < LogListModel::kColumns; ++c) List->setColumnWidth(c, LogListModel::kWidths[c]);
@@ -568,6 +580,8 @@ void TFVLLogDialog::LogPageTimer() {
         RefreshLogPage();
         if (Parsing()) {
             if (ParseStep) ParseStep();
+            SyncList();
+            if (!Parsing()) RefreshLogPage();  // the parse has ended
         } else if (Link.Reading) {
             TakeFrames();
         }

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "logreader/LinkState.h"
+#include "logreader/LinkThread.h"
 #include "logreader/LogRows.h"
 #include "logreader/PortListState.h"
 #include "logreader/TFVLMainDialog.h"
 
 class FerveloContext;
-class LinkThread;
 class LogListModel;
 class QButtonGroup;
 class QCheckBox;
@@ -98,6 +98,10 @@ public:
         std::function<void()> ResetLiveFollow;
         std::function<void(std::int64_t timeKey)> LiveUpdate;
     } Diagram;
+    // What the device-link thread runs for other parts, on its own thread, looked up when it is
+    // needed: ConfigToItemRates, ItemRatesToConfig, RunFirmwareUpdate (word 245) and
+    // SpecialFunctions (246, 247). Its ReadStarted and FitTimeScale are the page's own.
+    LinkHooks ThreadWork;
     // Probes a port for a transmitter (the device type, 0 none); by default through the link.
     std::function<int(int portIndex)> ProbePort;
 
@@ -116,6 +120,9 @@ public:
     LinkThread& Thread() { return *thread_; }
     LogListModel& ListModel() { return *model_; }
     bool Parsing() const { return ParseFileSize > 0; }
+    // Brings the list in line with the rows (after rows were appended or cleared outside the
+    // timer) and scrolls to the last row.
+    void SyncList();
 
     // Controls, named by their ids.
     QTableView* List = nullptr;            // 12001
@@ -160,7 +167,6 @@ private:
     void EndOfRead();
     void ShowLinkMessage();
     void ListItemChanged();
-    void SyncList();
     QPoint MenuPlace(const QWidget& button) const;
     void RefreshDiagramControls(bool trackEnabled, bool onlineEnabled, const char* onlineText);
 

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <functional>
 
+#include "FrameBuilder.h"
 #include "logreader/FerveloContext.h"
 #include "logreader/LinkThread.h"
 #include "logreader/LogListModel.h"
@@ -553,6 +555,48 @@ TEST_F(LogPage, SelectingARowIsTakenOnce) {
     EXPECT_TRUE(list.selectionModel()->isRowSelected(4, {}));
     EXPECT_FALSE(list.selectionModel()->isRowSelected(1, {}));
     EXPECT_EQ(page().TakeSelectedRow(), 4);
+}
+
+// An opened log file is parsed by its owner, one step a tick, through the page's hooks.
+TEST_F(LogPage, AFileParseRunsAStepATickAndFileCancelsIt) {
+    Tick();
+    int steps = 0;
+    page().ParseFileSize = 1000;
+    page().ParseStep = [&] {
+        ++steps;
+        LogFrame f = testframes::Data(100 + static_cast<std::uint32_t>(steps), {{11, 1.0f}});
+        page().Rows.AppendRow(f, true, false);
+        page().ParsePosition += 100;
+        if (page().CancelRequested) {
+            page().ParseFileSize = 0;
+            page().CancelRequested = false;
+        }
+    };
+    Tick();
+    Tick();
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(Rows().size(), 2u) << "the list follows each step";
+    EXPECT_EQ(text("12316"), "Cancel");
+    EXPECT_EQ(control<QLabel>("11003").text(), "Reading file");
+    EXPECT_EQ(control<QProgressBar>("Gauge").value(), 10);
+    EXPECT_TRUE(page().Busy());
+
+    click("12316");
+    EXPECT_TRUE(page().CancelRequested);
+    EXPECT_TRUE(dialogs->menus().empty());
+    Tick();
+    EXPECT_EQ(steps, 3);
+    Tick();
+    EXPECT_EQ(text("12316"), "File..");
+    EXPECT_EQ(Rows().size(), 3u) << "the rows made so far stay";
+}
+
+// Work of other parts that the device-link thread runs, here the firmware update of word 245.
+TEST_F(LogPage, TheLinkThreadRunsTheWorkOfOtherParts) {
+    int updates = 0;
+    page().ThreadWork.RunFirmwareUpdate = [&] { ++updates; };
+    Carry(word::kFirmwareUpdate);
+    EXPECT_EQ(updates, 1);
 }
 
 }  // namespace
