@@ -43,10 +43,14 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
         cachedRow_ = row;
     }
     switch (index.column()) {
-        case 1: return QString::fromStdString(cached_.Date);
-        case 2: return QString::fromStdString(cached_.Kind);
-        case 3: return QString::fromStdString(cached_.Text);
-        default: return {};
+        case 1:
+            return QString::fromStdString(cached_.Date);
+        case 2:
+            return QString::fromStdString(cached_.Kind);
+        case 3:
+            return QString::fromStdString(cached_.Text);
+        default:
+            return {};
     }
 }
 

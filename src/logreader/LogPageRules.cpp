@@ -33,7 +33,8 @@ LogPageControls DecideLogPageControls(const LogPageState& s) {
     return c;
 }
 
-int MemoryFillPercent(std::uint32_t head, std::uint32_t tail, std::uint16_t pages, std::uint32_t defaultSize) {
+int MemoryFillPercent(std::uint32_t head, std::uint32_t tail, std::uint16_t pages,
+                      std::uint32_t defaultSize) {
     const std::uint64_t size = pages ? std::uint64_t{pages} * 4096 : defaultSize;
     const std::uint64_t used = (size + head - tail) % size;  // head and tail are offsets in the ring
     const std::uint64_t percent = used * 100 / size;
@@ -42,7 +43,8 @@ int MemoryFillPercent(std::uint32_t head, std::uint32_t tail, std::uint16_t page
 
 int ReadPercent(std::int64_t runtimeNow, std::uint32_t firstRuntime, std::uint32_t lastRuntime) {
     if (runtimeNow > firstRuntime && firstRuntime <= lastRuntime && lastRuntime <= runtimeNow)
-        return static_cast<int>((std::int64_t{lastRuntime} - firstRuntime) * 100 / (runtimeNow - firstRuntime));
+        return static_cast<int>((std::int64_t{lastRuntime} - firstRuntime) * 100 /
+                                (runtimeNow - firstRuntime));
     return -1;
 }
 
@@ -59,8 +61,10 @@ std::optional<std::uint32_t> ScanRangeDate(const QString& text) {
 std::optional<std::uint32_t> ScanRangeRuntime(const QString& text) {
     const QByteArray bytes = text.left(64).toLatin1();
     int days = 0, h = 0, m = 0, s = 0, tenths = 0, end = 0;
-    const int n = std::sscanf(bytes.constData(), "%5d-%2d:%2d:%2d%n.%d%n", &days, &h, &m, &s, &end, &tenths, &end);
-    if (n < 4 || days < 0 || h < 0 || m < 0 || s < 0 || !QByteArray(bytes.constData() + end).trimmed().isEmpty())
+    const int n =
+        std::sscanf(bytes.constData(), "%5d-%2d:%2d:%2d%n.%d%n", &days, &h, &m, &s, &end, &tenths, &end);
+    if (n < 4 || days < 0 || h < 0 || m < 0 || s < 0 ||
+        !QByteArray(bytes.constData() + end).trimmed().isEmpty())
         return std::nullopt;
     return static_cast<std::uint32_t>(days) * 86400u + static_cast<std::uint32_t>(h) * 3600u +
            static_cast<std::uint32_t>(m) * 60u + static_cast<std::uint32_t>(s);

@@ -67,8 +67,8 @@ private:
     RecordStore& store_;
     LinkState& link_;
     platform::Clock& clock_;
-    std::vector<RowDate> dates_;   // one per row
-    std::vector<LogFrame> held_;   // sized to the rows it takes
+    std::vector<RowDate> dates_;  // one per row
+    std::vector<LogFrame> held_;  // sized to the rows it takes
     std::size_t heldNext_ = 0;
     std::uint64_t generation_ = 0;
     mutable LogDecodeState scratch_;  // decodes a row's texts without touching Decode

@@ -75,7 +75,10 @@ std::optional<float> LeadingFloat(const QString& text) {
 }  // namespace
 
 TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
-    : QWidget(&main), Rows(context.recordStore(), Link, *context.services().clock), main_(main), ctx_(context) {
+    : QWidget(&main),
+      Rows(context.recordStore(), Link, *context.services().clock),
+      main_(main),
+      ctx_(context) {
     setObjectName(QStringLiteral("12000"));
     const DialogUnits du(font());
 
@@ -88,7 +91,8 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     ConnectButton = Control<QPushButton>(this, "12323", QStringLiteral("Connect"), du.rect(176, 3, 50, 14));
     DeviceTextEdit = Control<QLineEdit>(this, "12322", du.rect(230, 4, 150, 12));
     DeviceTextEdit->setReadOnly(true);
-    FirmwareButton = Control<QPushButton>(this, "12335", QStringLiteral("FW update"), du.rect(384, 3, 50, 14));
+    FirmwareButton =
+        Control<QPushButton>(this, "12335", QStringLiteral("FW update"), du.rect(384, 3, 50, 14));
     LogoPlace = Control<QLineEdit>(this, "11004", du.rect(470, 2, 100, 32));
     LogoPlace->hide();
 
@@ -136,7 +140,8 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     DateEdit = Control<QLineEdit>(this, "12314", du.rect(256, 50, 92, 12));
     ReadButton = Control<QPushButton>(this, "12318", QStringLiteral("Read"), du.rect(384, 36, 50, 14));
     FileButton = Control<QPushButton>(this, "12316", QStringLiteral("File.."), du.rect(438, 36, 50, 14));
-    EraseDataButton = Control<QPushButton>(this, "12317", QStringLiteral("Erase data"), du.rect(384, 52, 50, 14));
+    EraseDataButton =
+        Control<QPushButton>(this, "12317", QStringLiteral("Erase data"), du.rect(384, 52, 50, 14));
 
     List = Control<QTableView>(this, "12001", du.rect(4, 70, 564, 288));
     model_ = new LogListModel(Rows, this);
@@ -158,7 +163,8 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     connect(EventsBox, &QCheckBox::clicked, this, &TFVLLogDialog::KindsChanged);
     connect(DataBox, &QCheckBox::clicked, this, &TFVLLogDialog::KindsChanged);
     const auto viewKinds = [this] {
-        ViewKinds = static_cast<std::uint8_t>((ViewEventsBox->isChecked() ? 1 : 0) + (ViewDataBox->isChecked() ? 2 : 0));
+        ViewKinds = static_cast<std::uint8_t>((ViewEventsBox->isChecked() ? 1 : 0) +
+                                              (ViewDataBox->isChecked() ? 2 : 0));
         RefreshLogPage();
     };
     connect(ViewEventsBox, &QCheckBox::clicked, this, viewKinds);
@@ -171,8 +177,10 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     connect(FileButton, &QPushButton::clicked, this, &TFVLLogDialog::ShowFileMenu);
     connect(FirmwareButton, &QPushButton::clicked, this, &TFVLLogDialog::ShowFirmwareMenu);
     connect(FixedFuButton, &QPushButton::clicked, this, &TFVLLogDialog::WriteFixedFu);
-    connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFVLLogDialog::ListItemChanged);
-    connect(List->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFVLLogDialog::ListItemChanged);
+    connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFVLLogDialog::ListItemChanged);
+    connect(List->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFVLLogDialog::ListItemChanged);
 
     FileMenuHandlers[logcmd::kRawRead] = [this] { RawRead(); };
 }
@@ -212,7 +220,8 @@ void TFVLLogDialog::SetupWindow() {
     thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
         if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart);
     };
-    if (!ProbePort) ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
+    if (!ProbePort)
+        ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
 
     for (int c = 0; c < LogListModel::kColumns; ++c) List->setColumnWidth(c, LogListModel::kWidths[c]);
     // Never hidden, enabled or not for the program's life.
@@ -298,9 +307,10 @@ void TFVLLogDialog::RefreshLogPage() {
     HartRadio->setChecked(!s.UseUsb);
     UsbRadio->setEnabled(c.Usb);
     UsbRadio->setChecked(s.UseUsb);
-    DeviceTextEdit->setText(s.Connected ? QString::fromStdString(DeviceText(Link.HardwareRevision, Link.DeviceType,
-                                                                            Link.FirmwareDate, Link.FirmwareLetter))
-                                        : QString());
+    DeviceTextEdit->setText(s.Connected
+                                ? QString::fromStdString(DeviceText(Link.HardwareRevision, Link.DeviceType,
+                                                                    Link.FirmwareDate, Link.FirmwareLetter))
+                                : QString());
     FirmwareButton->setEnabled(c.FirmwareUpdate);
     ConnectButton->setEnabled(c.Connect);
     ConnectButton->setText(QString::fromLatin1(c.ConnectText));
@@ -360,14 +370,16 @@ void TFVLLogDialog::ConnectionChosen(bool usb) {
 }
 
 void TFVLLogDialog::KindsChanged() {
-    Link.ReadMask = static_cast<std::uint8_t>((EventsBox->isChecked() ? 1 : 0) + (DataBox->isChecked() ? 2 : 0));
+    Link.ReadMask =
+        static_cast<std::uint8_t>((EventsBox->isChecked() ? 1 : 0) + (DataBox->isChecked() ? 2 : 0));
     RefreshLogPage();
 }
 
 void TFVLLogDialog::SetReadRange(int mode) {
     Link.RangeMode = mode;
-    DateEdit->setText(mode == range::kDateFrom ? FormatDateTime(PcTimeNow(*ctx_.services().clock), false, false)
-                                               : QString());
+    DateEdit->setText(mode == range::kDateFrom
+                          ? FormatDateTime(PcTimeNow(*ctx_.services().clock), false, false)
+                          : QString());
     RuntimeEdit->setText(mode == range::kRuntimeFrom ? QStringLiteral("00000-00:00:00.0") : QString());
     DateEdit->setEnabled(!DateEdit->text().isEmpty());
     RuntimeEdit->setEnabled(!RuntimeEdit->text().isEmpty());
@@ -538,7 +550,8 @@ void TFVLLogDialog::SelectListRow(int row) {
     const QModelIndex index = model_->index(row, 0);
     List->clearSelection();
     List->scrollTo(index);
-    List->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    List->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFVLLogDialog::ListItemChanged() {
@@ -619,8 +632,8 @@ void TFVLLogDialog::TakeFrames() {
 
 void TFVLLogDialog::ShowLinkMessage() {
     const std::string text = Link.TakeMessage();
-    ctx_.services().dialogs->message({QStringLiteral("Error"), QString::fromStdString(text), platform::MsgButtons::Ok,
-                                      platform::MsgIcon::Information});
+    ctx_.services().dialogs->message({QStringLiteral("Error"), QString::fromStdString(text),
+                                      platform::MsgButtons::Ok, platform::MsgIcon::Information});
 }
 
 void TFVLLogDialog::paintEvent(QPaintEvent* event) {

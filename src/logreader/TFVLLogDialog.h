@@ -125,33 +125,33 @@ public:
     void SyncList();
 
     // Controls, named by their ids.
-    QTableView* List = nullptr;            // 12001
+    QTableView* List = nullptr;                // 12001
     QPushButton* EraseEventsButton = nullptr;  // 12302
-    QPushButton* RawButton = nullptr;      // 12330
-    QCheckBox* EventsBox = nullptr;        // 12303
-    QCheckBox* DataBox = nullptr;          // 12304
+    QPushButton* RawButton = nullptr;          // 12330
+    QCheckBox* EventsBox = nullptr;            // 12303
+    QCheckBox* DataBox = nullptr;              // 12304
     QLabel* ViewLabel = nullptr;
-    QCheckBox* ViewEventsBox = nullptr;    // 12305
-    QCheckBox* ViewDataBox = nullptr;      // 12306
-    QLineEdit* EventMemoryPlace = nullptr; // 12331
-    QLineEdit* DataMemoryPlace = nullptr;  // 12332
-    QProgressBar* EventMemoryGauge = nullptr;  // 12333
-    QProgressBar* DataMemoryGauge = nullptr;   // 12334
+    QCheckBox* ViewEventsBox = nullptr;         // 12305
+    QCheckBox* ViewDataBox = nullptr;           // 12306
+    QLineEdit* EventMemoryPlace = nullptr;      // 12331
+    QLineEdit* DataMemoryPlace = nullptr;       // 12332
+    QProgressBar* EventMemoryGauge = nullptr;   // 12333
+    QProgressBar* DataMemoryGauge = nullptr;    // 12334
     std::array<QRadioButton*, 8> RangeRadio{};  // by RangeMode 1..7: 12315, 12313, 12311, 12310 .. 12307
-    QLineEdit* RuntimeEdit = nullptr;      // 12312
-    QLineEdit* DateEdit = nullptr;         // 12314
-    QPushButton* FileButton = nullptr;     // 12316
-    QPushButton* EraseDataButton = nullptr;  // 12317
-    QPushButton* ReadButton = nullptr;     // 12318
-    QComboBox* PortCombo = nullptr;        // 12319
-    QRadioButton* HartRadio = nullptr;     // 12320
-    QRadioButton* UsbRadio = nullptr;      // 12321
-    QLineEdit* DeviceTextEdit = nullptr;   // 12322
-    QPushButton* ConnectButton = nullptr;  // 12323
-    QPushButton* FirmwareButton = nullptr; // 12335
-    QLineEdit* LogoPlace = nullptr;        // 11004
-    QLineEdit* FixedFuEdit = nullptr;      // 101
-    QPushButton* FixedFuButton = nullptr;  // 102
+    QLineEdit* RuntimeEdit = nullptr;           // 12312
+    QLineEdit* DateEdit = nullptr;              // 12314
+    QPushButton* FileButton = nullptr;          // 12316
+    QPushButton* EraseDataButton = nullptr;     // 12317
+    QPushButton* ReadButton = nullptr;          // 12318
+    QComboBox* PortCombo = nullptr;             // 12319
+    QRadioButton* HartRadio = nullptr;          // 12320
+    QRadioButton* UsbRadio = nullptr;           // 12321
+    QLineEdit* DeviceTextEdit = nullptr;        // 12322
+    QPushButton* ConnectButton = nullptr;       // 12323
+    QPushButton* FirmwareButton = nullptr;      // 12335
+    QLineEdit* LogoPlace = nullptr;             // 11004
+    QLineEdit* FixedFuEdit = nullptr;           // 101
+    QPushButton* FixedFuButton = nullptr;       // 102
 
 protected:
     void paintEvent(QPaintEvent* event) override;

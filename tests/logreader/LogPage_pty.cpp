@@ -46,8 +46,8 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     const QString simData = root.filePath("NkAppData");
     sim::NkSimProcess nkSim(TEST_BINARY_DIR "/bin/nk-sim");
     ASSERT_TRUE(nkSim.start({"--profile", "type126", "--data-folder", simData.toStdString(), "--port",
-                             std::to_string(kPortNumber), "--log-events", std::to_string(kEvents), "--log-data",
-                             std::to_string(kData)}))
+                             std::to_string(kPortNumber), "--log-events", std::to_string(kEvents),
+                             "--log-data", std::to_string(kData)}))
         << nkSim.error();
 
     platform::Services s;

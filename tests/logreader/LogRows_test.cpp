@@ -107,7 +107,8 @@ TEST_F(LogRowsTest, TimeoutOfTheFramesFollowsTheLink) {
 TEST_F(LogRowsTest, TheRuntimeShowsHundredthsOnlyWhenThereAreAny) {
     const std::pair<std::uint8_t, const char*> cases[] = {
         {0, "00001-01:01:01"}, {1, "00001-01:01:01"}, {2, "00001-01:01:01.01"}, {199, "00001-01:01:01.99"}};
-    for (const auto& [sub, text] : cases) EXPECT_EQ(LogRows::RuntimeText(Data(90061, {}, sub)), text) << int(sub);
+    for (const auto& [sub, text] : cases)
+        EXPECT_EQ(LogRows::RuntimeText(Data(90061, {}, sub)), text) << int(sub);
 }
 
 // What the list shows is what decoding the rows in order gave when they were appended: dates

@@ -66,7 +66,8 @@ protected:
         ctx->services().serialPorts.registerPort(
             kPort, [this] { return std::make_unique<sim::InProcessSerial>(sim, *clock); });
         writeFile(kalventoDataFolder() + "/ports/COM4", {});
-        writeFile(dataFolder() + "/Fervelo.ini", QByteArray("[Settings]\nPort=COM4\nConnection=USB\n") + settings);
+        writeFile(dataFolder() + "/Fervelo.ini",
+                  QByteArray("[Settings]\nPort=COM4\nConnection=USB\n") + settings);
         log().bootRuntime = kBootRuntime;
         app = std::make_unique<TFVLApp>(*ctx);
         app->InitMainWindow();
@@ -131,8 +132,8 @@ protected:
         const LogListModel& m = page().ListModel();
         std::vector<std::string> out;
         for (int r = 0; r < m.rowCount(); ++r)
-            out.push_back((m.data(m.index(r, 0)).toString() + " | " + m.data(m.index(r, 2)).toString() + " | " +
-                           m.data(m.index(r, 3)).toString())
+            out.push_back((m.data(m.index(r, 0)).toString() + " | " + m.data(m.index(r, 2)).toString() +
+                           " | " + m.data(m.index(r, 3)).toString())
                               .toStdString());
         return out;
     }
@@ -176,7 +177,8 @@ TEST_F(LogPage, ConnectAndReadTheLastHourOfEventsAndData) {
     std::vector<QString> phases;
     QLabel& status = control<QLabel>("11003");
     ASSERT_TRUE(TickUntil([&] {
-        if (status.isVisible() && (phases.empty() || phases.back() != status.text())) phases.push_back(status.text());
+        if (status.isVisible() && (phases.empty() || phases.back() != status.text()))
+            phases.push_back(status.text());
         if (Link().Reading) {
             EXPECT_EQ(text("12318"), "Cancel");
         }
@@ -255,9 +257,10 @@ TEST_F(LogPage, ARangeTextThatDoesNotReadAsItsFormStartsNoRead) {
                 testing::MatchesRegex("2026-01-15  10:0[0-9]:[0-5][0-9]"))
         << "now, as the form shows it";
     EXPECT_FALSE(enabled("12312"));
-    const std::pair<const char*, const char*> cases[] = {
-        {"12313", "2026-01-15  10:00"}, {"12313", "2026-02-30  10:00:00"}, {"12311", "00001-02:03"},
-        {"12311", "1 day"}};
+    const std::pair<const char*, const char*> cases[] = {{"12313", "2026-01-15  10:00"},
+                                                         {"12313", "2026-02-30  10:00:00"},
+                                                         {"12311", "00001-02:03"},
+                                                         {"12311", "1 day"}};
     for (const auto& [radio, typed] : cases) {
         click(radio);
         control<QLineEdit>(radio == std::string("12313") ? "12314" : "12312").setText(typed);
@@ -378,7 +381,8 @@ TEST_F(LogPage, ControlsFollowTheState) {
     ASSERT_TRUE(TickUntil([&] { return !Link().Connected && Link().CommandWord == 0; }));
     click("12320");
     EXPECT_FALSE(ctx->settings.UseUsb);
-    EXPECT_THAT(QString(readFile(dataFolder() + "/Fervelo.ini")).toStdString(), testing::HasSubstr("Connection=HART"));
+    EXPECT_THAT(QString(readFile(dataFolder() + "/Fervelo.ini")).toStdString(),
+                testing::HasSubstr("Connection=HART"));
     click("12323");
     ASSERT_TRUE(TickUntil([&] { return Link().Connected && Link().CommandWord == 0; }));
     page().RefreshLogPage();
@@ -391,7 +395,8 @@ TEST_F(LogPage, ControlsFollowTheState) {
 class LogPageWithServiceButtons : public LogPage {
 protected:
     LogPageWithServiceButtons()
-        : LogPage("EventsEraseEnabled=YES\nRawReadEnabled=yes\nSTMFWUpdateEnabled=YES\nHartOnlineEnabled=NO\n") {}
+        : LogPage(
+              "EventsEraseEnabled=YES\nRawReadEnabled=yes\nSTMFWUpdateEnabled=YES\nHartOnlineEnabled=NO\n") {}
 };
 
 TEST_F(LogPageWithServiceButtons, EraseAsksFirstAndOnlyWhenReady) {
@@ -401,7 +406,8 @@ TEST_F(LogPageWithServiceButtons, EraseAsksFirstAndOnlyWhenReady) {
     EXPECT_EQ(Word(), word::kNone);
 
     ConnectToTransmitter();
-    dialogs->expectMessage("ALL DATA WILL BE ERASED FROM THE DEVICE. \nAre you sure ?", platform::MsgResult::No);
+    dialogs->expectMessage("ALL DATA WILL BE ERASED FROM THE DEVICE. \nAre you sure ?",
+                           platform::MsgResult::No);
     click("12317");
     EXPECT_EQ(Word(), word::kNone);
     EXPECT_EQ(dialogs->messages().back().title, "Erase");
@@ -422,7 +428,8 @@ TEST_F(LogPageWithServiceButtons, EraseAsksFirstAndOnlyWhenReady) {
 
 TEST_F(LogPageWithServiceButtons, FileMenuListsItsEntriesAndHandsTheChoiceOn) {
     std::vector<int> chosen;
-    for (const int id : {logcmd::kOpenLogFile, logcmd::kSaveLogFile, logcmd::kExportData, logcmd::kSpecialFunction})
+    for (const int id :
+         {logcmd::kOpenLogFile, logcmd::kSaveLogFile, logcmd::kExportData, logcmd::kSpecialFunction})
         page().FileMenuHandlers[id] = [&chosen, id] { chosen.push_back(id); };
     Tick();
     dialogs->expectMenu(logcmd::kOpenLogFile);
@@ -431,14 +438,15 @@ TEST_F(LogPageWithServiceButtons, FileMenuListsItsEntriesAndHandsTheChoiceOn) {
     std::vector<std::pair<int, std::string>> entries;
     for (const platform::PopupMenuEntry& e : dialogs->menus()[0].entries)
         entries.emplace_back(e.command, e.text.toStdString());
-    EXPECT_THAT(entries, ElementsAre(std::pair(12329, "Open Qz file (*.qzf)"), std::pair(12328, "Save Qz file  (*.qzf)"),
-                                     std::pair(0, ""),
-                                     std::pair(12324, "Export data to text file            (*.txt)"),
-                                     std::pair(12325, "Export events to text file         (*.txt)"),
-                                     std::pair(12326, "Export data/events to text file (*.txt)"), std::pair(0, ""),
-                                     std::pair(12327, "Export samples to text file         (*.txt)"),
-                                     std::pair(0, ""), std::pair(12330, "Read and save raw file  (*.dat)"),
-                                     std::pair(0, ""), std::pair(12338, "NQ Output simulation")));
+    EXPECT_THAT(
+        entries,
+        ElementsAre(std::pair(12329, "Open Qz file (*.qzf)"), std::pair(12328, "Save Qz file  (*.qzf)"),
+                    std::pair(0, ""), std::pair(12324, "Export data to text file            (*.txt)"),
+                    std::pair(12325, "Export events to text file         (*.txt)"),
+                    std::pair(12326, "Export data/events to text file (*.txt)"), std::pair(0, ""),
+                    std::pair(12327, "Export samples to text file         (*.txt)"), std::pair(0, ""),
+                    std::pair(12330, "Read and save raw file  (*.dat)"), std::pair(0, ""),
+                    std::pair(12338, "NQ Output simulation")));
     const QPushButton& file = control<QPushButton>("12316");
     EXPECT_EQ(dialogs->menus()[0].at, file.mapToGlobal(QPoint(file.width() / 10, file.height() * 3 / 4)));
     dialogs->expectMenu(logcmd::kSpecialFunction).expectMenu(std::nullopt).expectMenu(logcmd::kExportEvents);
@@ -493,7 +501,8 @@ TEST_F(LogPage, APortWithoutOurTransmitterIsListedAndItsProbeReported) {
     combo.setCurrentIndex(1);
     emit combo.activated(1);
     EXPECT_EQ(ctx->settings.PortIndex, 6);
-    EXPECT_THAT(QString(readFile(dataFolder() + "/Fervelo.ini")).toStdString(), testing::HasSubstr("Port=COM7"));
+    EXPECT_THAT(QString(readFile(dataFolder() + "/Fervelo.ini")).toStdString(),
+                testing::HasSubstr("Port=COM7"));
 }
 
 TEST_F(LogPage, NoSecondTimerPassWhileAnErrorBoxIsOpen) {
@@ -547,7 +556,8 @@ TEST_F(LogPage, SelectingARowIsTakenOnce) {
     click("12318");
     ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0 && Rows().size() >= 6; }));
     QTableView& list = control<QTableView>("12001");
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 1)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(list.model()->index(1, 1)).center());
     EXPECT_EQ(page().SelectedRow, 1);
     EXPECT_EQ(page().TakeSelectedRow(), 1);
     EXPECT_EQ(page().TakeSelectedRow(), -1);
