@@ -31,6 +31,7 @@ public:
     void SetSelectedRow(int) override {}
     bool CancelRequested() const override { return false; }
     void SetCancelRequested(bool) override {}
+    void ParseStateChanged(std::size_t, std::size_t) override {}
     void FitDiagramToRows() override {}
     void RefreshLogPage() override {}
     void UpdateCaption(const QString&) override {}

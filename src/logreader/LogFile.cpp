@@ -109,6 +109,7 @@ void LogFile::OpenLogFile() {
     FileImage.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
     FilePos = 0;
     FileSize = FileImage.size();
+    page_.ParseStateChanged(FilePos, FileSize);
     page_.UpdateCaption(*chosen);
     page_.SetSelectedRow(-1);
     page_.RefreshLogPage();
@@ -142,6 +143,7 @@ void LogFile::ParseStep() {
         if (SliceFrameLimit > 0 && n >= SliceFrameLimit) break;
         if (n % kFramesPerClockCheck == 0 && services_.clock->nowMs() - start >= SliceMs) break;
     }
+    page_.ParseStateChanged(FilePos, FileSize);
     PostNextSlice();
 }
 
@@ -155,6 +157,7 @@ void LogFile::EndParse() {
     FilePos = 0;
     FileSize = 0;
     std::vector<std::uint8_t>().swap(FileImage);
+    page_.ParseStateChanged(0, 0);
     page_.SetCancelRequested(false);
     const int logged = page_.Decoding().LoggedItemCount;
     if (logged > kDiagramRows)

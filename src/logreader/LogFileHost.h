@@ -31,6 +31,9 @@ public:
     virtual bool CancelRequested() const = 0;
     virtual void SetCancelRequested(bool cancel) = 0;
 
+    // The parse moved on: `position` of `size` bytes of the opened file (both 0 once it has ended).
+    // Rows may have been appended.
+    virtual void ParseStateChanged(std::size_t position, std::size_t size) = 0;
     // The end of a parse: the diagram's FitTimeScale, and the event categories it shows become
     // those present in the rows.
     virtual void FitDiagramToRows() = 0;

@@ -338,6 +338,9 @@ TEST_F(LogFileTest, CancelKeepsTheRowsAndEndsTheParse) {
     EXPECT_FALSE(page.cancel);
     EXPECT_EQ(page.fits, 1);
     EXPECT_THAT(Runtimes(), ElementsAre(10, 11, 12));
+    using P = std::pair<std::size_t, std::size_t>;
+    EXPECT_THAT(page.parseStates, ElementsAre(P{0, 150}, P{45, 150}, P{0, 0}))
+        << "the page follows the parse";
     QCoreApplication::processEvents();  // a slice posted before the cancel finds nothing to do
     EXPECT_EQ(ctx->recordStore().RecordCount(), 3);
 }

@@ -40,6 +40,9 @@ public:
     void SetSelectedRow(int row) override { SelectedRow = row; }
     bool CancelRequested() const override { return cancel; }
     void SetCancelRequested(bool c) override { cancel = c; }
+    void ParseStateChanged(std::size_t position, std::size_t size) override {
+        parseStates.push_back({position, size});
+    }
     void FitDiagramToRows() override { ++fits; }
     void RefreshLogPage() override { ++refreshes; }
     void UpdateCaption(const QString& fileName) override { Caption = fileName; }
@@ -65,6 +68,7 @@ public:
     int SelectedRow = 7;
     bool cancel = false;
     QString Caption = "before";
+    std::vector<std::pair<std::size_t, std::size_t>> parseStates;
     int clears = 0, fits = 0, refreshes = 0, fromFileRows = 0, waitCursor = 0;
 
 private:
