@@ -46,7 +46,7 @@ private:
 };
 
 // Dialogs that choose one file: the open dialog gives `path`, the save dialog `path` + ".txt";
-// every message box is answered Ok.
+// every message box is answered Ok, and no pop-up menu entry is chosen.
 class OneFileDialogs : public platform::Dialogs {
 public:
     explicit OneFileDialogs(QString path) : path_(std::move(path)) {}
@@ -57,6 +57,7 @@ public:
     std::optional<QString> openFile(const platform::FileDialog&) override { return path_; }
     std::optional<QString> saveFile(const platform::FileDialog&) override { return path_ + ".txt"; }
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString&) override { return nullptr; }
+    std::optional<int> popupMenu(const platform::PopupMenu&) override { return std::nullopt; }
 
 private:
     QString path_;
