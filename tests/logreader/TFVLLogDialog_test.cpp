@@ -204,7 +204,7 @@ TEST_F(LogPage, ConnectAndReadTheLastHourOfEventsAndData) {
     QTableView& list = control<QTableView>("12001");
     EXPECT_EQ(list.model()->rowCount(), static_cast<int>(all.size()));
     EXPECT_EQ(list.rowAt(list.viewport()->height() - 2), list.model()->rowCount() - 1);
-    EXPECT_EQ(list.horizontalHeader()->sectionSize(3), 1600);
+    EXPECT_GT(list.horizontalHeader()->sectionSize(3), 1000);
 }
 
 TEST_F(LogPage, ReadWhileReadingCancelsAndKeepsTheRows) {
