@@ -3,49 +3,26 @@
 // the configuration menu opens it), a configuration file downloaded, and the transmitter read
 // back.
 
-#include <gtest/gtest.h>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <string>
 
-#include "TestPaths.h"
 #include "configwin/frmSysConfig.h"
+#include "e2e/StartedOnPseudoTerminal.h"
 #include "link/HgsFormat.h"
-#include "link/clsComm.h"
-#include "program/StartupFiles.h"
-#include "shell/frmAlku.h"
-#include "sim/NkSimProcess.h"
-#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 9;
 constexpr int kRecipe3 = 944 + 2 * 192;
 
-class SystemSettingsOnPseudoTerminal : public testkit::KalventoTest {
-protected:
-    QString read(int address, std::int16_t format) {
-        std::int32_t at = address;
-        QString value;
-        EXPECT_EQ(ctx->comm().haHGSData(0, 3, at, value, format), 0);
-        return value;
-    }
-
-    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
-};
+using SystemSettingsOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
 
 TEST_F(SystemSettingsOnPseudoTerminal, ASavedConfigurationGoesOntoTheTransmitter) {
     QDir().mkpath(dataFolder());
     const QString file = dataFolder() + "/line3.cfg";
     ASSERT_TRUE(QFile::copy(QString(TEST_FIXTURES_DIR) + "/config/variant0_2points.cfg", file));
-    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
-        << nkSim.error();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+    ASSERT_NE(start(kPort), nullptr);
 
     auto* settings = ctx->windows().show<frmSysConfig>();
     ASSERT_NE(settings, nullptr);
