@@ -6,8 +6,10 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
+#include "io/frmIout2.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
@@ -48,6 +50,8 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
+    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

@@ -6,27 +6,20 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <string>
 
-#include "e2e/StartedOnPseudoTerminal.h"
+#include "e2e/PinWindowsOnPty.h"
 #include "io/frmDigOutput.h"
-#include "io/frmIOsetting.h"
 #include "link/HgsFormat.h"
-#include "shell/frmAlku.h"
 
 namespace {
 
 constexpr int kPort = 8;
 constexpr int kPin1 = 758;
 
-using DigitalOutputOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
+class DigitalOutputOnPseudoTerminal : public e2etest::PinWindowsOnPseudoTerminal {};
 
 TEST_F(DigitalOutputOnPseudoTerminal, Pin1BecomesAHighLimitOutput) {
-    auto* alku = start(kPort);
-    ASSERT_NE(alku, nullptr);
-
-    alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
-    auto* pins = ctx->windows().find<frmIOsetting>();
+    auto* pins = openPinSelection(kPort);
     ASSERT_NE(pins, nullptr);
     ASSERT_EQ(pins->cmbPin1->currentIndex(), 2);  // the simulator's pin 1 is a digital output
     pins->cmdSetPar1->click();

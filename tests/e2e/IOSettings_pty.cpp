@@ -4,23 +4,43 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <string>
 
-#include "e2e/StartedOnPseudoTerminal.h"
+#include "TestPaths.h"
 #include "io/frmIOsetting.h"
 #include "link/HgsFormat.h"
+#include "link/clsComm.h"
+#include "program/StartupFiles.h"
 #include "shell/frmAlku.h"
+#include "sim/NkSimProcess.h"
+#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 7;
 
-using PinSelectionOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
+class PinSelectionOnPseudoTerminal : public testkit::KalventoTest {
+protected:
+    QString readByte(int address) {
+        std::int32_t at = address;
+        QString value;
+        EXPECT_EQ(ctx->comm().haHGSData(0, 3, at, value, HgsFormat::Byte), 0);
+        return value;
+    }
+
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
+};
 
 TEST_F(PinSelectionOnPseudoTerminal, Pin2BecomesTheSecondLoopInTheTransmitter) {
-    auto* alku = start(kPort);
-    ASSERT_NE(alku, nullptr);
+    QDir().mkpath(dataFolder());
+    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
+        << nkSim.error();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
 
     alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
     auto* pins = ctx->windows().find<frmIOsetting>();
@@ -34,8 +54,8 @@ TEST_F(PinSelectionOnPseudoTerminal, Pin2BecomesTheSecondLoopInTheTransmitter) {
     EXPECT_EQ(pins->cmbPin3->currentIndex(), 3);
     pins->cmdDownload->click();
     EXPECT_EQ(pins->LblNote->text(), "Ok...");
-    EXPECT_EQ(read(786, HgsFormat::Byte), "3");
-    EXPECT_EQ(read(814, HgsFormat::Byte), "3");
+    EXPECT_EQ(readByte(786), "3");
+    EXPECT_EQ(readByte(814), "3");
 }
 
 }  // namespace
