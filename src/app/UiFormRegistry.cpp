@@ -52,10 +52,10 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
+    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
-    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
-    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

@@ -113,9 +113,8 @@ void ShownWrite(ProgramContext& ctx, DownloadView& view, const char* title, std:
 }
 
 // Pin n's phases: type, function, switch and source with the input bytes; the limits; the
-// delays and the overfeed timer. A pin the file lacks is left as the transmitter has it.
+// delays and the overfeed timer.
 void WritePinPhase(MemoryWriter& w, const IOPinSettings& p, int pin, int phase) {
-    if (PinMissing(p)) return;
     using namespace PinOffset;
     switch (phase) {
         case 0:
@@ -298,7 +297,8 @@ DownloadReport WriteDownload(ProgramContext& ctx, DownloadView& view) {
         const int pin = (phase - 1) / 3 + 1;
         view.response(QString("Download I/O settings, phase %1 ...").arg(phase));
         Step(view, steps);
-        WritePinPhase(w, io.Pin[std::size_t(pin - 1)], pin, (phase - 1) % 3);
+        if (!PinMissing(ctx.image().CfgFileValues.Pin[std::size_t(pin - 1)]))
+            WritePinPhase(w, io.Pin[std::size_t(pin - 1)], pin, (phase - 1) % 3);
     }
     if (HasFlushing(ctx.memoryValues().FirmwareDate)) {
         w.byte(Mem::FlushFlags.address, io.FlushFlags);

@@ -437,6 +437,17 @@ TEST_F(ConfigDownloadWindow, ACountAbove16WritesSixteenPointsInsideTheRecord) {
     EXPECT_EQ(memoryByte(b + 160), 0xEE);
 }
 
+TEST_F(ConfigDownloadWindow, APinTheFileLacksIsLeftAsTheTransmitterHasIt) {
+    open();
+    setKey("NkIO2Type", std::nullopt);
+    const std::uint8_t before = std::uint8_t(memoryByte(786 + 1));
+    download();
+    for (int offset : {0, 4, 16, 22}) EXPECT_FALSE(sent("150 3:" + std::to_string(786 + offset))) << offset;
+    EXPECT_TRUE(sent("150 3:814"));
+    EXPECT_EQ(memoryByte(786 + 1), before);
+    EXPECT_EQ(text("txtResponse"), "Values downloaded to the connected transmitter...");
+}
+
 TEST_F(ConfigDownloadWindow, NothingChosenSaysSoAndDownloadsNothing) {
     open();
     dialogs->expectOpenFile(std::nullopt);
