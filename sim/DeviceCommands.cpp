@@ -33,6 +33,12 @@ Reply writeMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() != kMemoryHeaderSize + h.length) return tooFew();
     if (!s.memory.write(h.area, h.address, std::span(r.data).subspan(kMemoryHeaderSize)))
         return {rc::kInvalidSelection, {}};
+    // A fixed recipe chosen by the recipe control becomes the active recipe at once.
+    constexpr int kRecipeControl = 531, kActiveRecipe = 182;
+    if (h.area == 3 && h.address <= kRecipeControl && kRecipeControl < h.address + int(h.length)) {
+        const std::uint8_t control = s.memory.byte(3, kRecipeControl);
+        if (control >= 1 && control <= 4) s.memory.setByte(12, kActiveRecipe, control);
+    }
     return {};
 }
 
