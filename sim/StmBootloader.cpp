@@ -53,7 +53,7 @@ void StmBootloader::take(std::uint8_t b, std::vector<std::uint8_t>& out) {
                 break;
         }
         synced_ = true;
-        log.push_back("sync");
+        note("sync");
         out.push_back(kAck);
         return;
     }
@@ -92,7 +92,7 @@ void StmBootloader::take(std::uint8_t b, std::vector<std::uint8_t>& out) {
                 const std::size_t at = address_ - kFlashBase;
                 out.push_back(kAck);
                 out.insert(out.end(), flash_.begin() + at, flash_.begin() + std::min(at + n, flash_.size()));
-                log.push_back("read " + Hex8(address_));
+                note("read " + Hex8(address_));
             }
             break;
         case Stage::Data:
@@ -109,7 +109,7 @@ void StmBootloader::take(std::uint8_t b, std::vector<std::uint8_t>& out) {
                 const std::uint32_t a = address_ + std::uint32_t(i - 1);
                 flash_[a - kFlashBase] = a == faults.corruptAddress ? std::uint8_t(~field_[i]) : field_[i];
             }
-            log.push_back("write " + Hex8(address_));
+            note("write " + Hex8(address_));
             out.push_back(kAck);
             break;
         case Stage::EraseCount: {
@@ -141,16 +141,16 @@ void StmBootloader::command(std::uint8_t c, std::vector<std::uint8_t>& out) {
             out.push_back(kVersion);
             out.insert(out.end(), std::begin(kCommands), std::end(kCommands));
             out.push_back(kAck);
-            log.push_back("get");
+            note("get");
             return;
         case 0x01:
             out.push_back(kAck);
             if (!faults.loneAckToGetVersion) out.insert(out.end(), {kVersion, 0x00, 0x00, kAck});
-            log.push_back("version");
+            note("version");
             return;
         case 0x02:
             out.insert(out.end(), {kAck, 0x01, std::uint8_t(kProductId >> 8), std::uint8_t(kProductId), kAck});
-            log.push_back("id");
+            note("id");
             return;
         case 0x11:
         case 0x31:
@@ -197,13 +197,13 @@ void StmBootloader::afterErase(std::vector<std::uint8_t>& out) {
     }
     if (n == 0xFFFF) {
         erase(0, kFlashSize);
-        log.push_back("erase all");
+        note("erase all");
     } else if (n == 0xFFFE) {
         erase(0, kFlashSize / 2);
-        log.push_back("erase bank1");
+        note("erase bank1");
     } else if (n == 0xFFFD) {
         erase(kFlashSize / 2, kFlashSize);
-        log.push_back("erase bank2");
+        note("erase bank2");
     } else if (n >= 0xFFF0) {
         out.push_back(kNack);
         return;
@@ -219,7 +219,7 @@ void StmBootloader::afterErase(std::vector<std::uint8_t>& out) {
             first = std::min(first, page);
             last = std::max(last, page);
         }
-        log.push_back("erase pages " + std::to_string(first) + "-" + std::to_string(last));
+        note("erase pages " + std::to_string(first) + "-" + std::to_string(last));
     }
     out.push_back(kAck);
 }

@@ -7,6 +7,7 @@
 // simulator's frame engine it never waits: bytes go in, the answer bytes come out.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,8 @@ public:
     // The commands carried out, in order: "sync", "get", "version", "id", "read 08000100",
     // "write 08000100", "erase bank1", "erase all", "erase bank2", "erase pages 0-1".
     std::vector<std::string> log;
+    // Called with each entry as it joins the log (tests look at the host's side at that moment).
+    std::function<void(const std::string&)> onLog;
 
 private:
     enum class Stage { Command, Complement, Address, Count, Data, EraseCount, ErasePages, EraseCheck };
@@ -52,6 +55,10 @@ private:
     void command(std::uint8_t c, std::vector<std::uint8_t>& out);
     void afterAddress(std::vector<std::uint8_t>& out);
     void afterErase(std::vector<std::uint8_t>& out);
+    void note(std::string entry) {
+        log.push_back(std::move(entry));
+        if (onLog) onLog(log.back());
+    }
     void erase(std::uint32_t from, std::uint32_t to) {
         std::fill(flash_.begin() + from, flash_.begin() + to, std::uint8_t(0xFF));
     }

@@ -7,6 +7,7 @@
 
 #include "logreader/DeviceText.h"
 #include "logreader/FerveloContext.h"
+#include "logreader/FirmwareUpdate.h"
 #include "logreader/LogFrame.h"
 #include "logreader/TProjectRCVersion.h"
 #include "logreader/TimeHelpers.h"
@@ -483,7 +484,7 @@ void LinkThread::FirmwareUpdate() {
     state_.Online = false;
     state_.Connected = false;
     state_.RefreshRequest = true;
-    if (Hooks.RunFirmwareUpdate) Hooks.RunFirmwareUpdate();
+    if (::FirmwareUpdate* update = state_.FirmwareDialog) update->RunFirmwareUpdate();
     state_.CommandWord = word::kNone;
 }
 
