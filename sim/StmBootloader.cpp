@@ -149,7 +149,8 @@ void StmBootloader::command(std::uint8_t c, std::vector<std::uint8_t>& out) {
             note("version");
             return;
         case 0x02:
-            out.insert(out.end(), {kAck, 0x01, std::uint8_t(kProductId >> 8), std::uint8_t(kProductId), kAck});
+            out.insert(out.end(),
+                       {kAck, 0x01, std::uint8_t(kProductId >> 8), std::uint8_t(kProductId), kAck});
             note("id");
             return;
         case 0x11:
@@ -173,9 +174,10 @@ void StmBootloader::command(std::uint8_t c, std::vector<std::uint8_t>& out) {
 }
 
 void StmBootloader::afterAddress(std::vector<std::uint8_t>& out) {
-    const std::uint32_t a =
-        std::uint32_t(field_[0]) << 24 | std::uint32_t(field_[1]) << 16 | std::uint32_t(field_[2]) << 8 | field_[3];
-    const bool ok = Xor(std::span(field_).first(4)) == field_[4] && a >= kFlashBase && a - kFlashBase < kFlashSize;
+    const std::uint32_t a = std::uint32_t(field_[0]) << 24 | std::uint32_t(field_[1]) << 16 |
+                            std::uint32_t(field_[2]) << 8 | field_[3];
+    const bool ok =
+        Xor(std::span(field_).first(4)) == field_[4] && a >= kFlashBase && a - kFlashBase < kFlashSize;
     field_.clear();
     if (!ok) {
         stage_ = Stage::Command;

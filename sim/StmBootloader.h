@@ -17,11 +17,11 @@ namespace sim {
 
 struct StmBootFaults {
     enum class Sync { Ack, Silent, Nack, TwoBytes };
-    Sync sync = Sync::Ack;             // the answer to the synchronisation byte
-    bool loneAckToGetVersion = false;  // Get Version answers with its first ACK only
-    int silentRead = -1;               // this Read Memory (counted from 0) sends no data
+    Sync sync = Sync::Ack;                        // the answer to the synchronisation byte
+    bool loneAckToGetVersion = false;             // Get Version answers with its first ACK only
+    int silentRead = -1;                          // this Read Memory (counted from 0) sends no data
     std::optional<std::uint32_t> corruptAddress;  // a write there stores the byte inverted
-    bool nackErase = false;            // Extended Erase is refused
+    bool nackErase = false;                       // Extended Erase is refused
 };
 
 class StmBootloader {

@@ -95,11 +95,13 @@ void FirmwareUpdate::UpdateStm() {
         return disconnectAndFail(QStringLiteral("Programming failed"));
     if (QzFlashDllRead(kFlashStart, size, readBack_.data(), StmProgress) != 0)
         return disconnectAndFail(QStringLiteral("Verify failed"));
-    const auto [ours, theirs] = std::mismatch(flashImage_.begin(), flashImage_.begin() + size, readBack_.begin());
+    const auto [ours, theirs] =
+        std::mismatch(flashImage_.begin(), flashImage_.begin() + size, readBack_.begin());
     if (ours != flashImage_.begin() + size) {
         QzFlashDllErase();  // a transmitter with wrong firmware must not start it
         const auto k = std::uint32_t(ours - flashImage_.begin());
-        const QString address = QString::number(kFlashStart + k, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+        const QString address =
+            QString::number(kFlashStart + k, 16).toUpper().rightJustified(8, QLatin1Char('0'));
         return disconnectAndFail(QStringLiteral("Verify failed at address %1").arg(address));
     }
     QzFlashDllDisconnect();
@@ -116,7 +118,8 @@ void FirmwareUpdate::UpdateNxp() {
     };
     if (const auto r = library.Erase(); r.Code != 1) return disconnectAndFail(r.Text);
     if (const auto r = library.BlankCheck(); r.Code != 2) return disconnectAndFail(r.Text);
-    if (const auto r = library.Program(FirmwarePath, NxpProgress); r.Code != 1) return disconnectAndFail(r.Text);
+    if (const auto r = library.Program(FirmwarePath, NxpProgress); r.Code != 1)
+        return disconnectAndFail(r.Text);
     library.Disconnect();
     Succeed();
 }

@@ -15,7 +15,13 @@ struct LinkState;
 // timer reads them.
 class FirmwareUpdate {
 public:
-    enum State : std::int32_t { SelectFile = 1, ReadyToStart = 2, Updating = 3, UpdateOk = 4, UpdateFailed = 5 };
+    enum State : std::int32_t {
+        SelectFile = 1,
+        ReadyToStart = 2,
+        Updating = 3,
+        UpdateOk = 4,
+        UpdateFailed = 5
+    };
 
     static constexpr std::size_t kImageSize = 0x80000;
     static constexpr std::uint32_t kFlashStart = 0x08000000;

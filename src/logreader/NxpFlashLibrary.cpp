@@ -18,8 +18,8 @@ struct FlashResult {
 static_assert(offsetof(FlashResult, Text) == 64);
 
 using VersionFn = const FlashResult* (*)();
-using ConnectFn = const FlashResult* (*)(double crystalMHz, int port, int baud, int, int, int, int, int, int, int,
-                                         int, int, std::int32_t* handles);
+using ConnectFn = const FlashResult* (*)(double crystalMHz, int port, int baud, int, int, int, int, int, int,
+                                         int, int, int, std::int32_t* handles);
 using DisconnectFn = const FlashResult* (*)();
 using EraseFn = const FlashResult* (*)(int, int, int, int, int, const char*);
 using BlankCheckFn = const FlashResult* (*)(int first, int last);

@@ -37,10 +37,10 @@ public:
     LoadResult LoadFlashLibrary(platform::LibraryLoader& loader, const QString& programFolder);
     bool Loaded() const { return library_ != nullptr; }
 
-    Result Connect(int port);                                   // done: code 1
-    Result Erase();                                             // done: code 1
-    Result BlankCheck();                                        // blank: code 2
-    Result Program(const QString& path, Progress progress);     // done: code 1
+    Result Connect(int port);                                // done: code 1
+    Result Erase();                                          // done: code 1
+    Result BlankCheck();                                     // blank: code 2
+    Result Program(const QString& path, Progress progress);  // done: code 1
     void Disconnect();
 
 private:

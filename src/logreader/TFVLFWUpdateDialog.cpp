@@ -93,10 +93,11 @@ void TFVLFWUpdateDialog::resizeEvent(QResizeEvent* event) {
 
 void TFVLFWUpdateDialog::ShowUpdateCaption() {
     QString kind;
-    if (ctx_.settings.STMFWUpdateEnabled) kind = Update.StmUpdate ? QStringLiteral(" (STM)") : QStringLiteral(" (NXP)");
+    if (ctx_.settings.STMFWUpdateEnabled)
+        kind = Update.StmUpdate ? QStringLiteral(" (STM)") : QStringLiteral(" (NXP)");
     const QString& name = Update.FirmwareName;
-    setWindowTitle(QStringLiteral("Firmware update") + kind + (name.isEmpty() ? QString() : QStringLiteral(" - ")) +
-                   name);
+    setWindowTitle(QStringLiteral("Firmware update") + kind +
+                   (name.isEmpty() ? QString() : QStringLiteral(" - ")) + name);
 }
 
 void TFVLFWUpdateDialog::OpenFirmwareFile() {
@@ -111,15 +112,15 @@ void TFVLFWUpdateDialog::OpenFirmwareFile() {
 }
 
 void TFVLFWUpdateDialog::Message(const QString& text) {
-    ctx_.services().dialogs->message({QStringLiteral("Error"), text, platform::MsgButtons::Ok,
-                                      platform::MsgIcon::Exclamation});
+    ctx_.services().dialogs->message(
+        {QStringLiteral("Error"), text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
 void TFVLFWUpdateDialog::StartUpdate() {
     if (!Update.StmUpdate) {
         using Load = NxpFlashLibrary::LoadResult;
-        const Load loaded =
-            ctx_.nxpFlashLibrary().LoadFlashLibrary(*ctx_.services().libraries, ctx_.services().programFolder);
+        const Load loaded = ctx_.nxpFlashLibrary().LoadFlashLibrary(*ctx_.services().libraries,
+                                                                    ctx_.services().programFolder);
         if (loaded == Load::NotFound) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' not found"));
         if (loaded == Load::Invalid) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' invalid"));
     }

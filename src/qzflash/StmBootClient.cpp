@@ -15,10 +15,7 @@ constexpr int kEmptyReadsAfterAnswer = 3;
 // 115200 baud, 8 data bits, even parity, 1 stop bit; DTR off, RTS on.
 platform::SerialSettings BootLineSettings() {
     platform::SerialSettings s;
-    s.baud = 115200;
-    s.parity = 'E';
-    s.dataBits = 8;
-    s.stopBits10 = 10;
+    platform::ParseCommSettings("baud=115200 parity=E data=8 stop=1", s);
     s.dtrOn = false;
     s.rtsOn = true;
     return s;

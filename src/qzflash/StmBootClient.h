@@ -41,7 +41,8 @@ bool InWindow(std::uint32_t start, std::uint32_t length);
 // Erase of bank 1, Read Memory and Write Memory in 256-byte blocks).
 class StmBootClient {
 public:
-    StmBootClient(const platform::SerialPorts& ports, platform::Clock& clock) : ports_(&ports), clock_(&clock) {}
+    StmBootClient(const platform::SerialPorts& ports, platform::Clock& clock)
+        : ports_(&ports), clock_(&clock) {}
     void UseServices(const platform::SerialPorts& ports, platform::Clock& clock) {
         ports_ = &ports;
         clock_ = &clock;
@@ -50,7 +51,8 @@ public:
     std::int32_t Connect(std::int32_t port);
     std::int32_t Disconnect();
     std::int32_t Erase();
-    std::int32_t Read(std::uint32_t start, std::uint32_t length, std::uint8_t* buffer, FlashProgress progress);
+    std::int32_t Read(std::uint32_t start, std::uint32_t length, std::uint8_t* buffer,
+                      FlashProgress progress);
     std::int32_t Write(std::uint32_t start, std::uint32_t length, const std::uint8_t* buffer,
                        FlashProgress progress);
     bool PortOpen() const { return port_ != nullptr; }

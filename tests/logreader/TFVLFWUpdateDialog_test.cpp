@@ -53,8 +53,14 @@ protected:
     bool enabled(const char* name) { return control(name).isEnabled(); }
     QString makeHex(const QString& name, bool startRecord = true) {
         const QString path = programFolder() + "/" + name;
-        QStringList args{"-generate", "0x08000000", QString::number(0x08000000 + kFirmwareSize), "-repeat-string",
-                         "new firmware ", "-o", path, "-intel"};
+        QStringList args{"-generate",
+                         "0x08000000",
+                         QString::number(0x08000000 + kFirmwareSize),
+                         "-repeat-string",
+                         "new firmware ",
+                         "-o",
+                         path,
+                         "-intel"};
         if (startRecord) args.insert(5, "-execution-start-address=0x08000000");
         EXPECT_TRUE(testkit::RunTool("srec_cat", args));
         return path;
@@ -127,7 +133,8 @@ TEST_F(FirmwareDialogTest, StmUpdateProgramsTheImageAndEndsOk) {
     };
     runLinkThread();
     EXPECT_THAT(gauge, ElementsAre(0, 50));
-    EXPECT_EQ(lines(), QStringList({"Firmware update OK", "", "Turn the power off and set the switch back to 'OFF' position", ""}));
+    EXPECT_EQ(lines(), QStringList({"Firmware update OK", "",
+                                    "Turn the power off and set the switch back to 'OFF' position", ""}));
     EXPECT_FALSE(control("Gauge").isVisible());
     const std::vector<std::uint8_t> image = testkit::SrecImage(hex, programFolder() + "/srec.bin");
     ASSERT_EQ(image.size(), 0x80000u);
@@ -152,7 +159,8 @@ TEST_F(FirmwareDialogTest, AByteThatDoesNotVerifyLeavesTheTransmitterErased) {
     chooseFile(hex);
     start();
     runLinkThread();
-    EXPECT_EQ(lines(), QStringList({"Firmware update FAILED", "(Verify failed at address 08000100)", "", ""}));
+    EXPECT_EQ(lines(),
+              QStringList({"Firmware update FAILED", "(Verify failed at address 08000100)", "", ""}));
     EXPECT_EQ(sim.stmBoot().log.back(), "erase bank1");
     EXPECT_EQ(flash(0x40000), std::vector<std::uint8_t>(0x40000, 0xFF));
     EXPECT_FALSE(sim.inStmBoot());
@@ -245,8 +253,8 @@ TEST_F(NxpDialogTest, EachFailingStepEndsWithTheLibrarysText) {
         failStep(c.step);
         start();
         runLinkThread();
-        EXPECT_EQ(lines(), QStringList({"Firmware update FAILED", QString("(%1 refused by the stand-in)").arg(c.step),
-                                        "", ""}));
+        EXPECT_EQ(lines(), QStringList({"Firmware update FAILED",
+                                        QString("(%1 refused by the stand-in)").arg(c.step), "", ""}));
         QStringList names;
         for (const QString& call : calls()) names << call.section(' ', 0, 0);
         EXPECT_EQ(names, c.calls) << c.step;

@@ -28,9 +28,9 @@ inline bool RunTool(const QString& program, const QStringList& arguments, QByteA
 // srec_cat's reading of an Intel HEX file as the 512 KiB image of 0x08000000 to 0x0807FFFF:
 // what lies outside is cut off, holes are 0xFF.
 inline std::vector<std::uint8_t> SrecImage(const QString& hexPath, const QString& binPath) {
-    const bool ok = RunTool("srec_cat", {hexPath, "-intel", "-crop", "0x08000000", "0x08080000", "-fill", "0xFF",
-                                         "0x08000000", "0x08080000", "-offset", "-0x08000000", "-o", binPath,
-                                         "-binary"});
+    const bool ok =
+        RunTool("srec_cat", {hexPath, "-intel", "-crop", "0x08000000", "0x08080000", "-fill", "0xFF",
+                             "0x08000000", "0x08080000", "-offset", "-0x08000000", "-o", binPath, "-binary"});
     if (!ok) return {};
     QFile f(binPath);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "qzflash/QzFlash.h"
 #include "HexTools.h"
+#include "qzflash/QzFlash.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ protected:
                      bool start = true, const QStringList& output = {"-intel"}) {
         QStringList args;
         for (std::size_t i = 0; i < ranges.size(); ++i) {
-            args << "-generate" << QString::number(ranges[i].first) << QString::number(ranges[i].second) << "-repeat-string"
-                 << QString("Firmware %1 ").arg(i);
+            args << "-generate" << QString::number(ranges[i].first) << QString::number(ranges[i].second)
+                 << "-repeat-string" << QString("Firmware %1 ").arg(i);
         }
         if (start) args << "-execution-start-address=0x08000000";
         args << "-o" << path(name) << output;
@@ -71,7 +71,8 @@ TEST_P(HexSizes, ImageEqualsSrecCatsReadingAndSizeCoversTheHighestByte) {
 INSTANTIATE_TEST_SUITE_P(QzFlash, HexSizes,
                          testing::Values(SizeCase{0x08000000 + 1024, 1024},  // highest byte at 1023
                                          SizeCase{0x08000000 + 1025, 2048},  // at 1024
-                                         SizeCase{0x08000000 + 1, 1024}, SizeCase{0x08000000 + 0x40000, 0x40000},
+                                         SizeCase{0x08000000 + 1, 1024},
+                                         SizeCase{0x08000000 + 0x40000, 0x40000},
                                          SizeCase{0x08000000 + 0x40001, 0x40400}));  // beyond the window
 
 TEST_F(HexReader, RecordsPlacedThroughSegmentAndLinearAddressesLandWhereSrecCatPutsThem) {
@@ -81,7 +82,9 @@ TEST_F(HexReader, RecordsPlacedThroughSegmentAndLinearAddressesLandWhereSrecCatP
     const QString segment = generate("b.hex", {{0x12340, 0x12400}}, false, {"-intel", "-address-length=3"});
     const QString linear2 = generate("c.hex", {{0x08010000, 0x08010100}}, true);
     ASSERT_TRUE(read(segment).contains(":02000002")) << "srec_cat wrote no segment record";
-    const auto body = [](QByteArray text) { return text.replace(":00000001FF\n", "").replace(":00000001FF\r\n", ""); };
+    const auto body = [](QByteArray text) {
+        return text.replace(":00000001FF\n", "").replace(":00000001FF\r\n", "");
+    };
     write(path("mixed.hex"), body(read(linear)) + body(read(segment)) + read(linear2));
     ASSERT_EQ(file2Mem(path("mixed.hex")), 0);
     EXPECT_EQ(image, testkit::SrecImage(path("mixed.hex"), path("srec.bin")));

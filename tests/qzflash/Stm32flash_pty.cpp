@@ -25,8 +25,8 @@ class Stm32flashCrossCheck : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(nkSim.start({"--stm-boot", "--data-folder", dir.path().toStdString(), "--port",
-                                 std::to_string(kPort)}))
+        ASSERT_TRUE(nkSim.start(
+            {"--stm-boot", "--data-folder", dir.path().toStdString(), "--port", std::to_string(kPort)}))
             << nkSim.error();
         ports.setDataFolder(dir.path().toStdString());
         qzflash::UseServices(ports, clock);
@@ -44,8 +44,9 @@ protected:
 
 TEST_F(Stm32flashCrossCheck, OurClientReadsWhatStm32flashWrote) {
     const QString hex = path("fw.hex");
-    ASSERT_TRUE(testkit::RunTool("srec_cat", {"-generate", "0x08000000", QString::number(kBase + kLength),
-                                              "-repeat-string", "stm32flash wrote this ", "-o", hex, "-intel"}));
+    ASSERT_TRUE(
+        testkit::RunTool("srec_cat", {"-generate", "0x08000000", QString::number(kBase + kLength),
+                                      "-repeat-string", "stm32flash wrote this ", "-o", hex, "-intel"}));
     QByteArray out;
     ASSERT_TRUE(testkit::RunTool("stm32flash", stm32flash({"-w", hex, "-v"}), &out)) << out.toStdString();
 
@@ -68,8 +69,8 @@ TEST_F(Stm32flashCrossCheck, Stm32flashReadsWhatOurClientWrote) {
 
     QByteArray out;
     const QString bin = path("out.bin");
-    ASSERT_TRUE(testkit::RunTool("stm32flash", stm32flash({"-r", bin, "-S", QString("0x08000000:%1").arg(kLength)}),
-                                 &out))
+    ASSERT_TRUE(testkit::RunTool("stm32flash",
+                                 stm32flash({"-r", bin, "-S", QString("0x08000000:%1").arg(kLength)}), &out))
         << out.toStdString();
     QFile f(bin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -43,7 +43,8 @@ protected:
     std::vector<std::string> lineEvents() const {
         std::vector<std::string> lines;
         for (const std::string& e : sim.portLog().events)
-            if (e.starts_with("dtr") || e.starts_with("rts") || e == "open" || e == "close") lines.push_back(e);
+            if (e.starts_with("dtr") || e.starts_with("rts") || e == "open" || e == "close")
+                lines.push_back(e);
         return lines;
     }
     std::uint8_t* flash(std::uint32_t address) { return sim.stmBoot().flash().data() + (address - kBase); }
@@ -104,7 +105,8 @@ sim::StmBootFaults LoneAck() {
 INSTANTIATE_TEST_SUITE_P(QzFlash, ConnectAnswers,
                          testing::Values(AnswerCase{"silence", Sync(sim::StmBootFaults::Sync::Silent), 254},
                                          AnswerCase{"NACK", Sync(sim::StmBootFaults::Sync::Nack), 246},
-                                         AnswerCase{"two bytes", Sync(sim::StmBootFaults::Sync::TwoBytes), 251},
+                                         AnswerCase{"two bytes", Sync(sim::StmBootFaults::Sync::TwoBytes),
+                                                    251},
                                          AnswerCase{"lone ACK to Get Version", LoneAck(), 251}));
 
 TEST_F(BootClient, SilenceWaitsAThousandPauses) {
@@ -134,8 +136,9 @@ TEST_F(BootClient, WriteThenReadCarriesEveryByteAndReportsProgress) {
     ASSERT_EQ(QzFlashDllRead(kBase + 0x400, 1024, back.data(), RecordProgress), 0);
     EXPECT_EQ(back, data);
     using P = std::array<int, 3>;
-    EXPECT_THAT(progressCalls, ElementsAre(P{1, 1024, 1024}, P{1, 768, 1024}, P{1, 512, 1024}, P{1, 256, 1024},
-                                           P{2, 1024, 1024}, P{2, 768, 1024}, P{2, 512, 1024}, P{2, 256, 1024}));
+    EXPECT_THAT(progressCalls,
+                ElementsAre(P{1, 1024, 1024}, P{1, 768, 1024}, P{1, 512, 1024}, P{1, 256, 1024},
+                            P{2, 1024, 1024}, P{2, 768, 1024}, P{2, 512, 1024}, P{2, 256, 1024}));
 }
 
 TEST_F(BootClient, EraseClearsBankOne) {
@@ -157,15 +160,15 @@ TEST_F(BootClient, AccessesOutsideTheWindowAreRefusedBeforeAnythingIsSent) {
         std::int32_t result;
     };
     const Case cases[] = {
-        {0x08000100, 256, 0},          {0x0803FF00, 256, 0},    {0x08000080, 256, -9},
-        {0x08000000, 100, -9},         {0x0803FF00, 512, -9},   {0x07FFFF00, 256, -9},
-        {0x08000100, 0xFFFFFF00, -9},  // the sum wraps
+        {0x08000100, 256, 0},  {0x0803FF00, 256, 0},  {0x08000080, 256, -9},        {0x08000000, 100, -9},
+        {0x0803FF00, 512, -9}, {0x07FFFF00, 256, -9}, {0x08000100, 0xFFFFFF00, -9},  // the sum wraps
         {0x09000000, 0, -9},
     };
     for (const Case& c : cases) {
         const std::size_t before = sim.stmBoot().log.size();
         EXPECT_EQ(QzFlashDllRead(c.start, c.length, buffer.data(), nullptr), c.result) << std::hex << c.start;
-        EXPECT_EQ(QzFlashDllWrite(c.start, c.length, buffer.data(), nullptr), c.result) << std::hex << c.start;
+        EXPECT_EQ(QzFlashDllWrite(c.start, c.length, buffer.data(), nullptr), c.result)
+            << std::hex << c.start;
         if (c.result != 0) {
             EXPECT_EQ(sim.stmBoot().log.size(), before);
         }

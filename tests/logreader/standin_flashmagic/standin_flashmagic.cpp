@@ -56,9 +56,9 @@ EXPORT const Result* _fm_version() {
 EXPORT const Result* _fm_connect(double crystal, int port, int baud, int a, int b, int c, int d, int e, int f,
                                  int g, int h, int highBaud, std::int32_t* handles) {
     std::ostringstream line;
-    line << "connect " << crystal << ' ' << port << ' ' << baud << ' ' << a << ' ' << b << ' ' << c << ' ' << d
-         << ' ' << e << ' ' << f << ' ' << g << ' ' << h << ' ' << highBaud << " handles " << handles[0] << ','
-         << handles[1];
+    line << "connect " << crystal << ' ' << port << ' ' << baud << ' ' << a << ' ' << b << ' ' << c << ' '
+         << d << ' ' << e << ' ' << f << ' ' << g << ' ' << h << ' ' << highBaud << " handles " << handles[0]
+         << ',' << handles[1];
     Log(line.str());
     return Answer("connect", 1);
 }
@@ -82,8 +82,8 @@ EXPORT const Result* _fm_blank_check(int first, int last) {
 }
 #endif
 
-EXPORT const Result* _fm_program(const char* path, int a, int b, int c, int d, int e, int f, int g, int h, int i,
-                                 int (*progress)(int, int, int), int j) {
+EXPORT const Result* _fm_program(const char* path, int a, int b, int c, int d, int e, int f, int g, int h,
+                                 int i, int (*progress)(int, int, int), int j) {
     std::ostringstream line;
     line << "program " << path << ' ' << a << b << c << d << e << f << g << h << i << ' '
          << (progress ? "progress" : "none") << ' ' << j;
