@@ -484,7 +484,11 @@ void LinkThread::FirmwareUpdate() {
     state_.Online = false;
     state_.Connected = false;
     state_.RefreshRequest = true;
-    if (::FirmwareUpdate* update = state_.FirmwareDialog) update->RunFirmwareUpdate();
+    // The open firmware update dialog's update; otherwise whatever a page hooked in.
+    if (::FirmwareUpdate* update = state_.FirmwareDialog)
+        update->RunFirmwareUpdate();
+    else if (Hooks.RunFirmwareUpdate)
+        Hooks.RunFirmwareUpdate();
     state_.CommandWord = word::kNone;
 }
 

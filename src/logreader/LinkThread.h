@@ -29,6 +29,8 @@ struct LinkHooks {
     // After a configuration read, and before a write (under LinkState::Lock).
     std::function<void()> ConfigToItemRates;
     std::function<void()> ItemRatesToConfig;
+    // The firmware update, run on this thread; returns when it is over.
+    std::function<void()> RunFirmwareUpdate;
     // Words 246 and 247, the special-function parameters.
     std::function<void(std::int32_t word, CompanionHart& hart)> SpecialFunctions;
 };
