@@ -212,6 +212,8 @@ void DecodeDataExport(LogDecodeState& state, const LogFrame& f, std::string& lin
     }
 }
 
+}  // namespace
+
 std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& anchored) {
     const std::uint32_t runtime = FrameRuntime(f);
     const std::int64_t offset = state.RtcOffsetAt(runtime);
@@ -219,8 +221,6 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
                                            state.LogZoneOffset);
 }
-
-}  // namespace
 
 void AppendItemValue(std::string& out, int item, std::uint32_t cell) {
     if (IsHexItem(item)) {

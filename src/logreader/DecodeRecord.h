@@ -32,6 +32,10 @@ void DecodeRecord(LogDecodeState& state, const LogFrame& f, ListRowText& out, bo
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, std::string& line, char decimalSeparator,
                   bool labSample);
 
+// The record's local time (PC time): from its clock anchor when one applies (`anchored`), else
+// from the read's TimeOffset, corrected for the zone the log was read in.
+std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& anchored);
+
 // A value cell as its item's class shows it: "%08X", "%ld", "%d", or "%f" with a point ("NaN"
 // for an invalid float).
 void AppendItemValue(std::string& out, int item, std::uint32_t cell);
