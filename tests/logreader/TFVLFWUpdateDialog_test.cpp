@@ -18,6 +18,8 @@
 #include "TestPaths.h"
 #include "logreader/LinkState.h"
 #include "logreader/LinkThread.h"
+#include "logreader/TFVLApp.h"
+#include "logreader/TFVLLogDialog.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/fervelo/FerveloTest.h"
@@ -308,6 +310,66 @@ TEST_F(NxpDialogTest, ReopeningStartsAgainWithEmptyTexts) {
     EXPECT_EQ(dialog->Update.UpdateState, FirmwareUpdate::SelectFile);
     EXPECT_EQ(dialog->Update.FirmwarePath, "");
     EXPECT_EQ(lines().at(0), "Select firmware file  (Kxxxxxxx.HEX)");
+}
+
+// --- from the start of Fervelo ---
+
+class UpdateFromTheLogPage : public FirmwareDialogTest {
+protected:
+    UpdateFromTheLogPage() {
+        sim.useProfile(sim::Profile::logging(126, 2, 20161214));  // a transmitter with a log, on USB
+        ctx->services().sysfsRoot = root_.path() + "/no-sys";
+        writeFile(kalventoDataFolder() + "/ports/COM4", {});
+        writeFile(dataFolder() + "/Fervelo.ini",
+                  "[Settings]\nPort=COM4\nConnection=USB\nSTMFWUpdateEnabled=yes\n");
+        app = std::make_unique<TFVLApp>(*ctx);
+        app->InitMainWindow();
+        // The link thread is not started here: the port probe's word is carried out by hand.
+        page().ProbePort = [this](int index) {
+            LinkState& link = page().Link;
+            link.PortIndex = index;
+            link.CommandWord = word::kProbe;
+            for (int i = 0; i < 200 && link.CommandWord != word::kNone; ++i) page().Thread().RunPass();
+            return static_cast<int>(link.DeviceType);
+        };
+    }
+    ~UpdateFromTheLogPage() override {
+        delete dialog;
+        app.reset();
+    }
+    TFVLLogDialog& page() { return *app->MainWindow()->Client().LogDialog; }
+    // 200 ms of the link thread's passes, then a tick of the page's timer and of the dialog's.
+    void tick() {
+        const std::int64_t until = clock->nowMs() + 200;
+        while (clock->nowMs() < until) page().Thread().RunPass();
+        page().LogPageTimer();
+        if (dialog) dialog->OnUpdateTimer();
+    }
+
+    std::unique_ptr<TFVLApp> app;
+};
+
+TEST_F(UpdateFromTheLogPage, TheFirmwareButtonsStmChoiceUpdatesTheTransmitter) {
+    const QString hex = makeHex("K1234567.HEX");
+    tick();
+    QPushButton& button = *page().findChild<QPushButton*>("12335");
+    ASSERT_TRUE(button.isEnabled());
+    dialogs->expectMenu(logcmd::kFirmwareStm);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    dialog = page().findChild<TFVLFWUpdateDialog*>();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), "Firmware update (STM)");
+
+    chooseFile(hex);
+    start();
+    for (int i = 0; i < 20 && dialog->Update.UpdateState == FirmwareUpdate::Updating; ++i) tick();
+    EXPECT_EQ(lines().at(0), "Firmware update OK");
+    const std::vector<std::uint8_t> image = testkit::SrecImage(hex, programFolder() + "/srec.bin");
+    ASSERT_EQ(image.size(), 0x80000u);
+    EXPECT_EQ(flash(kFirmwareSize), std::vector<std::uint8_t>(image.begin(), image.begin() + kFirmwareSize));
+    EXPECT_FALSE(page().Link.Connected);
 }
 
 }  // namespace
