@@ -80,6 +80,8 @@ struct SecondLoop {
     float current = 4.0f;
     float percent = 0.0f;
     float fixedCurrent = 0.0f;
+    // The PV2 recipe in use (5 or 6) while a digital input chooses it (PV2 recipe control 64).
+    std::uint8_t recipeByInput = 5;
 };
 
 // The reference values the trims and fixed-current commands received last (0 until then).
@@ -122,6 +124,7 @@ inline constexpr int kBurstStateArea = 3, kBurstState = 369;
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
+inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 }  // namespace addr
 
 struct TransmitterState {
