@@ -83,14 +83,14 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     setObjectName(QStringLiteral("12000"));
     const DialogUnits du(font());
 
-    PortCombo = Control<QComboBox>(this, "12319", du.rect(4, 4, 96, 12));
-    HartRadio = Control<QRadioButton>(this, "12320", QStringLiteral("HART"), du.rect(106, 5, 34, 10));
-    UsbRadio = Control<QRadioButton>(this, "12321", QStringLiteral("USB"), du.rect(142, 5, 30, 10));
+    PortCombo = Control<QComboBox>(this, "12319", du.rect(4, 4, 124, 12));
+    HartRadio = Control<QRadioButton>(this, "12320", QStringLiteral("HART"), du.rect(132, 5, 34, 10));
+    UsbRadio = Control<QRadioButton>(this, "12321", QStringLiteral("USB"), du.rect(168, 5, 30, 10));
     auto* connection = new QButtonGroup(this);
     connection->addButton(HartRadio);
     connection->addButton(UsbRadio);
-    ConnectButton = Control<QPushButton>(this, "12323", QStringLiteral("Connect"), du.rect(176, 3, 50, 14));
-    DeviceTextEdit = Control<QLineEdit>(this, "12322", du.rect(230, 4, 150, 12));
+    ConnectButton = Control<QPushButton>(this, "12323", QStringLiteral("Connect"), du.rect(202, 3, 50, 14));
+    DeviceTextEdit = Control<QLineEdit>(this, "12322", du.rect(256, 4, 120, 12));
     DeviceTextEdit->setReadOnly(true);
     FirmwareButton =
         Control<QPushButton>(this, "12335", QStringLiteral("FW update"), du.rect(384, 3, 50, 14));
@@ -226,7 +226,11 @@ void TFVLLogDialog::SetupWindow() {
     if (!RunFirmwareUpdate)
         RunFirmwareUpdate = [this](bool stm) { TFVLFWUpdateDialog::Open(ctx_, Link, stm, this); };
 
-    for (int c = 0; c < LogListModel::kColumns; ++c) List->setColumnWidth(c, LogListModel::kWidths[c]);
+    // The widths are pixels of the dialog font the layout was made for (6 pixels a character,
+    // 4 dialog units); this font's widths keep the same texts in view.
+    const DialogUnits du(font());
+    for (int c = 0; c < LogListModel::kColumns; ++c)
+        List->setColumnWidth(c, du.x(LogListModel::kWidths[c] * 4 / 6));
     // Never hidden, enabled or not for the program's life.
     EraseEventsButton->setEnabled(settings.EventsEraseEnabled);
     RawButton->setEnabled(settings.RawReadEnabled);
