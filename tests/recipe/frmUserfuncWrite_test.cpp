@@ -184,7 +184,8 @@ TEST_F(RecipeWrite, ShowingARecipeWritesNoControlAndTheSecondLoopSetsItsOwn) {
     openRecipe3();
     sim.clearLog();
     w->cmbRecipeControl_Click();
-    EXPECT_EQ(std::count(sim.requestLines().begin(), sim.requestLines().end(), "150 3:531"), 0);
+    const Lines log = sim.requestLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "150 3:531"), 0);
     EXPECT_EQ(w->ShownRecipe, 3);
 
     ctx->windows().unload("frmUserfunc");
