@@ -121,6 +121,7 @@ private:
     void cmdGoStartW_Click();
     void cmdInfo_Click();
     void cmdUserFunc_Click();
+    void cmdPrint_Click();
     bool measureScheduled_ = false;
 
     ProgramContext& ctx_;

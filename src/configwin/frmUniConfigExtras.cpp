@@ -11,6 +11,7 @@
 #include "image/ConfigFileSequences.h"
 #include "image/UiConfigFileSequences.h"
 #include "image/InfoFormats.h"
+#include "image/UiInfoSources.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
 #include "platform/AtomicFile.h"
@@ -82,6 +83,7 @@ void frmUniConfig::connectExtras() {
     onClick(cmdGoStartW, &frmUniConfig::cmdGoStartW_Click);
     onClick(cmdInfo, &frmUniConfig::cmdInfo_Click);
     onClick(cmdUserFunc, &frmUniConfig::cmdUserFunc_Click);
+    onClick(cmdPrint, &frmUniConfig::cmdPrint_Click);
     // Escape presses the save button, the window's cancel button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, cmdSave, &QPushButton::click);
@@ -253,4 +255,17 @@ void frmUniConfig::cmdUserFunc_Click() {
     QPointer<frmUniConfig> self(this);
     ctx_.windows().show("frmUserfunc");
     if (self) stopMeasuring();
+}
+
+void frmUniConfig::cmdPrint_Click() {
+    // The printer dialog's copy count makes the copies: each is the same document.
+    const std::unique_ptr<platform::LinePrinter> printer = ctx_.dialogs().choosePrinter(windowTitle());
+    if (!printer) return;
+    const std::unique_ptr<InfoSources> sources = ProgramInfoSources(ctx_);
+    ReportValues values = sources->reportValues();
+    // The information boxes as the information window would show them in the current mode.
+    values.Boxes = InfoDisplayTexts(ctx_.state().ConfigFromFile != 0 ? sources->file() : sources->live(),
+                                    ctx_.locale().decimalSeparator);
+    PrintConfiguration(ctx_, *printer, values, sources->reportTexts());
+    sources->keepReportResults(values);
 }

@@ -17,6 +17,7 @@
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
 #include "sim/Commands.h"
+#include "support/CaptureLinePrinter.h"
 
 namespace {
 
@@ -298,6 +299,34 @@ TEST_F(BasicConfigExtras, CloseReturnsToAnEmptiedStartWindow) {
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(start->findChild<QLineEdit*>("txtState")->text(), "");
     EXPECT_EQ(start->findChild<QPlainTextEdit*>("txtResponse")->toPlainText(), "");
+}
+
+TEST_F(BasicConfigExtras, TheHiddenPrintButtonPrintsTheConfigurationReport) {
+    sim.state().tag = "LINE-3  ";
+    open();
+    EXPECT_TRUE(w->cmdPrint->isHidden());
+    testkit::CaptureLinePrinter capture;
+    // The dialog hands over a printer the test keeps: the window owns what it is given.
+    struct Forward : platform::LinePrinter {
+        explicit Forward(testkit::CaptureLinePrinter& to) : to(to) {}
+        void setFont(const QString& f, double s, bool b) override { to.setFont(f, s, b); }
+        void setLineStart(int l, int t) override { to.setLineStart(l, t); }
+        void tab(int c) override { to.tab(c); }
+        void print(const QString& t) override { to.print(t); }
+        void newLine() override { to.newLine(); }
+        void newPage() override { to.newPage(); }
+        bool endDoc() override { return to.endDoc(); }
+        void abortDoc() override { to.abortDoc(); }
+        testkit::CaptureLinePrinter& to;
+    };
+    dialogs->expectPrinter(std::make_unique<Forward>(capture));
+    w->cmdPrint->click();
+    ASSERT_EQ(capture.documents().size(), 1);
+    EXPECT_EQ(capture.documents()[0].state, testkit::CaptureLinePrinter::DocState::Ended);
+    EXPECT_TRUE(capture.text().contains("LINE-3"));
+    dialogs->expectPrinter(nullptr);  // cancelled: nothing printed
+    w->cmdPrint->click();
+    EXPECT_EQ(capture.documents().size(), 1);
 }
 
 }  // namespace
