@@ -48,7 +48,7 @@ double ToDouble(const std::string& ascii) {
 
 // Reads a number's parts from a text into the ASCII form that from_chars takes.
 class NumberScanner {
-public:
+  public:
     // `skipBlanks`: blanks, tabs and line feeds are passed over wherever they stand (BASIC Val).
     NumberScanner(QStringView text, bool skipBlanks) : t_(text), skip_(skipBlanks) {}
 
@@ -98,7 +98,7 @@ public:
     bool atEnd() const { return i_ == t_.size(); }
     const std::string& ascii() const { return ascii_; }
 
-private:
+  private:
     void skipBlanks(qsizetype& at) const {
         while (skip_ && at < t_.size() && IsValBlank(t_[at])) ++at;
     }
