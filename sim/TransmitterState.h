@@ -80,6 +80,8 @@ struct SecondLoop {
     float current = 4.0f;
     float percent = 0.0f;
     float fixedCurrent = 0.0f;
+    // The PV2 recipe in use (5 or 6) while a digital input chooses it (PV2 recipe control 64).
+    std::uint8_t recipeByInput = 5;
 };
 
 // The reference values the trims and fixed-current commands received last (0 until then).
@@ -129,6 +131,7 @@ inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 inline constexpr int kStatesArea = 12, kDigitalInputs = 180, kRelays = 181;
 inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
+inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 }  // namespace addr
 
 struct TransmitterState {

@@ -1,14 +1,19 @@
 #include "app/UiFormRegistry.h"
 
+#include "configwin/frmSysConfig.h"
+#include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
+#include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
+#include "io/frmIout2.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
+#include "recipe/frmUserfunc.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
 #include "shell/frmConnection1.h"
@@ -47,5 +52,10 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
+    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
+    w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
+    w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
+    w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }
