@@ -87,17 +87,20 @@ Reply readSecondLoop(TransmitterState& s, const Request&) {
 }
 
 Reply readMonitorValues(TransmitterState& s, const Request&) {
-    const DynamicValues& v = s.dynamic;
-    const SecondLoop& l = s.loop2;
+    const MonitorValues v = s.nextMonitor();
+    const auto states = [](std::uint8_t bits) {
+        return std::array<std::uint8_t, 3>{std::uint8_t(bits & 1), std::uint8_t((bits >> 1) & 1),
+                                           std::uint8_t((bits >> 2) & 1)};
+    };
     return AnswerData()
         .f32(v.pv)
-        .f32(s.fixedCurrent != 0.0f ? s.fixedCurrent : v.loopCurrent)
-        .f32(l.pv2)
-        .f32(l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current)
+        .f32(v.loopCurrent)
+        .f32(v.pv2)
+        .f32(v.loop2Current)
         .f32(v.sv)
         .f32(v.tv)
-        .bytes(s.digital.inputs)
-        .bytes(s.digital.outputs)
+        .bytes(states(s.digitalInputBits()))
+        .bytes(states(s.relayBits()))
         .byte(s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe))
         .done();
 }

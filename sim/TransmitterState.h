@@ -111,10 +111,15 @@ struct RecipeCalibration {
     float gain = 1.0f;
 };
 
-// Command 198's states: digital inputs 1 to 3, outputs 1 to 3; the active recipe is 12:182.
-struct DigitalStates {
-    std::array<std::uint8_t, 3> inputs{};
-    std::array<std::uint8_t, 3> outputs{};
+// Command 198's measured values. Its digital states are those of memory (12:180 the inputs,
+// 12:181 the relays, or the forced ones of 13:75 in the relay test) and its recipe is 12:182.
+struct MonitorValues {
+    float pv = 0.0f;
+    float loopCurrent = 4.0f;
+    float pv2 = 0.0f;
+    float loop2Current = 4.0f;
+    float sv = 0.0f;
+    float tv = 0.0f;
 };
 
 // Memory addresses the commands are tied to.
@@ -124,6 +129,8 @@ inline constexpr int kBurstStateArea = 3, kBurstState = 369;
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
+inline constexpr int kStatesArea = 12, kDigitalInputs = 180, kRelays = 181;
+inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 }  // namespace addr
 
@@ -148,7 +155,10 @@ struct TransmitterState {
     SecondLoop loop2;
     TrimLog trims;
     UserCurve curve;
-    DigitalStates digital;
+    // Values that successive command-198 answers take in turn; the last one stays, unless the
+    // script cycles. Without a script 198 answers the command-3 and second-loop values.
+    std::deque<MonitorValues> monitorScript;
+    bool monitorScriptCycles = false;
     RecipeCalibration recipeCal;
     std::array<std::uint8_t, 8> rtc{};           // commands 202 and 203, in wire order
     std::array<std::uint8_t, 12> statusBytes{};  // command 144
@@ -184,7 +194,15 @@ struct TransmitterState {
     bool makersLayout() const;
     // The values for the next command-3 answer: the next scripted ones when a script is set.
     const DynamicValues& nextDynamic();
+    // The values for the next command-198 answer.
+    MonitorValues nextMonitor();
+    // Bits 0 to 2 of the digital inputs and of the relays as command 198 reports them.
+    std::uint8_t digitalInputBits() const;
+    std::uint8_t relayBits() const;
 };
+
+// `count` values from `from`, each `step` further than the one before.
+std::deque<MonitorValues> MonitorRamp(const MonitorValues& from, const MonitorValues& step, int count);
 
 // Ready-made transmitters.
 struct Profile {
