@@ -4,6 +4,8 @@
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
+#include "diag/frmTempSensorTrim.h"
+#include "diag/frmTrbdTrim.h"
 #include "image/frmInfo.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
@@ -47,5 +49,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmTrbdTrim", [&ctx] { return new frmTrbdTrim(ctx); });
+    w.registerForm("frmTempSensorTrim", [&ctx] { return new frmTempSensorTrim(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }
