@@ -64,7 +64,7 @@ TEST_F(SensorTrimsOnPseudoTerminal, TheTurbidityWizardLeavesANewOffsetAndGain) {
     EXPECT_EQ(trim->txtMeasValue->text(), "30.0");  // the simulator's live value in clear water
     trim->cmdOk->click();
     EXPECT_EQ(trim->LblUserOffset->text(), "-30");
-    for (int i = 0; i < 3; ++i) trim->cmdOk->click();  // the span trim, at the value the zero trim left
+    for (int i = 0; i < 4; ++i) trim->cmdOk->click();  // the span trim, at the value the zero trim left
     EXPECT_EQ(trim->txtNote->toPlainText(), trim->TrimTexts[11]);
 
     EXPECT_EQ(read(1, 362, HgsFormat::Float), "-30");
