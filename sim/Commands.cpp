@@ -205,7 +205,8 @@ std::uint8_t sensorZeroTrim(S& s, F& f) {
     s.trims.sensorLow = reference;
     MemoryImage& m = s.memory;
     const float live = m.f32(addr::kLiveFuArea, addr::kLiveFu);
-    m.setF32(addr::kUserOffsetArea, addr::kUserOffset, m.f32(addr::kUserOffsetArea, addr::kUserOffset) + reference - live);
+    m.setF32(addr::kUserOffsetArea, addr::kUserOffset,
+             m.f32(addr::kUserOffsetArea, addr::kUserOffset) + reference - live);
     m.setF32(addr::kLiveFuArea, addr::kLiveFu, reference);
     return rc::kSuccess;
 }

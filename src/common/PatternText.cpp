@@ -14,9 +14,8 @@ QString PatternText(double value, QStringView pattern, QChar decimalSeparator) {
 
     QString text = QString::number(value, 'f', places);
     // A value that rounds to zero shows no sign.
-    if (text.startsWith(u'-') && std::all_of(text.begin() + 1, text.end(), [](QChar c) {
-            return c == u'0' || c == u'.';
-        }))
+    if (text.startsWith(u'-') &&
+        std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c == u'0' || c == u'.'; }))
         text.remove(0, 1);
     if (point < 0) return text;
     if (places == 0) return text + decimalSeparator;

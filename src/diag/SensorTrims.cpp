@@ -45,7 +45,8 @@ QString TurbidityRefusalText(HartResult result, const QString& writeProtectText)
 }
 
 QString TemperatureRefusalText(HartResult result) {
-    if (result == hart::IN_WRITE_PROTECT_MODE) return QStringLiteral("Error! Transmitter is set to write protect-mode ");
+    if (result == hart::IN_WRITE_PROTECT_MODE)
+        return QStringLiteral("Error! Transmitter is set to write protect-mode ");
     if (const char* name = NameOf(result, kCommonNames)) return name;
     return QStringLiteral("Error no. %1").arg(result);
 }

@@ -102,8 +102,8 @@ RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, Moni
         info.DisplayRangeHigh = info.UpperRangeValue;
     }
     if (const auto name = ReadMemoryBlock(ctx, MemArea::Config, read.record, 1, kRecipeNameSize, read.watch))
-        info.RecipeName =
-            platform::AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(name->data()), name->size()));
+        info.RecipeName = platform::AnsiToUnicode(
+            std::string_view(reinterpret_cast<const char*>(name->data()), name->size()));
     else
         read.failed = true;
     progress("...", 6);
@@ -123,8 +123,8 @@ RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, Moni
     return out;
 }
 
-std::optional<float> Loop1Percent(std::int16_t transferFunction, float loopCurrent, float processValue, float low,
-                                  float high) {
+std::optional<float> Loop1Percent(std::int16_t transferFunction, float loopCurrent, float processValue,
+                                  float low, float high) {
     if (transferFunction != 0) return (loopCurrent - 4.0f) / 16.0f * 100.0f;
     const float width = high - low;
     if (width == 0.0f) return std::nullopt;

@@ -45,8 +45,8 @@ RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, Moni
 
 // Loop 1's percent of range in single precision: from the loop current for a curve recipe,
 // from the process value within low..high for a linear one; none for a range of zero width.
-std::optional<float> Loop1Percent(std::int16_t transferFunction, float loopCurrent, float processValue, float low,
-                                  float high);
+std::optional<float> Loop1Percent(std::int16_t transferFunction, float loopCurrent, float processValue,
+                                  float low, float high);
 
 // The range text (index into the window's RangeTexts) that names what loop 2 follows; -1 keeps
 // the label as it is.

@@ -14,8 +14,8 @@
 #include "link/clsComm.h"
 #include "program/ProgramContext.h"
 #include "ui/UiLanguage.h"
-#include "ui/WindowRoutines.h"
 #include "ui/UiQuietBusy.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 

@@ -30,13 +30,15 @@
 namespace {
 
 constexpr platform::TextItem kTexts[] = {
-    {653, "frmTempSensorTrim"}, {654, "fraMonitor"},   {655, "lblRange1"},      {656, "lblPrV0"},
-    {657, "lblPercent0"},       {658, "lblCurrent0"},  {659, "lblGrams0"},      {660, "lblSV0"},
-    {661, "lblFOV"},            {662, "lblRange2Caption"}, {663, "lblPrV1"},    {664, "lblPercent1"},
-    {665, "lblCurrent1"},       {666, "fraTrim"},      {667, "lblSensorHead"},  {668, "lblReference"},
-    {669, "cmdTempSen"},        {670, "lblHousing"},   {671, "cmdTempHou"},     {672, "cmdClose"},
+    {653, "frmTempSensorTrim"}, {654, "fraMonitor"},  {655, "lblRange1"},
+    {656, "lblPrV0"},           {657, "lblPercent0"}, {658, "lblCurrent0"},
+    {659, "lblGrams0"},         {660, "lblSV0"},      {661, "lblFOV"},
+    {662, "lblRange2Caption"},  {663, "lblPrV1"},     {664, "lblPercent1"},
+    {665, "lblCurrent1"},       {666, "fraTrim"},     {667, "lblSensorHead"},
+    {668, "lblReference"},      {669, "cmdTempSen"},  {670, "lblHousing"},
+    {671, "cmdTempHou"},        {672, "cmdClose"},
 };
-constexpr int kRangeTextNumbers[] = {673, 674, 675, 676, 677, 678, 679, 680,
+constexpr int kRangeTextNumbers[] = {673, 674, 675, 676, 677, 678,  679, 680,
                                      681, 682, 683, 684, 685, 1147, 1148};
 
 // The English texts until a language file gives its own.
@@ -63,7 +65,6 @@ const QString kNoPercent = QStringLiteral("??????????");
 constexpr std::int16_t kSecondLoopPin = 3;
 constexpr std::int16_t kPinIsSecondLoop = 3;
 constexpr std::int16_t kPv2Signal = 12;
-
 
 }  // namespace
 
@@ -208,7 +209,8 @@ void frmTempSensorTrim::Form_Load() {
 
     IOPinSettings& pin3 = ctx_.image().Values.IOChannelConfig.Pin[kSecondLoopPin - 1];
     LinkWatch watch;
-    const auto type = ReadMemoryText(ctx_, {MemArea::Config, PinAddress(kSecondLoopPin), HgsFormat::Byte}, watch);
+    const auto type =
+        ReadMemoryText(ctx_, {MemArea::Config, PinAddress(kSecondLoopPin), HgsFormat::Byte}, watch);
     busy.gauge(20);
     if (!type) {
         lblRange2->setText("???");
@@ -251,7 +253,8 @@ void frmTempSensorTrim::Form_Load() {
 void frmTempSensorTrim::showSecondLoopRange() {
     Loop2Settings& s = ctx_.live().Loop2Settings;
     LinkWatch watch;
-    if (const auto lower = ReadMemoryText(ctx_, Mem::LowerRangeValue2, watch); lower && TextToSingle(*lower)) {
+    if (const auto lower = ReadMemoryText(ctx_, Mem::LowerRangeValue2, watch);
+        lower && TextToSingle(*lower)) {
         s.LowerRangeValue2 = *TextToSingle(*lower);
     } else {
         s.UpperRangeValue2 = 0;
@@ -328,7 +331,8 @@ void frmTempSensorTrim::processValuesPass() {
     if (result != hart::SUCCESS) {
         setStatus("HART ERROR!");
         setStatus("?");
-        for (QLineEdit* b : {txtPrV[0], txtSV[0], txtFOV, txtCurrent[0], txtPercentOfRange[0]}) b->setText(kMissing);
+        for (QLineEdit* b : {txtPrV[0], txtSV[0], txtFOV, txtCurrent[0], txtPercentOfRange[0]})
+            b->setText(kMissing);
     } else {
         const QChar sep = ctx_.locale().decimalSeparator;
         const DynamicVariables& dv = ctx_.live().DynamicVariables;
@@ -337,7 +341,8 @@ void frmTempSensorTrim::processValuesPass() {
         txtFOV->setText(PatternText(dv.QVValue, u"0.##", sep) + " " + HartUnitText(dv.QVUnitsCode));
         txtCurrent[0]->setText(PatternText(dv.LoopCurrent, u"0.###", sep) + " mA");
         // A box that holds no number keeps the range value taken before.
-        for (auto [field, target] : {std::pair{txtLowRC[0], &rangeLow_}, std::pair{txtUppRC[0], &rangeHigh_}}) {
+        for (auto [field, target] :
+             {std::pair{txtLowRC[0], &rangeLow_}, std::pair{txtUppRC[0], &rangeHigh_}}) {
             try {
                 *target = ParseSingle(field->text(), QStringView(&sep, 1));
             } catch (const RuntimeError&) {
@@ -442,7 +447,8 @@ void frmTempSensorTrim::trimTemperature(std::int16_t selector) {
     setStatus("Trim action ready, check values, click 'Start' button.");
     SetBackColor(*txtStatus, FieldColour::White);
     SetBackColor(reference, FieldColour::WindowBackground);
-    for (QLineEdit* b : {txtPrV[0], txtSV[0], txtPercentOfRange[0], txtCurrent[0], txtGrams[0], txtFOV}) b->clear();
+    for (QLineEdit* b : {txtPrV[0], txtSV[0], txtPercentOfRange[0], txtCurrent[0], txtGrams[0], txtFOV})
+        b->clear();
 }
 
 void frmTempSensorTrim::cmdClose_Click() {

@@ -26,10 +26,10 @@
 namespace {
 
 constexpr platform::TextItem kTexts[] = {
-    {729, "frmTrbdTrim"},      {730, "cmdStartTrim"},     {731, "cmdRestore"},      {732, "cmdCancel"},
-    {733, "cmdClose"},         {734, "lblFuNote"},        {735, "lblMeasuredValue"}, {736, "lblOffsetCaption"},
-    {737, "lblOffsetFactory"}, {738, "lblGainCaption"},   {739, "lblGainFactory"},  {740, "lblZeroTrimming"},
-    {741, "lblSpanTrimming"},  {742, "lblClearWater"},    {743, "lblMilk"},
+    {729, "frmTrbdTrim"},      {730, "cmdStartTrim"},   {731, "cmdRestore"},       {732, "cmdCancel"},
+    {733, "cmdClose"},         {734, "lblFuNote"},      {735, "lblMeasuredValue"}, {736, "lblOffsetCaption"},
+    {737, "lblOffsetFactory"}, {738, "lblGainCaption"}, {739, "lblGainFactory"},   {740, "lblZeroTrimming"},
+    {741, "lblSpanTrimming"},  {742, "lblClearWater"},  {743, "lblMilk"},
 };
 constexpr int kFirstTrimText = 744;
 
@@ -127,13 +127,15 @@ frmTrbdTrim::frmTrbdTrim(ProgramContext& ctx) : ctx_(ctx) {
     cmdTrim = button("cmdTrim", "Sensor trim");
     cmdStart = button("cmdStart", "Start");
     cmdStop = button("cmdStop", "Stop");
-    for (QPushButton* b : {cmdReadSampleDate, cmdReadSample, cmdTrim, cmdStart, cmdStop}) b->setVisible(false);
+    for (QPushButton* b : {cmdReadSampleDate, cmdReadSample, cmdTrim, cmdStart, cmdStop})
+        b->setVisible(false);
     cmdReadSample->setEnabled(false);
     cmdTrim->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(pictures);
-    layout->addWidget(label("lblFuNote", "Note! Unit for Sensor Trim is always 'FU'   (Factory default Unit)"));
+    layout->addWidget(
+        label("lblFuNote", "Note! Unit for Sensor Trim is always 'FU'   (Factory default Unit)"));
     layout->addLayout(values);
     layout->addWidget(txtNote, 1);
     layout->addLayout(buttons);
@@ -154,7 +156,9 @@ frmTrbdTrim::frmTrbdTrim(ProgramContext& ctx) : ctx_(ctx) {
         cmdTrim->setEnabled(true);
     });
     connect(cmdTrim, &QPushButton::clicked, this, [this] {
-        setNote(" Sensor trimming is ready. Check measurement value and exit 'HOLD'- mode: click 'Start'- button. ");
+        setNote(
+            " Sensor trimming is ready. Check measurement value and exit 'HOLD'- mode: click 'Start'- "
+            "button. ");
     });
     connect(cmdStart, &QPushButton::clicked, this, [this] { setNote(" Reading measurement value..."); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { setNote(" "); });
@@ -319,8 +323,9 @@ void frmTrbdTrim::runTrim(const TrimStep& step) {
 }
 
 void frmTrbdTrim::refuse(HartResult result) {
-    const platform::MsgResult answer = ctx_.dialogs().message(
-        {TrimTexts[2], TurbidityRefusalText(result, TrimTexts[0]), platform::MsgButtons::Ok, platform::MsgIcon::None});
+    const platform::MsgResult answer =
+        ctx_.dialogs().message({TrimTexts[2], TurbidityRefusalText(result, TrimTexts[0]),
+                                platform::MsgButtons::Ok, platform::MsgIcon::None});
     KeepMsgAnswer(ctx_.state(), static_cast<int>(answer));
     SetBackColor(*txtNote, kLightRed);
     abortTrim();
@@ -351,8 +356,9 @@ void frmTrbdTrim::cmdRestore_Click() {
         return;
     }
     // A refused write is no restored trim.
-    const platform::MsgResult answer = ctx_.dialogs().message(
-        {TrimTexts[2], TurbidityRefusalText(written, TrimTexts[0]), platform::MsgButtons::Ok, platform::MsgIcon::None});
+    const platform::MsgResult answer =
+        ctx_.dialogs().message({TrimTexts[2], TurbidityRefusalText(written, TrimTexts[0]),
+                                platform::MsgButtons::Ok, platform::MsgIcon::None});
     KeepMsgAnswer(ctx_.state(), static_cast<int>(answer));
     setNote(TurbidityRefusalText(written, TrimTexts[0]));
 }

@@ -33,7 +33,8 @@ TEST(PatternText, RoundsToTheLastPlaceAndKeepsTheRequiredDigits) {
         {7.6, "0", "8"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PatternText(c.value, QString::fromLatin1(c.pattern), '.'), c.want) << c.value << " " << c.pattern;
+        EXPECT_EQ(PatternText(c.value, QString::fromLatin1(c.pattern), '.'), c.want)
+            << c.value << " " << c.pattern;
 }
 
 TEST(PatternText, UsesTheGivenSeparatorAndNamesTheSpecialValues) {

@@ -50,11 +50,11 @@ TEST(SecondLoopSource, LabelAndValueBySignal) {
         Loop2Shows shows;
     };
     const Case cases[] = {
-        {0, 12, Loop2Shows::Unchanged},     {1, 13, Loop2Shows::ProcessValue},
-        {2, 12, Loop2Shows::Loop1Percent},  {3, 8, Loop2Shows::Loop2Current},
+        {0, 12, Loop2Shows::Unchanged},        {1, 13, Loop2Shows::ProcessValue},
+        {2, 12, Loop2Shows::Loop1Percent},     {3, 8, Loop2Shows::Loop2Current},
         {4, 9, Loop2Shows::SensorTemperature}, {5, 10, Loop2Shows::Unchanged},
-        {9, 11, Loop2Shows::Unchanged},     {12, 14, Loop2Shows::Unchanged},
-        {6, -1, Loop2Shows::Unchanged},     {255, -1, Loop2Shows::Unchanged},
+        {9, 11, Loop2Shows::Unchanged},        {12, 14, Loop2Shows::Unchanged},
+        {6, -1, Loop2Shows::Unchanged},        {255, -1, Loop2Shows::Unchanged},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Loop2RangeTextIndex(c.signal), c.text) << c.signal;

@@ -179,7 +179,8 @@ TEST_F(TemperatureTrim, TheSecondLoopsLabelAndValueFollowItsSignal) {
         open();
         start();
         EXPECT_EQ(w->lblRange2->text(), label) << signal;
-        EXPECT_TRUE(w->txtPrV[1]->text().startsWith(value)) << signal << " " << w->txtPrV[1]->text().toStdString();
+        EXPECT_TRUE(w->txtPrV[1]->text().startsWith(value))
+            << signal << " " << w->txtPrV[1]->text().toStdString();
         ctx->windows().unload("frmTempSensorTrim");
     }
 }
@@ -249,7 +250,8 @@ TEST_F(TemperatureTrim, TheTrimsStopTheMonitorAndSendTheirSelectorAndReference) 
     EXPECT_TRUE(w->cmdMittaa1->isEnabled());
     EXPECT_FALSE(w->cmdStop->isEnabled());
     EXPECT_EQ(w->txtStatus->text(), "Trim action ready, check values, click 'Start' button.");
-    for (QLineEdit* b : {w->txtPrV[0], w->txtSV[0], w->txtPercentOfRange[0], w->txtCurrent[0], w->txtGrams[0], w->txtFOV})
+    for (QLineEdit* b :
+         {w->txtPrV[0], w->txtSV[0], w->txtPercentOfRange[0], w->txtCurrent[0], w->txtGrams[0], w->txtFOV})
         EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
     sim.clearLog();
     idle();

@@ -36,7 +36,8 @@ protected:
     }
     frmAlku* startCommunication() {
         QDir().mkpath(dataFolder());
-        EXPECT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
+        EXPECT_TRUE(
+            nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
             << nkSim.error();
         EXPECT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
         auto* alku = ctx->windows().show<frmAlku>();
@@ -86,7 +87,8 @@ TEST_F(SensorTrimsOnPseudoTerminal, TheSensorTemperatureTrimReachesTheMonitor) {
     trim->cmdTempSen->click();
     EXPECT_EQ(trim->txtStatus->text(), "Trim action ready, check values, click 'Start' button.");
     trim->cmdMittaa1->click();
-    for (int i = 0; i < 3 && !trim->txtSV[0]->text().startsWith("22.75"); ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 3 && !trim->txtSV[0]->text().startsWith("22.75"); ++i)
+        QCoreApplication::processEvents();
     EXPECT_TRUE(trim->txtSV[0]->text().startsWith("22.75 ")) << trim->txtSV[0]->text().toStdString();
     trim->cmdStop->click();
 }
