@@ -102,8 +102,10 @@ std::uint8_t byteOf(const TransmitterState& s, int id) {
             return s.dynamic.svUnit;
         case 55:
             return s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe);
-        default:  // 168: the PV2 recipe in use
-            return s.memory.byte(addr::kPv2RecipeArea, addr::kPv2Recipe);
+        default: {  // 168: the PV2 recipe in use, fixed or chosen by a digital input
+            const std::uint8_t control = s.memory.byte(addr::kPv2RecipeArea, addr::kPv2Recipe);
+            return control == addr::kRecipeByInput ? s.loop2.recipeByInput : control;
+        }
     }
 }
 

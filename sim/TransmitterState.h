@@ -82,6 +82,8 @@ struct SecondLoop {
     float fixedCurrent = 0.0f;
     // A transmitter without a second loop refuses command 194.
     bool present = true;
+    // The PV2 recipe in use (5 or 6) while a digital input chooses it (PV2 recipe control 64).
+    std::uint8_t recipeByInput = 5;
 };
 
 // The reference values the trims and fixed-current commands received last (0 until then).
@@ -127,6 +129,7 @@ inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 inline constexpr int kUserGainArea = 1, kUserGain = 358;      // turbidity trim, factory value 1
 inline constexpr int kUserOffsetArea = 1, kUserOffset = 362;  // turbidity trim, factory value 0
 inline constexpr int kLiveFuArea = 12, kLiveFu = 124;         // the live sensor value in FU
+inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 }  // namespace addr
 
 struct TransmitterState {

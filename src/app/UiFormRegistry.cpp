@@ -7,8 +7,10 @@
 #include "diag/frmTempSensorTrim.h"
 #include "diag/frmTrbdTrim.h"
 #include "image/frmInfo.h"
+#include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
+#include "io/frmIout2.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "shell/frmAlku.h"
@@ -51,5 +53,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
     w.registerForm("frmTrbdTrim", [&ctx] { return new frmTrbdTrim(ctx); });
     w.registerForm("frmTempSensorTrim", [&ctx] { return new frmTempSensorTrim(ctx); });
+    w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
+    w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

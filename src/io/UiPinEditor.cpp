@@ -1,6 +1,9 @@
 #include "io/UiPinEditor.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "io/frmIOsetting.h"
 #include "ui/UiFieldColours.h"
@@ -22,4 +25,28 @@ void ShowFileNote(QLabel& note, const QString& fileName) {
 void ShowTransferNote(QLabel& note, HartResult result, const QString& success) {
     SetEditorNote(note, result == hart::SUCCESS ? success : "Error no. " + QString::number(result),
                   FieldColour::ButtonFace);
+}
+
+EditorFoot AddEditorFoot(QWidget& window, QVBoxLayout& column, const EditorFootCaptions& captions,
+                         const std::function<void()>& upload, const std::function<void()>& download,
+                         const std::function<void()>& openFile, const std::function<void()>& close) {
+    const auto button = [&window](const char* name, const char* caption, const std::function<void()>& click) {
+        auto* b = new QPushButton(caption, &window);
+        b->setObjectName(name);
+        QObject::connect(b, &QPushButton::clicked, &window, [click] { click(); });
+        return b;
+    };
+    EditorFoot foot{button("cmdUpload", captions.upload, upload),
+                    button("cmdDownload", captions.download, download),
+                    button("cmdOpenFile", captions.openFile, openFile), button("cmdClose", "&Close", close),
+                    new QLabel(&window)};
+    foot.LblNote->setObjectName("LblNote");
+    foot.LblNote->setFrameShape(QFrame::Panel);
+    foot.LblNote->setFrameShadow(QFrame::Sunken);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {foot.cmdUpload, foot.cmdDownload, foot.cmdOpenFile, foot.cmdClose})
+        buttons->addWidget(b);
+    column.addLayout(buttons);
+    column.addWidget(foot.LblNote);
+    return foot;
 }

@@ -2,10 +2,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "link/HartResult.h"
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
 class ProgramContext;
 
 // What the pin editors share on the window side: whether they show a configuration file, and
@@ -22,3 +26,16 @@ void ShowFileNote(QLabel& note, const QString& fileName);
 // The note after a transfer, on the button face: `success`, or "Error no. " and the result of
 // the first failed exchange.
 void ShowTransferNote(QLabel& note, HartResult result, const QString& success);
+
+// The foot every pin editor has: Upload, Download, Open and Close in a row, the note line below.
+struct EditorFoot {
+    QPushButton *cmdUpload, *cmdDownload, *cmdOpenFile, *cmdClose;
+    QLabel* LblNote;
+};
+struct EditorFootCaptions {
+    const char *upload, *download, *openFile;
+};
+// Adds the foot to `column` of `window`; each button's click runs its handler.
+EditorFoot AddEditorFoot(QWidget& window, QVBoxLayout& column, const EditorFootCaptions& captions,
+                         const std::function<void()>& upload, const std::function<void()>& download,
+                         const std::function<void()>& openFile, const std::function<void()>& close);

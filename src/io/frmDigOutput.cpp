@@ -181,20 +181,19 @@ void frmDigOutput::build() {
     grid->addWidget(fraStatus12, kFieldsRow, 0, 1, 2);
     grid->addWidget(buildFlushing(), kFieldsRow, 0, 2, 2);
 
-    cmdUpload = Named(new QPushButton("Upload settings from the transmitter", this), "cmdUpload");
-    cmdDownload = Named(new QPushButton("Download settings  to the transmitter", this), "cmdDownload");
-    cmdOpenFile = Named(new QPushButton("Open settings from file", this), "cmdOpenFile");
-    cmdClose = Named(new QPushButton("&Close", this), "cmdClose");
-    LblNote = Named(new QLabel(this), "LblNote");
-    LblNote->setFrameShape(QFrame::Panel);
-    LblNote->setFrameShadow(QFrame::Sunken);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdUpload, cmdDownload, cmdOpenFile, cmdClose}) buttons->addWidget(b);
     auto* column = new QVBoxLayout(this);
     column->addWidget(fraDOut[0], 1);
-    column->addLayout(buttons);
-    column->addWidget(LblNote);
+    const EditorFoot foot = AddEditorFoot(
+        *this, *column,
+        {"Upload settings from the transmitter", "Download settings  to the transmitter",
+         "Open settings from file"},
+        [this] { cmdUpload_Click(); }, [this] { cmdDownload_Click(); }, [this] { cmdOpenFile_Click(); },
+        [this] { ctx_.windows().unload("frmDigOutput"); });
+    cmdUpload = foot.cmdUpload;
+    cmdDownload = foot.cmdDownload;
+    cmdOpenFile = foot.cmdOpenFile;
+    cmdClose = foot.cmdClose;
+    LblNote = foot.LblNote;
 }
 
 QWidget* frmDigOutput::buildRange() {
@@ -393,10 +392,6 @@ void frmDigOutput::connectHandlers() {
                                                          {txtNkIO1OffDelay, txtNkIO1OffDelay2}};
     for (const auto& [plain, twin] : mirrors)
         connect(plain, &QLineEdit::textChanged, twin, &QLineEdit::setText);
-    connect(cmdUpload, &QPushButton::clicked, this, [this] { cmdUpload_Click(); });
-    connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
-    connect(cmdOpenFile, &QPushButton::clicked, this, [this] { cmdOpenFile_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { ctx_.windows().unload("frmDigOutput"); });
 }
 
 // ---- Language and captions ------------------------------------------------------------------

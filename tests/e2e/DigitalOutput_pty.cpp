@@ -4,49 +4,22 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <string>
 
-#include "TestPaths.h"
+#include "e2e/PinWindowsOnPty.h"
 #include "io/frmDigOutput.h"
-#include "io/frmIOsetting.h"
 #include "link/HgsFormat.h"
-#include "link/clsComm.h"
-#include "program/StartupFiles.h"
-#include "shell/frmAlku.h"
-#include "sim/NkSimProcess.h"
-#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 8;
 constexpr int kPin1 = 758;
 
-class DigitalOutputOnPseudoTerminal : public testkit::KalventoTest {
-protected:
-    QString read(int address, std::int16_t format) {
-        std::int32_t at = address;
-        QString value;
-        EXPECT_EQ(ctx->comm().haHGSData(0, 3, at, value, format), 0);
-        return value;
-    }
-
-    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
-};
+class DigitalOutputOnPseudoTerminal : public e2etest::PinWindowsOnPseudoTerminal {};
 
 TEST_F(DigitalOutputOnPseudoTerminal, Pin1BecomesAHighLimitOutput) {
-    QDir().mkpath(dataFolder());
-    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
-        << nkSim.error();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
-
-    alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
-    auto* pins = ctx->windows().find<frmIOsetting>();
+    auto* pins = openPinSelection(kPort);
     ASSERT_NE(pins, nullptr);
     ASSERT_EQ(pins->cmbPin1->currentIndex(), 2);  // the simulator's pin 1 is a digital output
     pins->cmdSetPar1->click();

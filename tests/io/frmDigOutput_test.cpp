@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "TestPaths.h"
+#include "io/IOWindowTest.h"
 #include "io/frmDigOutput.h"
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
@@ -78,29 +79,8 @@ protected:
     QString note() const { return window->LblNote->text(); }
 
     // The accepted memory requests: "r3:787" a read, "w3:787=15" a write with its value.
-    QStringList memoryLog() const {
-        QStringList out;
-        for (const auto& r : sim.requests()) {
-            if (!r.accepted() || (r.command() != 150 && r.command() != 151)) continue;
-            const QString at = QString("%1:%2").arg(r.area()).arg(r.address());
-            if (r.command() == 151) {
-                out << "r" + at;
-                continue;
-            }
-            const std::vector<std::uint8_t> d = r.written();
-            QString value;
-            if (d.size() == 1) value = QString::number(d[0]);
-            if (d.size() == 2) value = QString::number(std::int16_t(d[0] | (d[1] << 8)));
-            if (d.size() == 4) {
-                float f;
-                std::memcpy(&f, d.data(), 4);
-                value = QString::number(f);
-            }
-            out << "w" + at + "=" + value;
-        }
-        return out;
-    }
-    QStringList writes() const { return memoryLog().filter(QRegularExpression("^w")); }
+    QStringList memoryLog() const { return iotest::MemoryLog(sim); }
+    QStringList writes() const { return iotest::Writes(sim); }
 
     IOPinSettings& livePin() { return ctx->image().Values.IOChannelConfig.Pin[1]; }
 
@@ -516,19 +496,8 @@ class FileDisplay : public DigitalOutput {
 protected:
     // The point-separator configuration file with `replace` applied, chosen with the open button.
     void openFile(const QList<std::pair<QByteArray, QByteArray>>& replace) {
-        QFile fixture(QString(TEST_FIXTURES_DIR) + "/config/nk_point.cfg");
-        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        QByteArray bytes = fixture.readAll();
-        for (const auto& [from, to] : replace) {
-            ASSERT_TRUE(bytes.contains(from)) << from.toStdString();
-            bytes.replace(from, to);
-        }
-        QDir().mkpath(dataFolder() + "/condata");
         const QString path = dataFolder() + "/condata/do.cfg";
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        iotest::WriteConfigCopy(path, replace);
         dialogs->expectOpenFile(path);
         press("cmdOpenFile");
     }

@@ -57,8 +57,8 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1",
                              "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
-                             "frmDiag", "frmDiagnostics", "frmDigOutput", "frmTrbdTrim",
-                             "frmTempSensorTrim"}) {
+                             "frmDiag", "frmDiagnostics", "frmDigOutput", "frmDigInput", "frmIout2",
+                             "frmTrbdTrim", "frmTempSensorTrim"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);
