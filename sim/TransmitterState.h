@@ -80,6 +80,8 @@ struct SecondLoop {
     float current = 4.0f;
     float percent = 0.0f;
     float fixedCurrent = 0.0f;
+    // A transmitter without a second loop refuses command 194.
+    bool present = true;
     // The PV2 recipe in use (5 or 6) while a digital input chooses it (PV2 recipe control 64).
     std::uint8_t recipeByInput = 5;
 };
@@ -131,6 +133,9 @@ inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 inline constexpr int kStatesArea = 12, kDigitalInputs = 180, kRelays = 181;
 inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
+inline constexpr int kUserGainArea = 1, kUserGain = 358;      // turbidity trim, factory value 1
+inline constexpr int kUserOffsetArea = 1, kUserOffset = 362;  // turbidity trim, factory value 0
+inline constexpr int kLiveFuArea = 12, kLiveFu = 124;         // the live sensor value in FU
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 }  // namespace addr
 
@@ -192,6 +197,9 @@ struct TransmitterState {
     void setFirmwareDate(std::int32_t yyyymmdd);
     // The transmitter's own device-specific layouts (the maker's and NORLAN's codes).
     bool makersLayout() const;
+    // Command 141: the sensor temperature (selector 1, SV) or the housing temperature (3, QV)
+    // reads `reference` from now on, scripted values included.
+    void trimTemperature(std::uint8_t selector, float reference);
     // The values for the next command-3 answer: the next scripted ones when a script is set.
     const DynamicValues& nextDynamic();
     // The values for the next command-198 answer.

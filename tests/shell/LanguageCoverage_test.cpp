@@ -58,7 +58,8 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
                              "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
                              "frmDiag", "frmDiagnostics", "frmDigOutput", "frmDigInput", "frmIout2",
-                             "frmSysConfig", "frmTrbdConf", "frmUserfunc"}) {
+                             "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmTrbdTrim",
+                             "frmTempSensorTrim"}) {
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);
