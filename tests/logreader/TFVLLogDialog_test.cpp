@@ -26,6 +26,7 @@
 #include "logreader/LinkThread.h"
 #include "logreader/LogListModel.h"
 #include "logreader/TFVLApp.h"
+#include "logreader/TFVLScopeDialog.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
@@ -607,6 +608,33 @@ TEST_F(LogPage, TheLinkThreadRunsTheWorkOfOtherParts) {
     page().ThreadWork.RunFirmwareUpdate = [&] { ++updates; };
     Carry(word::kFirmwareUpdate);
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(LogPage, AfterAReadThePreviewListsTheItemsFittedToTheLog) {
+    FillMainRoadLog(log());
+    ConnectToTransmitter();
+    click("12308");
+    click("12318");
+    ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0 && Link().RequestedStart > 0; }));
+    Tick();
+    control<QTabWidget>("11001").setCurrentIndex(1);
+    ASSERT_EQ(main().CurrentTab(), 1);
+    TFVLScopeDialog& scope = *main().ScopeDialog;
+    scope.RefreshDiagramPage();
+    EXPECT_EQ(control<QCheckBox>("13100").text(), "PV");
+    EXPECT_TRUE(control<QCheckBox>("13100").isEnabled());
+    EXPECT_EQ(control<QLineEdit>("13300").text(), "0.000000");
+    EXPECT_EQ(control<QLineEdit>("13400").text(), "100.000000");
+    EXPECT_FALSE(control<QCheckBox>("13101").isEnabled()) << "one item, one row";
+    // The log spans from the first filler event to the connect's own event, newest at the right.
+    const long n = page().Rows.RecordCount();
+    LogFrame last;
+    ASSERT_TRUE(page().Rows.Store().GetRecord(n - 1, last));
+    EXPECT_EQ(scope.View.WindowStart + WindowLength(scope.View.TimeScaleIndex), RecordTimeKey(last));
+    EXPECT_EQ(control<QComboBox>("13008").currentIndex(), scope.View.TimeScaleIndex);
+    // The log page drives the diagram's Track and Online controls.
+    EXPECT_TRUE(control<QPushButton>("13017").isEnabled());
+    EXPECT_FALSE(control<QCheckBox>("13016").isEnabled());
 }
 
 }  // namespace
