@@ -28,7 +28,8 @@ struct ListRowText {
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, DecodedRecord& out);
 // List mode; also adds the clock anchor of an RTC or Boot event.
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, ListRowText& out, bool labSample);
-// Export mode: the line without its end, numbers with `decimalSeparator`.
+// Export mode: the line without its end, numbers with `decimalSeparator`; a data line has one cell
+// for each of the state's ExportColumns.
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, std::string& line, char decimalSeparator,
                   bool labSample);
 

@@ -13,6 +13,7 @@
 #include "logreader/FerveloContext.h"
 #include "logreader/MainDialogTexts.h"
 #include "logreader/TFVLLogDialog.h"
+#include "logreader/TFVLLogFiles.h"
 #include "logreader/TFVLScopeDialog.h"
 #include "logreader/TFVLStartupWindow.h"
 #include "logreader/TProjectRCVersion.h"
@@ -49,6 +50,7 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     StatusText->setGeometry(du.rect(16, 374, 48, 8));
     StatusText->raise();
     LogDialog = new TFVLLogDialog(*this, ctx_);
+    new TFVLLogFiles(*LogDialog, *this, ctx_);  // a child of the page
     LogDialog->hide();
     LogPage = LogDialog;
     logPageStatus_ = LogDialog;

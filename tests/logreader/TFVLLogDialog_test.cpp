@@ -451,9 +451,10 @@ TEST_F(LogPageWithServiceButtons, FileMenuListsItsEntriesAndHandsTheChoiceOn) {
     const QPushButton& file = control<QPushButton>("12316");
     EXPECT_EQ(dialogs->menus()[0].at, file.mapToGlobal(QPoint(file.width() / 10, file.height() * 3 / 4)));
     dialogs->expectMenu(logcmd::kSpecialFunction).expectMenu(std::nullopt).expectMenu(logcmd::kExportEvents);
+    dialogs->expectSaveFile(std::nullopt);
     click("12316");
     click("12316");
-    click("12316");  // nothing handles this one yet
+    click("12316");  // the export's own handler: its save dialog, cancelled
     EXPECT_THAT(chosen, ElementsAre(logcmd::kOpenLogFile, logcmd::kSpecialFunction));
 
     // The raw read, from the menu or the small button, once connected.
