@@ -322,13 +322,10 @@ TEST_F(LogPage, TheDiagramTabIsRefusedDuringAReadAndAllowedOnline) {
     EXPECT_EQ(main().CurrentTab(), 1);
 }
 
-// The enable table, state by state. The diagram page's Track box and Online button stand in
-// here until that page is built.
+// The enable table, state by state, with the diagram page's Track box and Online button.
 TEST_F(LogPage, ControlsFollowTheState) {
-    auto* track = new QCheckBox(main().ScopePage);
-    track->setObjectName("13016");
-    auto* online = new QPushButton(main().ScopePage);
-    online->setObjectName("13017");
+    auto* track = &control<QCheckBox>("13016");
+    auto* online = &control<QPushButton>("13017");
     const char* const ids[] = {"12303", "12304", "12307", "12317", "12316", "12318", "12319",
                                "12320", "12321", "12335", "12323", "13016", "13017"};
     struct Row {
