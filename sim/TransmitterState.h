@@ -112,6 +112,8 @@ struct RecipeCalibration {
 };
 
 // Command 198's states: digital inputs 1 to 3, outputs 1 to 3; the active recipe is 12:182.
+// The same states read as bits 0 to 2 of 12:180 (inputs) and 12:181 (relays); a relay test mode
+// with bit 7 set (13:75) forces the relays to its low three bits, 0 returns them.
 struct DigitalStates {
     std::array<std::uint8_t, 3> inputs{};
     std::array<std::uint8_t, 3> outputs{};
@@ -125,6 +127,9 @@ inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
+inline constexpr int kInputStatesArea = 12, kInputStates = 180;
+inline constexpr int kRelayStatesArea = 12, kRelayStates = 181;
+inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
 }  // namespace addr
 
 struct TransmitterState {

@@ -23,6 +23,15 @@ protected:
     // Starts nk-sim on COM `port`, starts communication from the start window and opens the
     // pin-selection window with its button; the window, or null after a failed assertion.
     frmIOsetting* openPinSelection(int port) {
+        frmAlku* alku = startCommunication(port);
+        if (!alku) return nullptr;
+        alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
+        return ctx->windows().find<frmIOsetting>();
+    }
+
+    // Starts nk-sim on COM `port` and communication from the start window; the start window, or
+    // null when the simulator did not start.
+    frmAlku* startCommunication(int port) {
         QDir().mkpath(dataFolder());
         const bool started =
             nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(port)});
@@ -32,8 +41,7 @@ protected:
         auto* alku = ctx->windows().show<frmAlku>();
         alku->findChild<QPushButton*>("cmdLe_Smart")->click();
         EXPECT_EQ(alku->startStatus().IdentStatus, "ok");
-        alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
-        return ctx->windows().find<frmIOsetting>();
+        return alku;
     }
 
     // A value of memory area 3 as the link's value text.
