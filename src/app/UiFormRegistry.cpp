@@ -1,5 +1,7 @@
 #include "app/UiFormRegistry.h"
 
+#include "configwin/frmSysConfig.h"
+#include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
@@ -13,6 +15,7 @@
 #include "monitor/frmDigIOmonitor.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
+#include "recipe/frmUserfunc.h"
 #include "shell/frmAlku.h"
 #include "shell/frmConnCabels.h"
 #include "shell/frmConnection1.h"
@@ -55,5 +58,8 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmRemoteIO", [&ctx] { return new frmRemoteIO(ctx); });
     w.registerForm("frmDigIOmonitor", [&ctx] { return new frmDigIOmonitor(ctx); });
+    w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
+    w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
+    w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });
     ctx.setLinkEvents(std::make_unique<ShellLinkEvents>(ctx));
 }

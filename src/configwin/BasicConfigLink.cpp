@@ -1,6 +1,6 @@
 #include "configwin/BasicConfigLink.h"
 
-#include "common/NumberText.h"
+#include "configwin/SystemSettings.h"
 #include "image/DeviceExchange.h"
 #include "link/LinkWatch.h"
 #include "link/MemoryMap.h"
@@ -58,11 +58,7 @@ std::optional<int> ReadAveraging(ProgramContext& ctx) {
 void ReadAveragingAndLed(ProgramContext& ctx) {
     ReadOutValues& values = ctx.image().Values;
     if (const auto cycles = ReadAveraging(ctx)) values.MeasCycles = std::int16_t(*cycles);
-    const auto led = Read(ctx, Mem::LedCurrent);
-    const std::optional<float> percent = led ? TextToSingle(*led) : std::nullopt;
-    // A value no 16-bit percent can hold is taken as a failed read.
-    if (percent && *percent > -32768.5f && *percent < 32767.5f)
-        values.LedCurrent = RoundToInteger<std::int16_t>(double(*percent));
+    if (const std::optional<std::int16_t> percent = ReadLedCurrentPercent(ctx)) values.LedCurrent = *percent;
 }
 
 HartResult WriteAveraging(ProgramContext& ctx, std::int16_t measCycles) {

@@ -16,6 +16,7 @@
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
@@ -59,18 +60,8 @@ constexpr const char* kLedProtectNote = "No access to transmitter. Write protect
 constexpr std::int16_t kCelsius = 32, kFahrenheit = 33;
 constexpr int kYearMin = 1900, kYearMax = 2155;
 
-// A list's entries, none selected (as the list shows them before the window selects one).
-void Fill(QComboBox& list, const QStringList& entries) {
-    const QSignalBlocker quiet(list);
-    list.clear();
-    list.addItems(entries);
-    list.setCurrentIndex(-1);
-}
-
-// Selects entry `index`; an index the list lacks leaves it without a selection.
-void Select(QComboBox& list, int index) {
-    list.setCurrentIndex(index >= 0 && index < list.count() ? index : -1);
-}
+const auto& Fill = FillList;
+const auto& Select = SelectEntry;
 
 QStringList AverageEntries(bool withBlank, int count) {
     QStringList entries;
@@ -428,11 +419,8 @@ frmWait& frmUniConfig::busyWindow() {
 }
 
 frmWait& frmUniConfig::showBusyWindow() {
-    frmWait& wait = busyWindow();
-    wait.setSendArrow(false);
-    wait.setReceiveArrow(false);
-    wait.show();
-    return wait;
+    ShowBusyWindow(ctx_.windows());
+    return busyWindow();
 }
 
 void frmUniConfig::busyStep(int& counter, int steps) {
@@ -444,11 +432,7 @@ void frmUniConfig::busyStep(int& counter, int steps) {
 }
 
 void frmUniConfig::hideBusyWindow() {
-    if (frmWait* wait = ctx_.windows().find<frmWait>()) {
-        wait->setReceiveArrow(false);
-        wait->hide();
-        wait->setGauge(0);
-    }
+    HideBusyWindow(ctx_.windows());
 }
 
 HartResult frmUniConfig::readPrimaryOutput() {

@@ -42,18 +42,3 @@ void ConvertIniValue(IniAccess& ini, QChar decimalSeparator);
 // 13 type mismatch), raised to the caller; CfgFileValues then keeps what it held, since the file
 // is read into a scratch record first.
 void ReadConfigFile(ProgramContext& ctx);
-
-// The file part of every save action: create the configuration folder when it is missing, let
-// the user choose the file, read the transmitter out completely, write the file unless the
-// read-out lost the link.
-struct ConfigSaveResult {
-    enum class Outcome {
-        Saved,
-        Cancelled,        // no file chosen; nothing read or written
-        ReadOutLostLink,  // the transmitter stopped answering during the read-out: nothing written
-        WriteFailed,      // the file could not be written (`error` says why); an older one is kept
-    };
-    Outcome outcome = Outcome::Saved;
-    QString error;
-};
-ConfigSaveResult SaveConfigFile(ProgramContext& ctx, BusySteps& busy);

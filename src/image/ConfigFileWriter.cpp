@@ -1,14 +1,9 @@
-#include <QDir>
-#include <QFileInfo>
-
 #include "common/NumberText.h"
 #include "image/ConfigFile.h"
-#include "image/ReadOut.h"
 #include "platform/Ansi.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "program/ProgramContext.h"
-#include "program/StartupFiles.h"
 #include "ui/BusySteps.h"
 
 namespace {
@@ -222,30 +217,4 @@ bool WriteConfigFile(ProgramContext& ctx, BusySteps& busy, QString* error) {
     const bool written = platform::WriteFileAtomically(image.ConfigFileName, file.toBytes(), error);
     busy.hideAfterWrite();
     return written;
-}
-
-ConfigSaveResult SaveConfigFile(ProgramContext& ctx, BusySteps& busy) {
-    AppPaths& paths = ctx.state().AppPaths;
-    if (!paths.ConfigDir.isEmpty() && !QDir().mkpath(paths.ConfigDir)) {
-        ctx.dialogs().message({"Kalvento", "Error in creating to directory !"});
-    }
-    platform::FileDialog dialog;
-    dialog.folder = paths.ConfigDir.isEmpty() ? QDir::homePath() : paths.ConfigDir;
-    dialog.filter = "Save Config: (*.cfg)";
-    const std::optional<QString> chosen = ctx.dialogs().saveFile(dialog);
-    if (!chosen || chosen->trimmed().isEmpty()) return {ConfigSaveResult::Outcome::Cancelled, {}};
-
-    ctx.image().ConfigFileName = *chosen;
-    paths.ConfigDir = QFileInfo(*chosen).absolutePath();
-    SaveDefaultDirs(ctx.services().dataFolder, paths);
-
-    // Values the read-out could not read are the previous transmitter's or marks: such a file
-    // would pass for this transmitter's configuration, so none is written and an older one stays.
-    if (ReadAllFromDevice(ctx, busy).linkFailed) {
-        busy.hideAfterWrite();
-        return {ConfigSaveResult::Outcome::ReadOutLostLink, {}};
-    }
-    QString error;
-    if (!WriteConfigFile(ctx, busy, &error)) return {ConfigSaveResult::Outcome::WriteFailed, error};
-    return {ConfigSaveResult::Outcome::Saved, {}};
 }

@@ -6,8 +6,3 @@ ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx) {
     UiBusySteps busy(ctx);
     return ReadAllFromDevice(ctx, busy);
 }
-
-ConfigSaveResult SaveConfigFile(ProgramContext& ctx) {
-    UiBusySteps busy(ctx);
-    return SaveConfigFile(ctx, busy);
-}

@@ -11,9 +11,9 @@ namespace {
 class KeyFilter : public QObject {
 public:
     KeyFilter(QLineEdit& edit, KeyRule rule, const ProgramState& state, std::function<void()> onKey,
-              int* pasteMarker)
+              int* pasteMarker, bool keysKeepMarker)
         : QObject(&edit), edit_(edit), rule_(rule), state_(state), onKey_(std::move(onKey)),
-          pasteMarker_(pasteMarker) {}
+          pasteMarker_(pasteMarker), keysKeepMarker_(keysKeepMarker) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -22,7 +22,7 @@ protected:
         const int code = CharacterCode(*key);
         // Keys that type no character (arrows, Delete, function keys) are not filtered.
         if (code < 0) return false;
-        if (pasteMarker_ && rule_ == KeyRule::CheckNumKeyClear) *pasteMarker_ = 0;
+        if (pasteMarker_ && !keysKeepMarker_ && rule_ == KeyRule::CheckNumKeyClear) *pasteMarker_ = 0;
         const KeyOutcome out = FilterKey(rule_, code, state_.DecimalMode);
         if (out.clearField) edit_.clear();
         if (out.pasteMarked && pasteMarker_) *pasteMarker_ = 255;
@@ -56,15 +56,16 @@ private:
     const ProgramState& state_;
     std::function<void()> onKey_;
     int* pasteMarker_;
+    bool keysKeepMarker_;
 };
 
 }  // namespace
 
 void InstallKeyFilter(QWidget& field, KeyRule rule, const ProgramState& state, std::function<void()> onKey,
-                      int* pasteMarker) {
+                      int* pasteMarker, bool keysKeepMarker) {
     QLineEdit* edit = qobject_cast<QLineEdit*>(&field);
     if (!edit)
         if (auto* combo = qobject_cast<QComboBox*>(&field)) edit = combo->lineEdit();
     if (!edit) return;
-    edit->installEventFilter(new KeyFilter(*edit, rule, state, std::move(onKey), pasteMarker));
+    edit->installEventFilter(new KeyFilter(*edit, rule, state, std::move(onKey), pasteMarker, keysKeepMarker));
 }

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "e2e/PinWindowsOnPty.h"
+#include "e2e/StartedOnPseudoTerminal.h"
 #include "io/frmDigOutput.h"
 #include "io/frmRemoteIO.h"
 #include "link/HgsFormat.h"
@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kMonitorPort = 10;
-constexpr int kRemotePort = 11;
+constexpr int kMonitorPort = 12;
+constexpr int kRemotePort = 13;
 
-class IOMonitorOnPseudoTerminal : public e2etest::PinWindowsOnPseudoTerminal {
+class IOMonitorOnPseudoTerminal : public e2etest::StartedOnPseudoTerminal {
 protected:
     QString readLive(int area, int address) {
         std::int32_t at = address;
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(IOMonitorOnPseudoTerminal, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClose) {
-    frmAlku* alku = startCommunication(kMonitorPort);
+    frmAlku* alku = start(kMonitorPort);
     ASSERT_NE(alku, nullptr);
     alku->cmdIOMonitor->click();
     auto* monitor = ctx->windows().find<frmDigIOmonitor>();
@@ -53,7 +53,7 @@ TEST_F(IOMonitorOnPseudoTerminal, TheMonitorForcesRelayThreeAndGivesTheRelaysBac
 }
 
 TEST_F(IOMonitorOnPseudoTerminal, TheRemoteDisplaysTerminalThirteenOpensPinTwosOutputEditor) {
-    frmAlku* alku = startCommunication(kRemotePort);
+    frmAlku* alku = start(kRemotePort);
     ASSERT_NE(alku, nullptr);
     alku->Command3->click();
     auto* remote = ctx->windows().find<frmRemoteIO>();

@@ -3,29 +3,18 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestPaths.h"
 #include "common/RuntimeError.h"
 #include "image/ConfigFile.h"
 #include "image/ReadOut.h"
+#include "image/FileBytes.h"
 #include "image/ReadOutFixture.h"
 #include "platform/Ansi.h"
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QString Fixture(const char* name) {
-    return QString(TEST_FIXTURES_DIR) + "/config/" + name;
-}
+using imagetest::Fixture;
+using imagetest::ReadBytes;
+using imagetest::WriteBytes;
 
 class ConfigFileTest : public imagetest::ReadOutFixture {
 protected:
@@ -285,39 +274,6 @@ TEST_F(ConfigFileTest, ALongValueIsCutTo254Characters) {
     bytes.replace("Units2=mA", "Units2=" + QByteArray(300, 'x'));
     readFile(bytes);
     EXPECT_EQ(image().CfgFileValues.Units2, QString(254, 'x'));
-}
-
-TEST_F(ConfigFileTest, ASaveChoosesTheFileReadsTheTransmitterAndWrites) {
-    ctx->state().AppPaths.ConfigDir = dataFolder() + "/condata";
-    const QString path = dataFolder() + "/condata/saved.cfg";
-    dialogs->expectSaveFile(path);
-    const ConfigSaveResult r = SaveConfigFile(*ctx, busy);
-    EXPECT_EQ(r.outcome, ConfigSaveResult::Outcome::Saved);
-    EXPECT_EQ(ReadBytes(path), ReadBytes(Fixture("nk_point.cfg")));
-    EXPECT_EQ(ctx->state().AppPaths.ConfigDir, dataFolder() + "/condata");
-    EXPECT_TRUE(ReadBytes(dataFolder() + "/NK_defdir.txt").contains("condata"));
-}
-
-TEST_F(ConfigFileTest, ASaveThatLostTheTransmitterOrCouldNotWriteSaysSo) {
-    const QString older = dataFolder() + "/lost.cfg";
-    WriteBytes(older, "[Meas_Config_Data]\r\nTag=OLDER\r\n");
-    dialogs->expectSaveFile(older);
-    sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(180));
-    EXPECT_EQ(SaveConfigFile(*ctx, busy).outcome, ConfigSaveResult::Outcome::ReadOutLostLink);
-    EXPECT_EQ(ReadBytes(older), "[Meas_Config_Data]\r\nTag=OLDER\r\n");
-    EXPECT_EQ(busy.events.last(), "write done");  // the busy window is gone all the same
-    dialogs->expectSaveFile(dataFolder() + "/lost-new.cfg");
-    EXPECT_EQ(SaveConfigFile(*ctx, busy).outcome, ConfigSaveResult::Outcome::ReadOutLostLink);
-    EXPECT_FALSE(QFile::exists(dataFolder() + "/lost-new.cfg"));
-    sim.clearFaults();
-
-    dialogs->expectSaveFile(dataFolder() + "/no such folder/x.cfg");
-    const ConfigSaveResult failed = SaveConfigFile(*ctx, busy);
-    EXPECT_EQ(failed.outcome, ConfigSaveResult::Outcome::WriteFailed);
-    EXPECT_FALSE(failed.error.isEmpty());
-
-    dialogs->expectSaveFile(std::nullopt);
-    EXPECT_EQ(SaveConfigFile(*ctx, busy).outcome, ConfigSaveResult::Outcome::Cancelled);
 }
 
 }  // namespace

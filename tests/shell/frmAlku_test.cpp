@@ -294,8 +294,10 @@ TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     press("Command3");
     EXPECT_EQ(ctx->state().IOVariant, 2);
     EXPECT_TRUE(ctx->windows().isLoaded("frmRemoteIO"));
-    press("Test");  // no configuration menu in this build: nothing happens
-    EXPECT_FALSE(ctx->windows().isLoaded("frmTrbdConf"));
+    press("Test");
+    EXPECT_TRUE(ctx->windows().isLoaded("frmTrbdConf"));
+    press("testTrim");  // no turbidity trim window in this build: nothing happens
+    EXPECT_FALSE(ctx->windows().isLoaded("frmTrbdTrim"));
 }
 
 TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow) {

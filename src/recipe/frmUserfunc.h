@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/TextBlock.h"
+#include "platform/WindowRegistry.h"
+
+class ProgramContext;
+
+// The recipe window: edits one recipe of the first loop (PV, recipes 1 to 4) or of the second
+// loop (PV2, recipes 5 and 6) at a time, as a linear range, a table of 2 to 16 points, or from
+// one reference value; holds the lab samples' view of consistency transmitters. The window
+// holds the controls and the state its work shares; the work itself (table, curve, upload,
+// download, samples) lives in files of its own.
+class frmUserfunc : public platform::Form {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 16;     // rows of the point table
+    static constexpr int kSamples = 10;  // rows of the sample view: H2O, then samples 1 to 9
+
+    explicit frmUserfunc(ProgramContext& ctx);
+    ~frmUserfunc() override;
+
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+    void DispLang();
+    static std::span<const platform::TextItem> TextBlock();
+    // Called after a configuration file was read; the window shows nothing of it at once.
+    void DispReadFile() {}
+    // The editing controls, disabled while the sample history is shown.
+    void LockCalibControls();
+    void UnlockCalibControls();
+    // Empties the sixteen rows (measured, display and output texts) and paints them grey.
+    void ClearCalibTable();
+
+    // ---- the work of the window, in the files that build it -------------------------------
+    // Shows the shared user curve (CalibCurvePoints, CalibCurve) in the table.
+    void Userdisp();
+    // The recipe choice: sets the transmitter's recipe control and uploads the shown recipe.
+    void cmbRecipeControl_Click();
+    // Keeps a copy of the uploaded recipe, for the curve of the recipe in use.
+    void CopyCurrentCalibParameters();
+    // The output bars of consistency recipes.
+    void ShowOutputBarsFrame();
+    void DrawOutputBars();
+    void cmdAccept_Click();
+    void cmdWriteTr_Click();
+    void cmdTest_Click();
+    void mnuViewAndEditSamples_Click();
+    void mnuDisplayMode2List_Click(int index);
+
+    void cmdOpen_Click();
+    void cmdSave_Click();
+    void cmdClose_Click();
+
+    // ---- state -----------------------------------------------------------------------------
+    std::uint8_t ActiveRecipe = 0;        // the recipe the transmitter reports active
+    std::uint8_t ShownRecipe = 0;         // the recipe shown and written, 1 to 6
+    std::uint8_t ShownRecipeTF = 0;       // transfer function of the last upload: 0, 4 or 5
+    std::int16_t Measuring = 0;           // -1 while a measuring loop runs
+    std::int16_t TestRunning = 0;         // -1 while the test loop runs
+    std::int16_t CalcError = 0;           // -1 after drawing the curve failed
+    int PasteFlag = 0;                    // 255 after Ctrl+V in a number box until the paste is a number
+    std::int16_t DisplayModeAllowed = 0;  // -1 when the load enabled the display-mode menu
+    QString MemValueText;
+    QString RecipeWord;
+    std::array<QString, 4> CalModeText;
+    std::array<QString, 2> TestCaption;
+    std::array<QString, 13> SampleNameText;
+    QString DeleteSampleQuestion, DeleteSampleTitle, SampleViewRecipeWord;
+
+    // ---- controls --------------------------------------------------------------------------
+    QMenuBar* menuBar = nullptr;
+    QMenu *mnuMenu = nullptr, *mnuDisplayMode2 = nullptr;
+    QAction *mnuApply = nullptr, *mnuDownload = nullptr, *mnuTest = nullptr, *mnuExit = nullptr;
+    QAction *mnuLine1 = nullptr, *mnuLine2 = nullptr, *mnuLine4 = nullptr;
+    std::array<QAction*, 5> mnuDisplayMode2List{};  // 1 to 4
+    QAction* mnuViewAndEditSamples = nullptr;
+
+    // The point table.
+    std::array<QLineEdit*, kRows> txtCons{}, txtOffset{}, txtOut{};
+    std::array<QPushButton*, kRows> cmdMeasure{}, cmdDel{};
+    std::array<QLabel*, 44> lblCap{};
+    std::array<QRadioButton*, 2> Option1{};
+    QComboBox *cmbPoints = nullptr, *cmbCalMode = nullptr, *cmbLinFunc = nullptr, *cmbUnits = nullptr;
+    QComboBox *cmbUnits_Linear = nullptr, *cmbRecipeControl = nullptr;
+    QLineEdit *txtNote = nullptr, *txtPreUnit = nullptr, *txtmA = nullptr, *txtUserUnit = nullptr;
+    std::array<QLineEdit*, 4> txtOffsUnit{};
+    QLineEdit *txtUserPoint = nullptr, *txtRecipeName = nullptr;
+    QLineEdit *txtRecipeOffset = nullptr, *txtRecipeGain = nullptr, *txtRecipeLRV = nullptr,
+              *txtRecipeURV = nullptr;
+    QLineEdit *txtLowerRange = nullptr, *txtUpperRange = nullptr;
+    QLineEdit *txtRecipeOffset_Linear = nullptr, *txtRecipeGain_Linear = nullptr;
+    QPushButton *cmdRead = nullptr, *cmdAccept = nullptr, *cmdWriteTr = nullptr, *cmdTest = nullptr;
+    QPushButton *cmdWOG = nullptr, *cmdWriteRange = nullptr, *cmdWriteRecipeName = nullptr;
+    QPushButton *cmdClose = nullptr, *cmdOpen = nullptr, *cmdSave = nullptr;
+    QGroupBox *fra2_16 = nullptr, *fraWithOutSample = nullptr, *freLinearTFRecipeOffsetGain = nullptr;
+    QFrame *fraTablecover = nullptr, *freRecipeRangeCover = nullptr;
+
+    // The plot and the output bars.
+    QFrame* Picture1 = nullptr;
+    std::array<QFrame*, 2> pctOutput{};
+    std::array<QLabel*, 15> Label27{};  // 1 and 3: column captions; 4 to 14: the mA axis
+    std::array<QLabel*, 11> Label15{};  // the percent axis
+    QLabel *Label16 = nullptr, *Label28 = nullptr, *LblOGkorjaus = nullptr, *lblSampleAxis = nullptr;
+    QLabel *lblCurrentRecipe = nullptr, *lblTrendWithoutOffsetAndGain = nullptr;
+
+    // One reference value.
+    QGroupBox* fra1_Sample = nullptr;
+    std::array<QLabel*, 10> lblOt{};
+    QLineEdit *txtReference = nullptr, *txtMidDisplay = nullptr, *txtMinusPro = nullptr,
+              *txtPlusPro = nullptr;
+    QLineEdit *txtMinusAD = nullptr, *txtPlusAD = nullptr, *txtMinusDisplay = nullptr,
+              *txtPlusDisplay = nullptr;
+    QPushButton *cmdMeasReference = nullptr, *cmdReady = nullptr;
+
+    // The sample history.
+    QGroupBox* freSampleView = nullptr;
+    QFrame* freSampleTable = nullptr;
+    QLabel *lblSampleNameHeader = nullptr, *lblDisplayValueHeader = nullptr, *lblTotalRunTimeHeader = nullptr;
+    QLabel *lblFUValueHeader = nullptr, *lblLabValueHEader = nullptr, *lblDeleteSamplesHeader = nullptr;
+    std::array<QLabel*, kSamples> lblSampHeader{}, lblDisplayValue{}, lblRunTimeValue{}, lblFUValue{};
+    std::array<QLineEdit*, kSamples> txtLabValue{};
+    QCheckBox* chkSampleH2O = nullptr;
+    std::array<QCheckBox*, 9> chkSample{};
+    QComboBox* cmbDeleteSample = nullptr;
+    QPushButton *cmdDeleteSample = nullptr, *cmdUseCheckedParameters = nullptr, *cmdReturn = nullptr;
+    QPushButton *cmdReadSampleHistoryFromTransmitter = nullptr, *cmdWriteSampleHistoryToTransmitter = nullptr;
+    QLabel* lblSampleCalibNoteHeader = nullptr;
+    std::array<QLabel*, 2> lblFirmwareNotification{};
+
+    // Calibration with samples.
+    QGroupBox* freRecipeCalWithSamples = nullptr;
+    std::array<QLabel*, 2> lblRecipeCalSampleHeader{};
+    std::array<QCheckBox*, 2> chkRecipeCalSample{};
+    std::array<QComboBox*, 2> cmbRecipeCalSample{};
+    QPushButton* cmdCalibrateRecipeWithSamples = nullptr;
+    std::array<QFrame*, 4> Line8{};
+
+protected:
+    ProgramContext& ctx_;
+
+private:
+    void build();
+    void buildMenus();
+    void connectHandlers();
+    void installInputFilters();
+    // Selects `index` of `list` and runs `handler` as a user's choice would, only when the
+    // selection changes.
+    void selectInCode(QComboBox& list, int index, void (frmUserfunc::*handler)());
+    void loadSequence();
+    void fillLists();
+    void showInitialView();
+    // Apply, Download and Test: the buttons and their menu items together.
+    void setApplyEnabled(bool enabled);
+    void setDownloadEnabled(bool enabled);
+    void setTestEnabled(bool enabled);
+    // The editing controls that the sample-history view locks.
+    void setCalibControlsEnabled(bool enabled);
+    void setCaptionFor(int recipe);
+};

@@ -1,0 +1,15 @@
+// Handlers of the recipe window whose work is not built yet. Each leaves this file for a file
+// of its own when its work is built; until then the window runs without it.
+
+#include "recipe/frmUserfunc.h"
+
+void frmUserfunc::Userdisp() {}
+void frmUserfunc::cmbRecipeControl_Click() {}
+void frmUserfunc::CopyCurrentCalibParameters() {}
+void frmUserfunc::ShowOutputBarsFrame() {}
+void frmUserfunc::DrawOutputBars() {}
+void frmUserfunc::cmdAccept_Click() {}
+void frmUserfunc::cmdWriteTr_Click() {}
+void frmUserfunc::cmdTest_Click() {}
+void frmUserfunc::mnuViewAndEditSamples_Click() {}
+void frmUserfunc::mnuDisplayMode2List_Click(int) {}
