@@ -4,59 +4,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <bit>
-#include <cstring>
 #include <string>
 
 #include "logreader/DecodeRecord.h"
-#include "logreader/LogEvents.h"
 #include "logreader/RecordClock.h"
 #include "logreader/TimeHelpers.h"
 #include "logreader/RecordStore.h"
+#include "TypicalLog.h"
 
 namespace {
 
 constexpr long kRecords = 200'000;
-constexpr int kItems[] = {11, 12, 13, 14, 19, 48, 49, 50};
-
-LogFrame MakeFrame(std::uint8_t kind, std::uint32_t runtime, std::uint8_t subSecond,
-                   const std::string& payload) {
-    LogFrame f{};
-    f[0] = kFrameTypeCurrent;
-    f[1] = kind;
-    f[2] = static_cast<std::uint8_t>(kFrameHeaderSize + payload.size() + 1);
-    f[3] = subSecond;
-    SetFrameRuntime(f, runtime);
-    std::memcpy(f.data() + kFrameHeaderSize, payload.data(), payload.size());
-    SetFrameChecksum(f);
-    return f;
-}
-
-LogFrame DataFrame(long i) {
-    std::string p(1, static_cast<char>(std::size(kItems)));
-    for (int item : kItems) p += static_cast<char>(item);
-    for (int k = 0; k < static_cast<int>(std::size(kItems)); ++k) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(i % 1000) * 0.37f + k);
-        for (int b = 0; b < 4; ++b) p += static_cast<char>(bits >> (8 * b));
-    }
-    return MakeFrame(kFrameKindData, static_cast<std::uint32_t>(1'000'000 + i / 2), (i % 2) * 100, p);
-}
-
-LogFrame EventFrame(long i) {
-    const bool clock = (i / 100) % 10 == 0;
-    const std::string text =
-        clock ? "RTC = 2016-11-23 11:31:46" : "Fervelo 17.01.09 N170109A COM3, Time=2016-11-23";
-    std::string p = {
-        static_cast<char>(kClassInfo),  6, static_cast<char>(clock ? kEventRtc : kEventHartMsg), 2,
-        static_cast<char>(text.size()), 0};
-    p += text;
-    return MakeFrame(kFrameKindEvent, static_cast<std::uint32_t>(1'000'000 + i / 2), (i % 2) * 100, p);
-}
 
 const RecordStore& TypicalLog() {
     static RecordStore store(kRecords);
     if (store.RecordCount() == 0)
-        for (long i = 0; i < kRecords; ++i) store.Append(i % 100 == 99 ? EventFrame(i) : DataFrame(i));
+        for (long i = 0; i < kRecords; ++i) store.Append(typicallog::Frame(i));
     return store;
 }
 

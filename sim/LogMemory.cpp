@@ -128,7 +128,7 @@ std::vector<std::uint8_t> EventFrameBytes(std::uint32_t runtime, int eventClass,
 }
 
 std::vector<std::uint8_t> RtcEventBytes(std::uint32_t runtime, std::string_view dateTime) {
-    return EventFrameBytes(runtime, 3, 0, 20, "RTC = " + std::string(dateTime));
+    return EventFrameBytes(runtime, 3, 0, 10, "RTC = " + std::string(dateTime));
 }
 
 std::vector<std::uint8_t> StartupEventBytes(std::uint32_t runtime) {

@@ -184,8 +184,9 @@ void DecodeDataList(LogDecodeState& state, const LogFrame& f, std::string& text)
     });
 }
 
-// Every item of the log in number order: the frame's value, or for an item with a diagram row
-// that the frame lacks, its last value (an empty cell when it has none).
+// One cell per column of the export's header, in item order: the frame's value, else the item's
+// last value, else empty. Every line of one export thus has the same cells, whatever items its
+// frame carries.
 void DecodeDataExport(LogDecodeState& state, const LogFrame& f, std::string& line, char decimalSeparator) {
     // Each value's position is the sum of the sizes of all items before it in the frame.
     std::array<std::int16_t, kItemCount> positionOf;
@@ -195,22 +196,21 @@ void DecodeDataExport(LogDecodeState& state, const LogFrame& f, std::string& lin
     });
     for (int item = 0; item < kItemCount; ++item) {
         const bool inFrame = positionOf[item] >= 0;
-        if (!inFrame && !state.ItemShownOnDiagram[item]) continue;
-        const std::size_t cellStart = line.size();
         if (inFrame) {
-            const std::uint32_t cell = CellAt(f, positionOf[item], ItemValueSize(item));
-            state.LastValue[item] = cell;
+            state.LastValue[item] = CellAt(f, positionOf[item], ItemValueSize(item));
             state.HasLastValue[item] = true;
             state.MarkLogged(item);
-            AppendItemValue(line, item, cell);
-        } else if (state.HasLastValue[item]) {
-            AppendItemValue(line, item, state.LastValue[item]);
         }
+        if (!state.ExportColumns[item]) continue;
+        const std::size_t cellStart = line.size();
+        if (state.HasLastValue[item]) AppendItemValue(line, item, state.LastValue[item]);
         if (const auto point = line.find('.', cellStart); point != std::string::npos)
             line[point] = decimalSeparator;
         line += "; ";
     }
 }
+
+}  // namespace
 
 std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& anchored) {
     const std::uint32_t runtime = FrameRuntime(f);
@@ -219,8 +219,6 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
                                            state.LogZoneOffset);
 }
-
-}  // namespace
 
 void AppendItemValue(std::string& out, int item, std::uint32_t cell) {
     if (IsHexItem(item)) {

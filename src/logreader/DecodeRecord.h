@@ -28,9 +28,14 @@ struct ListRowText {
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, DecodedRecord& out);
 // List mode; also adds the clock anchor of an RTC or Boot event.
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, ListRowText& out, bool labSample);
-// Export mode: the line without its end, numbers with `decimalSeparator`.
+// Export mode: the line without its end, numbers with `decimalSeparator`; a data line has one cell
+// for each of the state's ExportColumns.
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, std::string& line, char decimalSeparator,
                   bool labSample);
+
+// The record's local time (PC time): from its clock anchor when one applies (`anchored`), else
+// from the read's TimeOffset, corrected for the zone the log was read in.
+std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& anchored);
 
 // A value cell as its item's class shows it: "%08X", "%ld", "%d", or "%f" with a point ("NaN"
 // for an invalid float).

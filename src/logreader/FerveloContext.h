@@ -39,6 +39,9 @@ public:
     QString workingFolder = QDir::currentPath();
     FerveloSettings settings;
     DiagramItemSettings itemSettings;
+    // Tests carry out the device-link thread's passes and the pages' timer ticks themselves, in
+    // turn on the virtual clock: the thread is made but not started, and no page timer runs.
+    bool stepByHand = false;
 
 private:
     platform::Services services_;

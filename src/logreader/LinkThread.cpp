@@ -19,6 +19,8 @@ constexpr std::int64_t kIdleSleepMs = 100;
 constexpr std::int64_t kKeepAliveEveryMs = 1000;
 constexpr std::int64_t kStaleStreamMs = 2000;
 constexpr int kStreamControlRepeats = 5;
+// About 180 ms of the USB stream at 115200 baud.
+constexpr std::size_t kUsbBytesPerPass = 2048;
 
 // Transmitter memory.
 constexpr std::uint16_t kConfigArea = 3;
@@ -492,7 +494,10 @@ void LinkThread::FirmwareUpdate() {
 void LinkThread::TakeStream() {
     std::size_t came = 0;
     if (state_.UseUsb) {
-        port_.PortRead(std::span(stream_).subspan(fill_), came);
+        // A bounded read, so that a stream without pauses reaches the page as it comes and the
+        // keep-alives go out while it runs.
+        const std::size_t room = std::min(stream_.size() - fill_, kUsbBytesPerPass);
+        port_.PortRead(std::span(stream_).subspan(fill_, room), came);
         fill_ += came;
         if (state_.FirmwareDate >= kKeepAlive && clock_.nowMs() - lastKeepAliveMs_ >= kKeepAliveEveryMs) {
             port_.SendKeepAlive(true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logreader/ItemNames.h"
+#include "logreader/SampleText.h"
 
 // Items a log can show on the diagram page: the first distinct ones met get a row.
 inline constexpr int kDiagramRows = 24;
@@ -49,7 +50,10 @@ struct LogDecodeState {
     bool Online = false;
 
     // Rewrites a lab-sample text into the export's cells; without it the text is kept as it is.
-    std::function<std::string(std::string_view)> FormatSampleText;
+    std::function<std::string(std::string_view)> FormatSampleText = ::FormatSampleText;
+
+    // The items of the running export's header: a data line writes one cell for each of them.
+    std::array<bool, kItemCount> ExportColumns{};
 
     const std::vector<ClockAnchor>& ClockAnchors() const { return anchors_; }
     void AddClockAnchor(std::uint32_t runtime, std::int64_t offset);

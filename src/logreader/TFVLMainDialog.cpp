@@ -12,6 +12,8 @@
 #include "logreader/DialogUnits.h"
 #include "logreader/FerveloContext.h"
 #include "logreader/MainDialogTexts.h"
+#include "logreader/TFVLLogDialog.h"
+#include "logreader/TFVLLogFiles.h"
 #include "logreader/TFVLStartupWindow.h"
 #include "logreader/TProjectRCVersion.h"
 
@@ -53,7 +55,11 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     StatusText->setObjectName(QStringLiteral("11003"));
     StatusText->setGeometry(du.rect(16, 374, 48, 8));
     StatusText->raise();
-    LogPage = Page(this, "12000");
+    LogDialog = new TFVLLogDialog(*this, ctx_);
+    new TFVLLogFiles(*LogDialog, *this, ctx_);  // a child of the page
+    LogDialog->hide();
+    LogPage = LogDialog;
+    logPageStatus_ = LogDialog;
     ScopePage = Page(this, "13000");
 
     const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
@@ -89,6 +95,7 @@ void TFVLMainDialog::SetupWindow() {
     ScopePage->hide();
     currentTab_ = 0;
     CaptionFileText.clear();
+    LogDialog->SetupWindow();
 
     clock.sleepMs(2000);
     StartupWindow->hide();

@@ -11,6 +11,7 @@ class QLabel;
 class QPainter;
 class QProgressBar;
 class QTabWidget;
+class TFVLLogDialog;
 class TFVLStartupWindow;
 
 // What the main dialog asks of the log page and the link: whether the pages may be switched,
@@ -50,7 +51,8 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // The log page tells through this what it is doing; without it nothing runs.
+    // The log page tells through this what it is doing (the log page itself, unless a test
+    // stands in for it).
     void SetLogPageStatus(const LogPageStatus* status) { logPageStatus_ = status; }
 
     int CurrentTab() const { return currentTab_; }
@@ -63,6 +65,7 @@ public:
 
     QTabWidget* TabControl = nullptr;  // 11001
     QWidget* LogPage = nullptr;
+    TFVLLogDialog* LogDialog = nullptr;  // the log page
     QWidget* ScopePage = nullptr;
     QLabel* GaugePlace = nullptr;   // 11002: where the gauge goes
     QProgressBar* Gauge = nullptr;  // created at set-up

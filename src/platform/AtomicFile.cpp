@@ -20,9 +20,7 @@ bool Fail(QString* error, const QString& step, const QString& file, int errorNum
     return false;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
+bool WriteAll(int fd, const char* data, qsizetype left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, data, std::size_t(left));
         if (n < 0) {
@@ -59,39 +57,70 @@ void SyncFolder(const QString& folder) {
 }  // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    AtomicFileWriter writer(path);
+    return writer.Open(error) && writer.Write(bytes, error) && writer.Commit(error);
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString& path) {
     QFileInfo info(path);
     if (info.isSymLink()) info = QFileInfo(info.symLinkTarget());
-    const QString target = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
+    target_ = info.absoluteFilePath();
+    folder_ = info.absolutePath();
+}
 
-    QByteArray tempPath;
-    const int fd = CreateTemporary(folder, info.fileName(), &tempPath);
-    if (fd < 0) return Fail(error, "Cannot create a temporary file in", folder, errno);
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(tempPath_.constData());
+}
 
-    const auto abandon = [&](const QString& step) {
-        const int errorNumber = errno;
-        ::close(fd);
-        ::unlink(tempPath.constData());
-        return Fail(error, step, target, errorNumber);
-    };
-
-    struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon("Cannot keep the permissions of");
+bool AtomicFileWriter::Abandon(const QString& step, QString* error) {
+    const int errorNumber = errno;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(tempPath_.constData());
+        fd_ = -1;
     }
-    if (!WriteAll(fd, bytes)) return abandon("Cannot write");
-    if (::fsync(fd) != 0) return abandon("Cannot flush");
+    return Fail(error, step, target_, errorNumber);
+}
+
+bool AtomicFileWriter::Open(QString* error) {
+    fd_ = CreateTemporary(folder_, QFileInfo(target_).fileName(), &tempPath_);
+    if (fd_ < 0) return Fail(error, "Cannot create a temporary file in", folder_, errno);
+    struct stat old {};
+    if (::stat(QFile::encodeName(target_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) return Abandon("Cannot keep the permissions of", error);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Write(const char* data, qsizetype size, QString* error) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return Fail(error, "Cannot write", target_, errno);
+    }
+    return WriteAll(fd_, data, size) || Abandon("Cannot write", error);
+}
+
+bool AtomicFileWriter::Commit(QString* error) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return Fail(error, "Cannot write", target_, errno);
+    }
+    if (::fsync(fd_) != 0) return Abandon("Cannot flush", error);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         const int errorNumber = errno;
-        ::unlink(tempPath.constData());
-        return Fail(error, "Cannot write", target, errorNumber);
+        ::unlink(tempPath_.constData());
+        return Fail(error, "Cannot write", target_, errorNumber);
     }
-    if (::rename(tempPath.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::rename(tempPath_.constData(), QFile::encodeName(target_).constData()) != 0) {
         const int errorNumber = errno;
-        ::unlink(tempPath.constData());
-        return Fail(error, "Cannot replace", target, errorNumber);
+        ::unlink(tempPath_.constData());
+        return Fail(error, "Cannot replace", target_, errorNumber);
     }
-    SyncFolder(folder);
+    SyncFolder(folder_);
     return true;
 }
 

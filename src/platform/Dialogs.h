@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/LinePrinter.h"
 
@@ -29,6 +31,18 @@ struct FileDialog {
     QString filter;      // Qt form: "Configuration files (*.cfg);;All files (*)"
 };
 
+// A pop-up menu: its entries in order (an entry without text is a separator) and where its
+// top-left corner goes, in screen coordinates.
+struct PopupMenuEntry {
+    int command = 0;
+    QString text;
+    bool enabled = true;
+};
+struct PopupMenu {
+    std::vector<PopupMenuEntry> entries;
+    QPoint at;
+};
+
 // Every modal box the programs show. Production: Qt's dialogs. Tests: a script of expected
 // boxes and their answers; an unexpected box fails the test with its text.
 class Dialogs {
@@ -42,6 +56,8 @@ public:
     // The printer dialog: a printer ready for a document titled `documentName`, or null when
     // the user cancels.
     virtual std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) = 0;
+    // The command of the entry the user chose, or nullopt when the menu was closed without one.
+    virtual std::optional<int> popupMenu(const PopupMenu& menu) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -51,6 +67,7 @@ public:
     std::optional<QString> openFile(const FileDialog& dialog) override;
     std::optional<QString> saveFile(const FileDialog& dialog) override;
     std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) override;
+    std::optional<int> popupMenu(const PopupMenu& menu) override;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -94,6 +95,22 @@ std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentNam
     QPrintDialog dialog(printer.get());
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<QtLinePrinter>(std::move(printer));
+}
+
+std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
+    QMenu m;
+    for (const PopupMenuEntry& e : menu.entries) {
+        if (e.text.isEmpty()) {
+            m.addSeparator();
+            continue;
+        }
+        QAction* action = m.addAction(e.text);
+        action->setData(e.command);
+        action->setEnabled(e.enabled);
+    }
+    const QAction* chosen = m.exec(menu.at);
+    if (!chosen) return std::nullopt;
+    return chosen->data().toInt();
 }
 
 }  // namespace platform

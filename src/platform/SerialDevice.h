@@ -68,6 +68,7 @@ public:
     void registerPort(int portNumber, Factory factory) { factories_[portNumber] = std::move(factory); }
     void unregisterPort(int portNumber) { factories_.erase(portNumber); }
     void setDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
+    const std::string& dataFolder() const { return dataFolder_; }
     std::unique_ptr<SerialDevice> create(int portNumber) const;
 
 private:

@@ -236,10 +236,12 @@ TEST_F(DecodeRecordTest, DatesFollowTheZoneTheLogWasReadIn) {
 
 TEST_F(DecodeRecordTest, ExportLines) {
     state.TimeOffset = kRtcTime - 100;
-    EXPECT_EQ(Export(Data(100, {{11, 12.5f}, {54, 3}}), ','),
-              "(2016-11-23  11:31:46); Data;  12,500000; 3; ");
-    // Item 12 has a diagram row but no value yet: an empty cell; then its last value.
-    state.ItemShownOnDiagram[12] = true;
+    // The header's columns: items 11, 12 and 54. Item 13 has none, so it takes no cell.
+    for (int item : {11, 12, 54}) state.ExportColumns[item] = true;
+    EXPECT_EQ(Export(Data(100, {{11, 12.5f}, {13, 7.0f}, {54, 3}}), ','),
+              "(2016-11-23  11:31:46); Data;  12,500000; ; 3; ")
+        << "item 12 has no value yet: an empty cell";
+    // Absent items keep their last value, so every line has the same cells.
     EXPECT_EQ(Export(Data(101, {{11, 1.0f}}), ','), "(2016-11-23  11:31:47); Data;  1,000000; ; 3; ");
     EXPECT_EQ(Export(Data(102, {{12, 2.0f}})), "(2016-11-23  11:31:48); Data;  1.000000; 2.000000; 3; ");
     EXPECT_EQ(Export(Data(103, {{11, -1.0f}}), ','),
@@ -277,6 +279,7 @@ TEST_F(DecodeRecordTest, MalformedFramesAreReadOnlyUpToTheirCheckByte) {
     LogFrame cut =
         testframes::Frame(kFrameTypeCurrent, kFrameKindData, 10, 0, {2, 11, 12, 0, 0, 0x48, 0x41, 1, 2});
     EXPECT_EQ(List(cut).Text, "PV=12.500000");
+    state.ExportColumns[11] = true;
     EXPECT_EQ(Export(cut).substr(24), "Data;  12.500000; ");
 
     // An event too short for its header.

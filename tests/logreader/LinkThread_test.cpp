@@ -281,7 +281,8 @@ TEST_F(LinkThreadTest, AStreamWithoutKeepAlivesEndsAfterTheTransmittersTimeOut) 
     Connect();
     state.ReadMask = 2;
     Carry(word::kReadLog);
-    Passes(10);
+    const std::int64_t start = clock.nowMs();
+    while (clock.nowMs() - start < 10'000) link.RunPass();
     const std::size_t taken = Frames().size();
     EXPECT_GT(taken, 1000u);
     EXPECT_LT(taken, 5000u) << "about 3 s of a 7.7 s stream";

@@ -83,5 +83,26 @@ TEST_F(AtomicFile, ADirectoryInTheWayIsNotReplaced) {
     EXPECT_TRUE(entries().isEmpty());
 }
 
+TEST_F(AtomicFile, AWriterCommitsItsPiecesOrNothing) {
+    const QString file = path("log.qzf");
+    writeOld(file);
+    {
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.Open());
+        ASSERT_TRUE(writer.Write("abandoned"));
+        EXPECT_EQ(entries().size(), 2);
+    }
+    EXPECT_EQ(read(file), "old contents\r\n");
+    EXPECT_EQ(entries(), QStringList{"log.qzf"});
+
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.Open());
+    ASSERT_TRUE(writer.Write("one ") && writer.Write("two"));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(read(file), "one two");
+    EXPECT_FALSE(writer.Write("more")) << "a committed writer is done";
+    EXPECT_EQ(entries(), QStringList{"log.qzf"});
+}
+
 }  // namespace
 }  // namespace platform

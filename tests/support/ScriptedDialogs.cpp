@@ -7,7 +7,7 @@ namespace testkit {
 namespace {
 const char* KindName(int kind) {
     static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog",
-                                  "printer dialog"};
+                                  "printer dialog", "pop-up menu"};
     return names[kind];
 }
 }  // namespace
@@ -19,6 +19,7 @@ void ScriptedDialogs::verifyDone() {
         ADD_FAILURE() << "expected " << KindName(static_cast<int>(s.kind)) << " not shown: \""
                       << s.textPart.toStdString() << "\"";
     script_.clear();
+    menuChoices_.clear();
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, platform::MsgResult answer) {
@@ -44,6 +45,12 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(std::optional<QString> path) {
 ScriptedDialogs& ScriptedDialogs::expectPrinter(std::unique_ptr<platform::LinePrinter> printer) {
     script_.push_back({Kind::Printer, {}, platform::MsgResult::Ok, {},
                        std::make_shared<std::unique_ptr<platform::LinePrinter>>(std::move(printer))});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectMenu(std::optional<int> choice) {
+    script_.push_back({Kind::Menu, {}, platform::MsgResult::Ok, {}, {}});
+    menuChoices_.push_back(choice);
     return *this;
 }
 
@@ -94,6 +101,17 @@ std::unique_ptr<platform::LinePrinter> ScriptedDialogs::choosePrinter(const QStr
     Step step;
     if (!take(Kind::Printer, documentName, step)) return nullptr;
     return std::move(*step.printer);
+}
+
+std::optional<int> ScriptedDialogs::popupMenu(const platform::PopupMenu& menu) {
+    menus_.push_back(menu);
+    QString entries;
+    for (const platform::PopupMenuEntry& e : menu.entries) entries += e.text + "|";
+    Step step;
+    if (!take(Kind::Menu, entries, step)) return std::nullopt;
+    const std::optional<int> choice = menuChoices_.front();
+    menuChoices_.pop_front();
+    return choice;
 }
 
 }  // namespace testkit

@@ -22,22 +22,26 @@ public:
     ScriptedDialogs& expectSaveFile(std::optional<QString> path);
     // The printer dialog answers with `printer`, or is cancelled when it is null.
     ScriptedDialogs& expectPrinter(std::unique_ptr<platform::LinePrinter> printer);
+    // A pop-up menu, answered with the command `choice` (nullopt: closed without a choice).
+    ScriptedDialogs& expectMenu(std::optional<int> choice);
 
     platform::MsgResult message(const platform::MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const platform::FileDialog& dialog) override;
     std::optional<QString> saveFile(const platform::FileDialog& dialog) override;
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
+    std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
 
     // Everything shown so far.
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
     const std::vector<platform::FileDialog>& fileDialogs() const { return fileDialogs_; }
+    const std::vector<platform::PopupMenu>& menus() const { return menus_; }
     bool done() const { return script_.empty(); }
     // Fails the test for each expected box that was not shown, and forgets them.
     void verifyDone();
 
 private:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu };
     struct Step {
         Kind kind = Kind::Message;
         QString textPart;
@@ -51,6 +55,8 @@ private:
     std::deque<Step> script_;
     std::vector<platform::MessageBox> messages_;
     std::vector<platform::FileDialog> fileDialogs_;
+    std::vector<platform::PopupMenu> menus_;
+    std::deque<std::optional<int>> menuChoices_;  // one per expected menu, in order
 };
 
 }  // namespace testkit

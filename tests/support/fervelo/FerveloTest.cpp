@@ -17,6 +17,7 @@ FerveloTest::FerveloTest(LogStoreCapacity capacity) {
                                         std::make_unique<RecordingLauncher>(), clock, dialogs);
     ctx = std::make_unique<FerveloContext>(std::move(s), capacity);
     ctx->workingFolder = currentFolder();
+    ctx->stepByHand = true;
     setArguments({});
 }
 

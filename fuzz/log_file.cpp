@@ -1,0 +1,28 @@
+// Log files (*.qzf): any bytes as a file opened from the log page, parsed into rows, then exported
+// as data lines and as the laboratory sample table. Refused headers, skipped frames and odd
+// sample texts are fine; nothing else may happen.
+
+#include <QFile>
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "logreader/HeadlessLogPage.h"
+#include "logreader/LogFile.h"
+#include "logreader/TextExport.h"
+#include "platform/Services.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = fuzz::ScratchFolder() + "/fuzz.qzf";
+    fuzz::WriteFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    platform::Services services;
+    services.clock = std::make_unique<platform::VirtualClock>();
+    services.dialogs = std::make_unique<OneFileDialogs>(path);
+    HeadlessLogPage page(4096);
+    LogFile file(page, services);
+    file.OpenLogFile();
+    while (file.Parsing()) file.ParseStep();
+    TextExport exporter(page, services);
+    exporter.ExportText(kExportDataAndEvents);
+    exporter.ExportText(kExportSamples);
+    return 0;
+}
