@@ -25,6 +25,22 @@ Reply tooFew() {
     return {rc::kTooFewBytes, {}};
 }
 
+std::uint8_t Bits(const std::array<std::uint8_t, 3>& states) {
+    return std::uint8_t((states[0] ? 1 : 0) | (states[1] ? 2 : 0) | (states[2] ? 4 : 0));
+}
+
+// The relays as they are: forced by the relay test mode, else as the outputs' functions set them.
+std::uint8_t RelayBits(const TransmitterState& s) {
+    const std::uint8_t test = s.memory.byte(addr::kRelayTestArea, addr::kRelayTest);
+    return (test & 0x80) ? std::uint8_t(test & 7) : Bits(s.digital.outputs);
+}
+
+// 12:180 and 12:181 show the states before every memory read.
+void RefreshStateBytes(TransmitterState& s) {
+    s.memory.setByte(addr::kInputStatesArea, addr::kInputStates, Bits(s.digital.inputs));
+    s.memory.setByte(addr::kRelayStatesArea, addr::kRelayStates, RelayBits(s));
+}
+
 }  // namespace
 
 Reply writeMemory(TransmitterState& s, const Request& r) {
@@ -40,6 +56,7 @@ Reply readMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() < kMemoryHeaderSize) return tooFew();
     const MemoryHeader h = memoryHeader(r);
     if (h.length > kMaxAnswerData) return {rc::kTooLarge, {}};
+    RefreshStateBytes(s);
     Reply reply;
     reply.data.resize(h.length);
     if (!s.memory.read(h.area, h.address, reply.data)) return {rc::kInvalidSelection, {}};
@@ -89,10 +106,11 @@ Reply readSecondLoop(TransmitterState& s, const Request&) {
 
 Reply readMonitorValues(TransmitterState& s, const Request&) {
     const MonitorValues v = s.nextMonitor();
-    const auto states = [](std::uint8_t bits) {
-        return std::array<std::uint8_t, 3>{std::uint8_t(bits & 1), std::uint8_t((bits >> 1) & 1),
-                                           std::uint8_t((bits >> 2) & 1)};
-    };
+    std::array<std::uint8_t, 3> relays = s.digital.outputs;
+    if (s.memory.byte(addr::kRelayTestArea, addr::kRelayTest) & 0x80) {
+        const std::uint8_t bits = RelayBits(s);
+        relays = {std::uint8_t(bits & 1), std::uint8_t((bits >> 1) & 1), std::uint8_t((bits >> 2) & 1)};
+    }
     return AnswerData()
         .f32(v.pv)
         .f32(v.loopCurrent)
@@ -100,8 +118,8 @@ Reply readMonitorValues(TransmitterState& s, const Request&) {
         .f32(v.loop2Current)
         .f32(v.sv)
         .f32(v.tv)
-        .bytes(states(s.digitalInputBits()))
-        .bytes(states(s.relayBits()))
+        .bytes(s.digital.inputs)
+        .bytes(relays)
         .byte(s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe))
         .done();
 }

@@ -53,16 +53,6 @@ MonitorValues TransmitterState::nextMonitor() {
     return v;
 }
 
-std::uint8_t TransmitterState::digitalInputBits() const {
-    return memory.byte(addr::kStatesArea, addr::kDigitalInputs) & 7;
-}
-
-std::uint8_t TransmitterState::relayBits() const {
-    const std::uint8_t test = memory.byte(addr::kRelayTestArea, addr::kRelayTest);
-    if (test & 0x80) return test & 7;
-    return memory.byte(addr::kStatesArea, addr::kRelays) & 7;
-}
-
 std::deque<MonitorValues> MonitorRamp(const MonitorValues& from, const MonitorValues& step, int count) {
     std::deque<MonitorValues> out;
     for (int i = 0; i < count; ++i) {

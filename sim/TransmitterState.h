@@ -113,8 +113,7 @@ struct RecipeCalibration {
     float gain = 1.0f;
 };
 
-// Command 198's measured values. Its digital states are those of memory (12:180 the inputs,
-// 12:181 the relays, or the forced ones of 13:75 in the relay test) and its recipe is 12:182.
+// Command 198's measured values.
 struct MonitorValues {
     float pv = 0.0f;
     float loopCurrent = 4.0f;
@@ -124,6 +123,14 @@ struct MonitorValues {
     float tv = 0.0f;
 };
 
+// Command 198's states: digital inputs 1 to 3, outputs 1 to 3; the active recipe is 12:182.
+// The same states read as bits 0 to 2 of 12:180 (inputs) and 12:181 (relays); a relay test mode
+// with bit 7 set (13:75) forces the relays to its low three bits, 0 returns them.
+struct DigitalStates {
+    std::array<std::uint8_t, 3> inputs{};
+    std::array<std::uint8_t, 3> outputs{};
+};
+
 // Memory addresses the commands are tied to.
 namespace addr {
 inline constexpr int kWriteProtectArea = 3, kWriteProtect = 241;
@@ -131,12 +138,13 @@ inline constexpr int kBurstStateArea = 3, kBurstState = 369;
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
-inline constexpr int kStatesArea = 12, kDigitalInputs = 180, kRelays = 181;
-inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
 inline constexpr int kUserGainArea = 1, kUserGain = 358;      // turbidity trim, factory value 1
 inline constexpr int kUserOffsetArea = 1, kUserOffset = 362;  // turbidity trim, factory value 0
 inline constexpr int kLiveFuArea = 12, kLiveFu = 124;         // the live sensor value in FU
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
+inline constexpr int kInputStatesArea = 12, kInputStates = 180;
+inline constexpr int kRelayStatesArea = 12, kRelayStates = 181;
+inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
 }  // namespace addr
 
 struct TransmitterState {
@@ -160,6 +168,7 @@ struct TransmitterState {
     SecondLoop loop2;
     TrimLog trims;
     UserCurve curve;
+    DigitalStates digital;
     // Values that successive command-198 answers take in turn; the last one stays, unless the
     // script cycles. Without a script 198 answers the command-3 and second-loop values.
     std::deque<MonitorValues> monitorScript;
@@ -204,9 +213,6 @@ struct TransmitterState {
     const DynamicValues& nextDynamic();
     // The values for the next command-198 answer.
     MonitorValues nextMonitor();
-    // Bits 0 to 2 of the digital inputs and of the relays as command 198 reports them.
-    std::uint8_t digitalInputBits() const;
-    std::uint8_t relayBits() const;
 };
 
 // `count` values from `from`, each `step` further than the one before.

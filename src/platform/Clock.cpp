@@ -14,15 +14,16 @@ std::int64_t SystemClock::nowMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QDateTime SystemClock::wallClock() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::wallClock() const {
+    return QDateTime::currentDateTime();
+}
 
 void SystemClock::sleepMs(std::int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SystemClock::runPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SystemClock::runEventsFor(std::int64_t ms) {
