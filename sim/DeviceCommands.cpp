@@ -25,6 +25,22 @@ Reply tooFew() {
     return {rc::kTooFewBytes, {}};
 }
 
+std::uint8_t Bits(const std::array<std::uint8_t, 3>& states) {
+    return std::uint8_t((states[0] ? 1 : 0) | (states[1] ? 2 : 0) | (states[2] ? 4 : 0));
+}
+
+// The relays as they are: forced by the relay test mode, else as the outputs' functions set them.
+std::uint8_t RelayBits(const TransmitterState& s) {
+    const std::uint8_t test = s.memory.byte(addr::kRelayTestArea, addr::kRelayTest);
+    return (test & 0x80) ? std::uint8_t(test & 7) : Bits(s.digital.outputs);
+}
+
+// 12:180 and 12:181 show the states before every memory read.
+void RefreshStateBytes(TransmitterState& s) {
+    s.memory.setByte(addr::kInputStatesArea, addr::kInputStates, Bits(s.digital.inputs));
+    s.memory.setByte(addr::kRelayStatesArea, addr::kRelayStates, RelayBits(s));
+}
+
 }  // namespace
 
 Reply writeMemory(TransmitterState& s, const Request& r) {
@@ -46,6 +62,7 @@ Reply readMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() < kMemoryHeaderSize) return tooFew();
     const MemoryHeader h = memoryHeader(r);
     if (h.length > kMaxAnswerData) return {rc::kTooLarge, {}};
+    RefreshStateBytes(s);
     Reply reply;
     reply.data.resize(h.length);
     if (!s.memory.read(h.area, h.address, reply.data)) return {rc::kInvalidSelection, {}};
@@ -87,23 +104,28 @@ Reply readStatusFlags(TransmitterState& s, const Request& r) {
 
 Reply readSecondLoop(TransmitterState& s, const Request&) {
     const SecondLoop& l = s.loop2;
+    if (!l.present) return {rc::kNotImplemented, {}};
     const float current = l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current;
     static constexpr std::uint8_t kUnused[11]{};
     return AnswerData().f32(l.pv2).f32(current).f32(l.percent).bytes(kUnused).done();
 }
 
 Reply readMonitorValues(TransmitterState& s, const Request&) {
-    const DynamicValues& v = s.dynamic;
-    const SecondLoop& l = s.loop2;
+    const MonitorValues v = s.nextMonitor();
+    std::array<std::uint8_t, 3> relays = s.digital.outputs;
+    if (s.memory.byte(addr::kRelayTestArea, addr::kRelayTest) & 0x80) {
+        const std::uint8_t bits = RelayBits(s);
+        relays = {std::uint8_t(bits & 1), std::uint8_t((bits >> 1) & 1), std::uint8_t((bits >> 2) & 1)};
+    }
     return AnswerData()
         .f32(v.pv)
-        .f32(s.fixedCurrent != 0.0f ? s.fixedCurrent : v.loopCurrent)
-        .f32(l.pv2)
-        .f32(l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current)
+        .f32(v.loopCurrent)
+        .f32(v.pv2)
+        .f32(v.loop2Current)
         .f32(v.sv)
         .f32(v.tv)
         .bytes(s.digital.inputs)
-        .bytes(s.digital.outputs)
+        .bytes(relays)
         .byte(s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe))
         .done();
 }

@@ -35,10 +35,12 @@ const char* const kUsage =
     "  --burst N           burst mode on, burst frames of command N (1, 2 or 3)\n"
     "  --burst-period MS   time between burst frames (1000)\n"
     "  --write-protect     write protection on\n"
+    "  --no-second-loop    pin 3 is a digital input and command 194 is refused\n"
     "  --polling-address N\n"
     "  --pacing            answer at 1200 baud, 11 bits a character\n"
     "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
     "  --faults FILE       fault script, one fault a line\n"
+    "  --monitor-ramp N    command 198's values rise over N answers, then start again\n"
     "  --log-events N      events in the log memory (from runtime 10, one a second)\n"
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
@@ -146,6 +148,9 @@ bool parse(int argc, char** argv, Options& o) {
         int n = 0;
         if (a == "--write-protect") {
             o.state.setWriteProtected(true);
+        } else if (a == "--no-second-loop") {
+            o.state.loop2.present = false;
+            o.state.memory.setByte(3, 814, 1);
         } else if (a == "--pacing") {
             o.pacing = sim::Pacing::modem();
         } else if (a == "--no-link") {
@@ -178,6 +183,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.logData = n;
         } else if (a == "--keepalive-timeout") {
             o.state.logger.log.keepAliveTimeoutMs = n;
+        } else if (a == "--monitor-ramp" && n > 0) {
+            // Up from the profile's values: process value and temperatures by one, the
+            // currents through their span.
+            const sim::DynamicValues& d = o.state.dynamic;
+            const float mA = 16.0f / float(n);
+            o.state.monitorScript =
+                sim::MonitorRamp({d.pv, 4.0f, 0.0f, 4.0f, d.sv, d.tv}, {1, mA, 0.5f, mA, 0.1f, 0.05f}, n);
+            o.state.monitorScriptCycles = true;
         } else if (a == "--erase-busy") {
             o.state.logger.log.eraseBusyMs = n;
         } else {

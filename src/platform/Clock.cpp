@@ -14,15 +14,16 @@ std::int64_t SystemClock::nowMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QDateTime SystemClock::wallClock() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::wallClock() const {
+    return QDateTime::currentDateTime();
+}
 
 void SystemClock::sleepMs(std::int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SystemClock::runPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SystemClock::runEventsFor(std::int64_t ms) {
@@ -41,6 +42,17 @@ void SystemClock::runEventsFor(std::int64_t ms) {
     loop.exec();
 }
 
+void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, action = std::move(action)] {
+        timer->deleteLater();
+        action();
+    });
+    timer->start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
+}
+
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
 
 void VirtualClock::runEventsFor(std::int64_t ms) {
@@ -48,6 +60,33 @@ void VirtualClock::runEventsFor(std::int64_t ms) {
     if (duringWait) duringWait();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     sleepMs(ms);
+}
+
+void VirtualClock::startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) {
+    timers_.push_back({now_ + std::max<std::int64_t>(ms, 0), timerOrder_++, owner, std::move(action)});
+}
+
+void VirtualClock::runTimersFor(std::int64_t ms) {
+    const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
+    for (;;) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::erase_if(timers_, [](const Timer& t) { return t.owner.isNull(); });
+        const auto next =
+            std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
+        if (next == timers_.end() || next->due > end) break;
+        now_ = std::max(now_, next->due);
+        const std::function<void()> action = std::move(next->action);
+        timers_.erase(next);
+        action();
+    }
+    now_ = std::max(now_, end);
+}
+
+int VirtualClock::pendingTimers() const {
+    return int(
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.owner.isNull(); }));
 }
 
 void VirtualClock::sleepMs(std::int64_t ms) {

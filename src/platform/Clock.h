@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +23,9 @@ public:
     // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
     // alive through the wait. Ends early when the program is asked to quit.
     virtual void runEventsFor(std::int64_t ms) = 0;
+    // Runs `action` once from the event loop, `ms` milliseconds from now, unless `owner` is gone
+    // by then. The polling windows wait between their cycles with it.
+    virtual void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) = 0;
 };
 
 class SystemClock : public Clock {
@@ -29,6 +35,7 @@ public:
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override;
     void runEventsFor(std::int64_t ms) override;
+    void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
 };
 
 // A clock that only moves when told to: a sleep advances it at once.
@@ -43,6 +50,12 @@ public:
     // acts as the user in `duringWait`, which runs first at each such wait.
     void runEventsFor(std::int64_t ms) override;
     void advance(std::int64_t ms) { sleepMs(ms); }
+    // Timers run only here, never inside a sleep: as the event loop would, in the order they
+    // fall due, the time moving to each one's moment, for `ms` milliseconds from now.
+    void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
+    void runTimersFor(std::int64_t ms);
+    // Timers that are waiting and whose owner still exists.
+    int pendingTimers() const;
     int eventRuns() const { return eventRuns_; }
     int eventWaits() const { return eventWaits_; }
     std::function<void()> duringWait;
@@ -52,6 +65,14 @@ private:
     std::int64_t now_ = 0;
     int eventRuns_ = 0;
     int eventWaits_ = 0;
+    struct Timer {
+        std::int64_t due;
+        std::int64_t order;
+        QPointer<QObject> owner;
+        std::function<void()> action;
+    };
+    std::vector<Timer> timers_;
+    std::int64_t timerOrder_ = 0;
 };
 
 }  // namespace platform

@@ -641,6 +641,8 @@ void frmAlku::cmdStartFervelo_Click() {
 }
 
 void frmAlku::cmbExit_Click() {
+    // The monitor's unload returns forced relays to normal operation while the port is open.
+    ctx_.windows().unload("frmDigIOmonitor");
     ctx_.serial().CommClose(ctx_.ComPort);
     ctx_.endProgram();
 }
