@@ -34,25 +34,14 @@ constexpr std::int16_t kConsistency = 28;
 constexpr int kCustomUnit = 247;
 constexpr int kGainZeroText = 1133, kGainZeroTitle = 1134;
 
-// One write into the record (area 3); the result of the memory write.
-HartResult WriteBytes(ProgramContext& ctx, std::int32_t address, std::int16_t size,
-                      std::span<const std::uint8_t> data) {
-    HgsTransfer& t = ctx.live().HgsTransfer;
-    t.HgsElemSize = size;
-    t.HgsElemCount = std::int16_t(data.size() / std::size_t(size));
-    std::copy(data.begin(), data.end(), t.HgsBuffer.begin());
-    std::int32_t a = address;
-    QString unused;
-    return ctx.comm().haHGSData(1, MemArea::Config, a, unused, HgsFormat::Block);
-}
 HartResult WriteByte(ProgramContext& ctx, std::int32_t address, int value) {
     const std::uint8_t b = std::uint8_t(value);
-    return WriteBytes(ctx, address, 1, std::span(&b, 1));
+    return WriteConfigBlock(ctx, address, 1, std::span(&b, 1));
 }
 HartResult WriteFloat(ProgramContext& ctx, std::int32_t address, float value) {
     std::array<std::uint8_t, 4> b{};
     bytes::PutFloatLE(b, value);
-    return WriteBytes(ctx, address, 4, b);
+    return WriteConfigBlock(ctx, address, 4, b);
 }
 
 // A box's trimmed text as a number; 0 when it holds none.
@@ -83,7 +72,7 @@ void frmUserfunc::CheckUnitsMask(std::int16_t useLinearList) {
         m.NkUnitsMask = 735;
         std::array<std::uint8_t, 2> b{};
         bytes::PutLE(b, 2, std::uint16_t(735));
-        WriteBytes(ctx_, Mem::NkUnitsMask.address, 2, b);
+        WriteConfigBlock(ctx_, Mem::NkUnitsMask.address, 2, b);
         FillList(*cmbUnits, {"FTU", "NTU", "FNU", "mg/l", "g/dm3", "%", "ppm", "%Cs"});
         cmbUnits->setPlaceholderText(QString());
         SelectEntry(*cmbUnits, 0);
@@ -177,7 +166,7 @@ QString frmUserfunc::WriteUserPValues() {
     };
 
     const std::string name = platform::UnicodeToAnsi(txtRecipeName->text() + QString(9, ' ')).substr(0, 8);
-    note("the name", WriteBytes(ctx_, base + RecipeOffset::RecipeName, 1,
+    note("the name", WriteConfigBlock(ctx_, base + RecipeOffset::RecipeName, 1,
                                 std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())));
     state.DelaySecs = 2;
     WaitSeconds(ctx_);
