@@ -44,6 +44,7 @@ const char* const kUsage =
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
+    "  --refuse-single A   a write of the single at 3:A keeps its old value (repeatable)\n"
     "  --stm-boot          serve the STM32 boot loader (AN3155) instead of HART, 512 KiB flash\n"
     "                      at 0x08000000; it starts a new session after 1 s of silence\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
@@ -189,6 +190,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.state.monitorScriptCycles = true;
         } else if (a == "--erase-busy") {
             o.state.logger.log.eraseBusyMs = n;
+        } else if (a == "--refuse-single") {
+            o.state.logger.refusedSingles.insert(n);
         } else {
             return false;
         }
