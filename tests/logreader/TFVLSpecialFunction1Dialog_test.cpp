@@ -184,6 +184,10 @@ TEST_F(OutputSimulation, SimulateRecalculatesTheDataRecords) {
     full[2] = 38;
     SetFrameChecksum(full);
     frames.push_back(full);
+    LogFrame longest = Data(105, {{116, 1.0f}});
+    longest[2] = 252;  // room for the item number, not for its value
+    SetFrameChecksum(longest);
+    frames.push_back(longest);
     for (LogFrame f : frames) page().Rows.AppendRow(f, true, false);
     const LogFrame untouched = page().Rows.Store().Record(4);
 
@@ -196,6 +200,7 @@ TEST_F(OutputSimulation, SimulateRecalculatesTheDataRecords) {
     EXPECT_EQ(Value(1, 164), 40.5f) << "a zero coefficient makes its variable optional";
     EXPECT_EQ(Value(2, 164), std::nullopt);
     EXPECT_EQ(page().Rows.Store().Record(4), untouched) << "24 items: no room";
+    EXPECT_EQ(page().Rows.Store().Record(5), longest) << "past 255 bytes: no room";
     for (long i = 0; i < 4; ++i) {
         const LogFrame& f = page().Rows.Store().Record(i);
         EXPECT_TRUE(IsValidFrame(f, 0, FrameLength(f))) << i;
