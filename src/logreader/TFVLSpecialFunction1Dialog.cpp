@@ -89,9 +89,10 @@ void TFVLSpecialFunction1Dialog::SetupWindow() {
     if (!ctx_.stepByHand) timer_->start(kTimerMs);
 }
 
-void TFVLSpecialFunction1Dialog::closeEvent(QCloseEvent* event) {
+// Closed by its button, the close box or Escape.
+void TFVLSpecialFunction1Dialog::hideEvent(QHideEvent* event) {
     timer_->stop();
-    QDialog::closeEvent(event);
+    QDialog::hideEvent(event);
 }
 
 bool TFVLSpecialFunction1Dialog::Ready() const {
