@@ -111,6 +111,10 @@ public:
     std::array<QCheckBox*, 11> CategoryBox{};                         // 13500 + n
     std::array<TFVLItemColorControl*, 11> CategoryMark{};             // 14700 + n
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     LogDecodeState& Decode() const;
     DiagramItemSettings& Items() const;
