@@ -70,13 +70,10 @@ TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVL
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &TFVLSpecialFunction1Dialog::UpdateButtons);
     WaitStep = [this] { ctx_.services().clock->sleepMs(kWaitStepMs); };
+    // The dialog lives as long as the page, whose link thread runs this.
     page_.ThreadWork.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
         CarrySpecialFunctionWord(w, hart, State);
     };
-}
-
-TFVLSpecialFunction1Dialog::~TFVLSpecialFunction1Dialog() {
-    page_.ThreadWork.SpecialFunctions = nullptr;
 }
 
 void TFVLSpecialFunction1Dialog::SetupWindow() {

@@ -27,7 +27,6 @@ public:
     static constexpr int kWaitStepMs = 100;
 
     TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVLMainDialog& main, FerveloContext& context);
-    ~TFVLSpecialFunction1Dialog() override;
 
     // Each time the window opens: whether the transmitter has FTV3, the boxes reset, the timer.
     void SetupWindow();
