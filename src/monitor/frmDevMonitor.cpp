@@ -346,7 +346,7 @@ void frmDevMonitor::setRowColour(int row, std::uint32_t colour) {
 void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, const QString& pv) {
     constexpr std::uint32_t kLightGreen = 0x0080FF80;
     const int k = count.toInt();
-    const QString shortNote = note.left(12).trimmed();
+    const QString shortNote = note.trimmed().left(12);
     const auto put = [this](std::size_t row, const Row& r) {
         lblSampleCount[row]->setText(r.count);
         lblSampleNote[row]->setText(r.note);

@@ -74,7 +74,9 @@ void frmDevMonitor::StartAfterCycles(std::int32_t cycles) {
 }
 
 void frmDevMonitor::startCycles(std::int32_t cycles) {
-    if (cycleActive_ || AskStopRunningWindows(ctx_)) return;
+    if (AskStopRunningWindows(ctx_)) return;
+    // A run stopped a moment ago whose last step is still due ends here.
+    ++run_;
     Polling = -1;
     ctx_.state().RunningWindows.DevMonitorRunning = -1;
     cycle_ = cycles;

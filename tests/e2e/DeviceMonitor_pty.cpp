@@ -1,12 +1,15 @@
 // A user watches the signal chain: the simulated transmitter's program on a pseudo-terminal, the
-// start window's Start, the diagnostics menu's monitor button, then Start, a few cycles and Stop.
+// start window's Start, the diagnostics menu, the device status window's monitor button, then
+// Start, a few cycles and Stop.
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "e2e/StartedOnPseudoTerminal.h"
+#include "link/modCOMM.h"
 #include "monitor/frmDevMonitor.h"
 
 namespace {
@@ -21,7 +24,13 @@ TEST_F(DeviceMonitorOnPseudoTerminal, RunsCyclesUntilStopAndShowsTheTransmitters
     alku->findChild<QPushButton*>("cmdDiagnostic")->click();
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
-    menu->cmdMeasMonitor->click();
+    // The simulated transmitter's application type has no turbidity functions, so the menu's
+    // monitor button is off; the device status window opens the monitor all the same.
+    EXPECT_FALSE(menu->cmdMeasMonitor->isEnabled());
+    menu->cmdDeviceStatus->click();
+    auto* status = ctx->windows().find<frmDiag>();
+    ASSERT_NE(status, nullptr);
+    status->cmdDevMonitor->click();
     auto* w = ctx->windows().find<frmDevMonitor>();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
