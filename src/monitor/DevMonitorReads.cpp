@@ -25,10 +25,10 @@ constexpr std::int32_t kFirstRecipe = 944;
 constexpr std::int16_t kMinCurvePoints = 2;
 constexpr std::int16_t kMaxCurvePoints = 16;
 
-constexpr std::int32_t kDetectorBlock = 92;   // 12:92 RCV, D1, D1R, D2, D2R
-constexpr std::int32_t kValueBlock = 112;     // 12:112 AV, CV, FV, UT, PV
+constexpr std::int32_t kDetectorBlock = 92;    // 12:92 RCV, D1, D1R, D2, D2R
+constexpr std::int32_t kValueBlock = 112;      // 12:112 AV, CV, FV, UT, PV
 constexpr std::int32_t kFactoryTrimmed = 204;  // 12:204 FT
-constexpr std::int32_t kSensorTempAd = 32;    // 2:32
+constexpr std::int32_t kSensorTempAd = 32;     // 2:32
 
 // One sequence's reads: the context and the link's watch, which nobody consults.
 struct Reads {
@@ -169,13 +169,11 @@ void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySt
         high = urv;
     }
     const auto name = ReadMemoryBlock(ctx, MemArea::Config, b + RecipeOffset::RecipeName, 1,
-                                      std::int16_t(kRecipeNameSize),
-                                      r.watch);
+                                      std::int16_t(kRecipeNameSize), r.watch);
     if (loop == 1)
-        panel.setText("LblRecipeName",
-                      name ? platform::AnsiToUnicode(std::string_view(
-                                 reinterpret_cast<const char*>(name->data()), name->size()))
-                           : kUnreadMark);
+        panel.setText("LblRecipeName", name ? platform::AnsiToUnicode(std::string_view(
+                                                  reinterpret_cast<const char*>(name->data()), name->size()))
+                                            : kUnreadMark);
     GetFirmwareDate(ctx, &r.watch);
     if (!r.readMeasType()) {
         // Without the measurement type the unit cannot be told: nothing stale stays shown.
@@ -272,51 +270,51 @@ CycleStepResult RunMonitorExchange(ProgramContext& ctx, int step, CycleValues& v
         for (const char* b : boxes) out.texts.emplace_back(b, text);
     };
     switch (step) {
-    case 0: {
-        out.ok = r.command(3);
-        if (!out.ok) {
-            mark({"txtStemp", "txtEtemp", "txtIout1"}, kFailedMark);
+        case 0: {
+            out.ok = r.command(3);
+            if (!out.ok) {
+                mark({"txtStemp", "txtEtemp", "txtIout1"}, kFailedMark);
+                break;
+            }
+            const DynamicVariables& d = ctx.live().DynamicVariables;
+            out.texts = {{"txtStemp", fixed(d.SVValue, u"0.##") + " " + HartUnitText(d.SVUnitsCode)},
+                         {"txtEtemp", fixed(d.QVValue, u"0.##") + " " + HartUnitText(d.QVUnitsCode)},
+                         {"txtIout1", fixed(d.LoopCurrent, u"0.###") + " mA"}};
             break;
         }
-        const DynamicVariables& d = ctx.live().DynamicVariables;
-        out.texts = {{"txtStemp", fixed(d.SVValue, u"0.##") + " " + HartUnitText(d.SVUnitsCode)},
-                     {"txtEtemp", fixed(d.QVValue, u"0.##") + " " + HartUnitText(d.QVUnitsCode)},
-                     {"txtIout1", fixed(d.LoopCurrent, u"0.###") + " mA"}};
-        break;
-    }
-    case 1:
-        out.ok = r.command(194);
-        if (out.ok)
-            out.texts = {{"txtIout2", fixed(ctx.live().Loop2Values.Loop2Current, u"0.###") + " mA"}};
-        else
-            mark({"txtIout2"}, kFailedMark);
-        break;
-    case 2:
-        if (const auto v = r.single(MemArea::AdValues, kSensorTempAd)) {
-            out.ok = true;
-            values.SensorTempAd = *v;
-            out.texts = {{"txtSenTempAD", fixed(*v, u"0.#####") + " AD"}};
-        } else {
-            mark({"txtSenTempAD"}, kFailedMark);
-        }
-        break;
-    case 3:
-        out = ShowBlock(r, kDetectorBlock, kDetectorShown, 1, values);
-        break;
-    case 4:
-        out = ShowBlock(r, kValueBlock, kValueShown, 0, values);
-        break;
-    case 5:
-        if (const auto v = r.single(MemArea::Live, kFactoryTrimmed)) {
-            out.ok = true;
-            values.FT = *v;
-            out.texts = {{"txtNkUUV", fixed(*v, u"0.0#######")}};
-        } else {
-            mark({"txtNkUUV"}, kUnreadMark);
-        }
-        break;
-    default:
-        break;
+        case 1:
+            out.ok = r.command(194);
+            if (out.ok)
+                out.texts = {{"txtIout2", fixed(ctx.live().Loop2Values.Loop2Current, u"0.###") + " mA"}};
+            else
+                mark({"txtIout2"}, kFailedMark);
+            break;
+        case 2:
+            if (const auto v = r.single(MemArea::AdValues, kSensorTempAd)) {
+                out.ok = true;
+                values.SensorTempAd = *v;
+                out.texts = {{"txtSenTempAD", fixed(*v, u"0.#####") + " AD"}};
+            } else {
+                mark({"txtSenTempAD"}, kFailedMark);
+            }
+            break;
+        case 3:
+            out = ShowBlock(r, kDetectorBlock, kDetectorShown, 1, values);
+            break;
+        case 4:
+            out = ShowBlock(r, kValueBlock, kValueShown, 0, values);
+            break;
+        case 5:
+            if (const auto v = r.single(MemArea::Live, kFactoryTrimmed)) {
+                out.ok = true;
+                values.FT = *v;
+                out.texts = {{"txtNkUUV", fixed(*v, u"0.0#######")}};
+            } else {
+                mark({"txtNkUUV"}, kUnreadMark);
+            }
+            break;
+        default:
+            break;
     }
     return out;
 }

@@ -19,16 +19,19 @@
 namespace {
 
 constexpr platform::TextItem kTexts[] = {
-    {114, "frmDevMonitor"},    {115, "cmdSave"},         {116, "cmdStart"},          {117, "cmdPauseLog"},
-    {118, "cmdContinueLog"},   {119, "cmdStop"},         {120, "lbltxt(0)"},         {121, "lbltxt(2)"},
-    {122, "Label6(0)"},        {123, "Label6(1)"},       {124, "Label6(2)"},         {125, "Label6(3)"},
-    {126, "Label6(4)"},        {127, "Label6(5)"},       {128, "Label6(6)"},         {129, "Label6(7)"},
-    {130, "Label6(8)"},        {131, "Label6(9)"},       {132, "Label6(14)"},        {133, "Label6(15)"},
-    {134, "Label6(10)"},       {135, "lblLED(0)"},       {136, "Label7(0)"},         {137, "lblGrams(0)"},
-    {138, "lblGrams(1)"},      {139, "Label7(1)"},       {140, "Label7(2)"},         {141, "Label7(3)"},
-    {142, "Label7(4)"},        {143, "Label7(5)"},       {144, "Label7(6)"},         {145, "Label7(7)"},
-    {146, "Label7(8)"},        {147, "Label7(9)"},       {148, "Label7(10)"},        {149, "Label7(11)"},
-    {150, "lblTV"},            {1098, "lblSampleHeader"}, {1099, "lblSampleCountHeader(0)"},
+    {114, "frmDevMonitor"}, {115, "cmdSave"},          {116, "cmdStart"},
+    {117, "cmdPauseLog"},   {118, "cmdContinueLog"},   {119, "cmdStop"},
+    {120, "lbltxt(0)"},     {121, "lbltxt(2)"},        {122, "Label6(0)"},
+    {123, "Label6(1)"},     {124, "Label6(2)"},        {125, "Label6(3)"},
+    {126, "Label6(4)"},     {127, "Label6(5)"},        {128, "Label6(6)"},
+    {129, "Label6(7)"},     {130, "Label6(8)"},        {131, "Label6(9)"},
+    {132, "Label6(14)"},    {133, "Label6(15)"},       {134, "Label6(10)"},
+    {135, "lblLED(0)"},     {136, "Label7(0)"},        {137, "lblGrams(0)"},
+    {138, "lblGrams(1)"},   {139, "Label7(1)"},        {140, "Label7(2)"},
+    {141, "Label7(3)"},     {142, "Label7(4)"},        {143, "Label7(5)"},
+    {144, "Label7(6)"},     {145, "Label7(7)"},        {146, "Label7(8)"},
+    {147, "Label7(9)"},     {148, "Label7(10)"},       {149, "Label7(11)"},
+    {150, "lblTV"},         {1098, "lblSampleHeader"}, {1099, "lblSampleCountHeader(0)"},
 };
 
 // MonitorTexts by index, and the batch list's entries.
@@ -130,7 +133,8 @@ void frmDevMonitor::build() {
     Label6[15] = Caption(this, "Label6(15)", "Count:", 14280, 60, 840);
     txtCount = At(Named<QLineEdit>(this, "txtCount"), 14280, 300, 840, 285);
     txtCount->setReadOnly(true);
-    lblSampleCountHeader[0] = Caption(this, "lblSampleCountHeader(0)", "Log/pause interval:", 9840, 660, 1800);
+    lblSampleCountHeader[0] =
+        Caption(this, "lblSampleCountHeader(0)", "Log/pause interval:", 9840, 660, 1800);
     cmbPauseInterval = At(Named<QComboBox>(this, "cmbPauseInterval"), 11760, 630, 1455, 315);
 
     buildChain(this);
@@ -273,7 +277,8 @@ void frmDevMonitor::DispLang() {
     QStringList entries;
     for (int i = 0; i < int(std::size(kDefaultIntervals)); ++i) entries << kDefaultIntervals[i];
     if (ctx_.language().everLoaded) {
-        for (std::size_t i = 0; i < MonitorTexts.size(); ++i) MonitorTexts[i] = ctx_.text(kMonitorTextNumbers[i]);
+        for (std::size_t i = 0; i < MonitorTexts.size(); ++i)
+            MonitorTexts[i] = ctx_.text(kMonitorTextNumbers[i]);
         for (int i = 0; i < entries.size(); ++i) entries[i] = ctx_.text(kFirstIntervalText + i);
     }
     cmbPauseInterval->addItems(entries);

@@ -135,7 +135,8 @@ void frmDevMonitor::cmdStop_Click() {
     ctx_.state().RunningWindows.DevMonitorRunning = 0;
     LogPaused = 0;
     for (QPushButton* b : {cmdStop, cmdContinueLog, cmdPauseLog}) b->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdStart, cmdSave, cmbPauseInterval}) w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdStart, cmdSave, cmbPauseInterval})
+        w->setEnabled(true);
     Gauge1->setValue(0);
     if (Logging != 1) {
         setStatus(MonitorTexts[4], FieldColour::ButtonFace);
@@ -229,10 +230,23 @@ void frmDevMonitor::writeRow() {
     txtCount->setText(QString::number(LoggedRows));
     const DynamicVariables& d = ctx_.live().DynamicVariables;
     const ::CycleValues& v = CycleValues;
-    const DevMonitorRow row{RowNote,     v.D1,        v.D1R,        v.D2,          v.D2R,
-                            v.RCV,       v.AV,        v.SensorTempAd, v.CV,        v.FT,
-                            v.UT,        v.PV,        d.QVValue,    d.SVValue,     d.LoopCurrent,
-                            ctx_.live().Loop2Values.Loop2Current, ctx_.clock().wallClock()};
+    const DevMonitorRow row{RowNote,
+                            v.D1,
+                            v.D1R,
+                            v.D2,
+                            v.D2R,
+                            v.RCV,
+                            v.AV,
+                            v.SensorTempAd,
+                            v.CV,
+                            v.FT,
+                            v.UT,
+                            v.PV,
+                            d.QVValue,
+                            d.SVValue,
+                            d.LoopCurrent,
+                            ctx_.live().Loop2Values.Loop2Current,
+                            ctx_.clock().wallClock()};
     if (!log_->writeRow(row)) {
         // Rows that cannot be written are not written on the quiet: logging ends, the cycle goes on.
         closeLog();

@@ -81,7 +81,8 @@ protected:
     }
     int reads(int area, int address) const {
         const auto log = sim.requestLines();
-        return int(std::count(log.begin(), log.end(), "151 " + std::to_string(area) + ":" + std::to_string(address)));
+        return int(std::count(log.begin(), log.end(),
+                              "151 " + std::to_string(area) + ":" + std::to_string(address)));
     }
 
     PanelRecord panel;

@@ -137,8 +137,8 @@ TEST_F(DevMonitorTest, ASilentTransmitterMarksEveryBoxAndTheCycleGoesOnUntilStop
     cycles(2);
     for (QLineEdit* box : {w->txtStemp, w->txtEtemp, w->txtIout1, w->txtIout2, w->txtSenTempAD})
         EXPECT_EQ(box->text(), "XXXXXXXXXX") << box->objectName().toStdString();
-    for (QLineEdit* box : {w->txtNkD1, w->txtNkD1R, w->txtNkD2, w->txtNkD2R, w->txtNkAV, w->txtNkCV, w->txtNkFV,
-                           w->txtUserTrimmed, w->txtNkPV, w->txtNkUUV})
+    for (QLineEdit* box : {w->txtNkD1, w->txtNkD1R, w->txtNkD2, w->txtNkD2R, w->txtNkAV, w->txtNkCV,
+                           w->txtNkFV, w->txtUserTrimmed, w->txtNkPV, w->txtNkUUV})
         EXPECT_EQ(box->text(), "?") << box->objectName().toStdString();
     EXPECT_EQ(w->gaugeColour(), QColor(255, 0, 0));
     EXPECT_EQ(ctx->linkState().WaitMsCount, 200);
@@ -240,7 +240,8 @@ TEST_F(DevMonitorTest, TheCycleLimitsEndTheRunAndSaySo) {
         std::int32_t lastCycle;
         std::size_t rows;
     };
-    for (const Case& c : {Case{true, 32758, "row count", 32761, 2}, Case{false, 31998, "Max. point 32000", 32001, 0}}) {
+    for (const Case& c :
+         {Case{true, 32758, "row count", 32761, 2}, Case{false, 31998, "Max. point 32000", 32001, 0}}) {
         open();
         MemoryDevMonitorLog* log = c.withLog ? giveLog() : nullptr;
         dialogs->expectMessage(c.box);
