@@ -152,6 +152,28 @@ TEST_F(DevMonitorTest, ASilentTransmitterMarksEveryBoxAndTheCycleGoesOnUntilStop
     EXPECT_EQ(w->Polling, 0);
 }
 
+// A failed step waits 200 ms before the cycle goes on: the next exchange comes that much later.
+TEST_F(DevMonitorTest, AFailedStepWaitsTwoHundredMillisecondsBeforeTheNext) {
+    open();
+    w->cmdStart->click();
+    // Milliseconds from the last read of 12:204 to the next cycle's command 3.
+    const auto gapAfterLastStep = [this] {
+        sim.clearLog();
+        cycles(1);
+        const auto& log = sim.requests();
+        for (std::size_t i = log.size() - 1; i > 0; --i)
+            if (log[i].command() == 3 && log[i - 1].command() == 151 && log[i - 1].address() == 204)
+                return log[i].timeMs - log[i - 1].timeMs;
+        ADD_FAILURE() << "no cycle end in the log";
+        return std::int64_t(0);
+    };
+    const std::int64_t good = gapAfterLastStep();
+    sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(12, 204));
+    const std::int64_t failed = gapAfterLastStep();
+    EXPECT_EQ(w->txtNkUUV->text(), "?");
+    EXPECT_EQ(failed - good, 200);
+}
+
 TEST_F(DevMonitorTest, RowsComeInBatchesThatPauseAndEmptyTheNote) {
     open();
     MemoryDevMonitorLog* log = giveLog();
