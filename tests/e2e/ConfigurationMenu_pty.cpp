@@ -105,14 +105,14 @@ TEST_F(ConfigurationOnPseudoTerminal, TheRecipeTableIsDrawnAndTestMarksTheLivePo
     EXPECT_EQ((std::array{recipe->PlotXSpan, recipe->PlotYSpan}), (std::array{100.0f, 100.0f}));
     EXPECT_FALSE(recipe->lblCurrentRecipe->isHidden());
 
-    // The simulator's live values: X 40 and PV 50 on the scale.
+    // The simulator's live values: X 30 (its FU value) and PV 50 on the scale.
     recipe->cmdTest->click();
     clock->runTimersFor(3000);
     const auto& items = recipe->plotPicture.items();
     ASSERT_GE(items.size(), 3u);
     const TwipsItem& point = items[items.size() - 3];
     EXPECT_EQ(point.kind, TwipsItem::Kind::Circle);
-    EXPECT_EQ((std::array{point.x1, point.y1}), (std::array{2800.0f, 2400.0f}));
+    EXPECT_EQ((std::array{point.x1, point.y1}), (std::array{2100.0f, 2400.0f}));
     recipe->cmdTest->click();
     EXPECT_EQ(recipe->TestRunning, 0);
     EXPECT_TRUE(recipe->cmdAccept->isEnabled());

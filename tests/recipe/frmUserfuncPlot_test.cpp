@@ -59,7 +59,6 @@ protected:
         w->txtOffset[std::size_t(r)]->setText(y);
     }
     void setLive(float x, float pv) {
-        sim.state().memory.setF32(12, 124, x);
         sim.state().memory.setF32(12, 112 + 12, x);
         sim.state().memory.setF32(12, 112 + 16, pv);
     }
