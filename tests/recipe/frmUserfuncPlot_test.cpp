@@ -150,6 +150,29 @@ TEST_F(RecipePlotWindow, ARefusedTableShowsTheBoxAndLeavesTheWindowUsable) {
     }
 }
 
+TEST_F(RecipePlotWindow, ConsistencyRecipesShowOutputBarsInPlaceOfTheOutputColumn) {
+    sim.state().setFirmwareDate(20121115);
+    sim.state().memory.setByte(3, 524, 28);
+    putRecipe({{{0, 0}}, {{100, 20}}}, false);
+    open();
+    EXPECT_TRUE(w->txtOut[0]->isHidden() && w->txtmA->isHidden() && w->lblCap[22]->isHidden());
+    EXPECT_TRUE(w->freRecipeRangeCover->isHidden());
+    // The range 0 to 10 over the display values 0 to 20.
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(w->pctOutput[i]->isHidden());
+        std::vector<TwipsItem> bars;
+        QStringList texts;
+        for (const TwipsItem& item : w->outputPictures[i].items()) {
+            if (item.kind == Kind::FilledBox && item.width == 5) bars.push_back(item);
+            if (item.kind == Kind::Text) texts << item.text;
+        }
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ((std::array{bars[0].y1, bars[0].y2}), (std::array{2400.0f, 4200.0f}));
+        EXPECT_EQ(bars[0].colour, i == 0 ? PlotColour::Blue : PlotColour::LightGreen);
+        EXPECT_EQ(texts, i == 0 ? (QStringList{"4.0", "20.0"}) : (QStringList{"0", "100"}));
+    }
+}
+
 class RecipeTest : public RecipePlotWindow {
 protected:
     RecipeTest() {
