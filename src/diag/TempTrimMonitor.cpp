@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t kRecipeBase = 944;
 constexpr std::int32_t kRecordRangeFrom = 20121115;
 constexpr std::int16_t kConsistency = 28;
 // A curve has 2 to 16 points: the last point's address never leaves the record.
@@ -64,9 +63,8 @@ std::size_t MonitorRecipeSlot(int recipe) {
 }
 
 std::int32_t MonitorRecipeAddress(int loop, int recipe) {
-    if (loop == 1 && recipe >= 1 && recipe <= 4) return kRecipeBase + 192 * (recipe - 1);
-    if (loop == 2 && (recipe == 5 || recipe == 6)) return kRecipeBase + 2560 + 192 * (recipe - 5);
-    return kRecipeBase;
+    const bool ownRecipe = loop == 1 ? recipe >= 1 && recipe <= 4 : recipe == 5 || recipe == 6;
+    return RecipeAddress(ownRecipe ? recipe : 1);
 }
 
 RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, MonitorRecipeInfo& info,

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
-#include "common/PatternText.h"
+#include "common/NumberPattern.h"
 #include "diag/SensorTrims.h"
 #include "image/DeviceExchange.h"
 #include "link/Command204.h"
@@ -17,13 +17,13 @@
 #include "link/HartUnits.h"
 #include "link/MemoryMap.h"
 #include "program/ConfigImage.h"
+#include "platform/Clock.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
-#include "ui/UiNamedControl.h"
-#include "ui/UiNextPass.h"
+#include "ui/UiControls.h"
 #include "ui/UiQuietBusy.h"
 #include "ui/WindowRoutines.h"
 
@@ -73,16 +73,15 @@ frmTempSensorTrim::frmTempSensorTrim(ProgramContext& ctx) : ctx_(ctx) {
     setWindowTitle("Temperature Sensor Trim");
     resize(720, 600);
     for (std::size_t i = 0; i < RangeTexts.size(); ++i) RangeTexts[i] = kEnglishRangeTexts[i];
-    nextPass_ = new NextPass(this);
 
     const auto button = [this](const char* name, const char* caption) {
-        return NamedControl<QPushButton>(this, name, caption);
+        return Named<QPushButton>(this, name, caption);
     };
     const auto label = [this](const char* name, const char* caption) {
-        return NamedControl<QLabel>(this, name, caption);
+        return Named<QLabel>(this, name, caption);
     };
     const auto box = [this](const QString& name, bool readOnly = true) {
-        auto* b = NamedControl<QLineEdit>(this, name);
+        auto* b = Named<QLineEdit>(this, name);
         b->setReadOnly(readOnly);
         return b;
     };
@@ -297,7 +296,7 @@ void frmTempSensorTrim::setRunning(bool running) {
     ctx_.state().RunningWindows.TempTrimRunning = MonitorRunning;
     cmdMittaa1->setEnabled(!running);
     cmdStop->setEnabled(running);
-    if (!running) nextPass_->cancel();
+    if (!running) cancelPass();
 }
 
 void frmTempSensorTrim::cmdMittaa1_Click() {
@@ -321,7 +320,7 @@ void frmTempSensorTrim::cmdMittaa1_Click() {
         setRunning(false);
         return;
     }
-    nextPass_->schedule([this] { processValuesPass(); });
+    schedulePass(&frmTempSensorTrim::processValuesPass);
 }
 
 void frmTempSensorTrim::processValuesPass() {
@@ -352,7 +351,7 @@ void frmTempSensorTrim::processValuesPass() {
                                           dv.PVValue, rangeLow_, rangeHigh_);
         txtPercentOfRange[0]->setText(percent ? PatternText(*percent, u"0.00", sep) + " %" : kNoPercent);
     }
-    nextPass_->schedule([this] { secondLoopPass(); });
+    schedulePass(&frmTempSensorTrim::secondLoopPass);
 }
 
 void frmTempSensorTrim::secondLoopPass() {
@@ -390,7 +389,7 @@ void frmTempSensorTrim::secondLoopPass() {
         case Loop2Shows::Unchanged:
             break;
     }
-    nextPass_->schedule([this] { processValuesPass(); });
+    schedulePass(&frmTempSensorTrim::processValuesPass);
 }
 
 void frmTempSensorTrim::showLoop2Source() {
@@ -459,5 +458,11 @@ void frmTempSensorTrim::Form_Unload(bool&) {
     Closing = -1;
     MonitorRunning = 0;
     ctx_.state().RunningWindows.TempTrimRunning = 0;
-    nextPass_->cancel();
+    cancelPass();
+}
+
+void frmTempSensorTrim::schedulePass(void (frmTempSensorTrim::*pass)()) {
+    ctx_.clock().startTimer(0, this, [this, pass, run = ++passRun_] {
+        if (run == passRun_) (this->*pass)();
+    });
 }

@@ -8,7 +8,6 @@
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 
-class NextPass;
 class ProgramContext;
 class QLabel;
 class QLineEdit;
@@ -69,8 +68,14 @@ private:
     void setStatus(const QString& text);
     QString number(float value) const;
 
+    // The next pass from the event loop, so that user input runs between two passes; it
+    // replaces a pass not yet run.
+    void schedulePass(void (frmTempSensorTrim::*pass)());
+    void cancelPass() { ++passRun_; }
+
     ProgramContext& ctx_;
-    NextPass* nextPass_ = nullptr;
+    // Counts the passes scheduled: only the newest one runs, and none once cancelled.
+    unsigned passRun_ = 0;
     std::int16_t Closing = 0;
     // The loop 1 range as last taken from its boxes.
     float rangeLow_ = 0;

@@ -10,16 +10,16 @@
 #include <QVBoxLayout>
 
 #include "common/ByteOrder.h"
-#include "common/PatternText.h"
+#include "common/NumberPattern.h"
 #include "diag/SensorTrims.h"
 #include "image/DeviceExchange.h"
 #include "link/MemoryMap.h"
+#include "platform/Clock.h"
 #include "program/ProgramContext.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
-#include "ui/UiNamedControl.h"
-#include "ui/UiNextPass.h"
+#include "ui/UiControls.h"
 #include "ui/UiQuietBusy.h"
 #include "ui/WindowRoutines.h"
 
@@ -64,13 +64,12 @@ frmTrbdTrim::frmTrbdTrim(ProgramContext& ctx) : ctx_(ctx) {
     setWindowTitle("Basic Turbidity Sensor Trim window");
     resize(640, 560);
     for (std::size_t i = 0; i < TrimTexts.size(); ++i) TrimTexts[i] = kEnglishTrimTexts[i];
-    nextPass_ = new NextPass(this);
 
     const auto button = [this](const char* name, const char* caption) {
-        return NamedControl<QPushButton>(this, name, caption);
+        return Named<QPushButton>(this, name, caption);
     };
     const auto label = [this](const char* name, const char* caption) {
-        return NamedControl<QLabel>(this, name, caption);
+        return Named<QLabel>(this, name, caption);
     };
 
     // The two set-ups of the picture.
@@ -91,8 +90,8 @@ frmTrbdTrim::frmTrbdTrim(ProgramContext& ctx) : ctx_(ctx) {
     pictures->addWidget(zeroSetup);
     pictures->addWidget(spanSetup);
 
-    txtMeasValue = NamedControl<QLineEdit>(this, "txtMeasValue");
-    txtRefValue = NamedControl<QLineEdit>(this, "txtRefValue");
+    txtMeasValue = Named<QLineEdit>(this, "txtMeasValue");
+    txtRefValue = Named<QLineEdit>(this, "txtRefValue");
     txtRefValue->setReadOnly(true);
     LblUserOffset = label("LblUserOffset", "");
     LblUserGain = label("LblUserGain", "");
@@ -107,7 +106,7 @@ frmTrbdTrim::frmTrbdTrim(ProgramContext& ctx) : ctx_(ctx) {
     values->addWidget(LblUserGain, 2, 1);
     values->addWidget(label("lblGainFactory", "(Factory default value: 1 )"), 2, 2);
 
-    txtNote = NamedControl<QPlainTextEdit>(this, "txtNote");
+    txtNote = Named<QPlainTextEdit>(this, "txtNote");
     txtNote->setReadOnly(true);
     txtNote->setMinimumHeight(90);
 
@@ -190,7 +189,7 @@ void frmTrbdTrim::Form_Unload(bool&) {
     TrimCancelled = 1;
     Closing = -1;
     wait_ = Wait::None;
-    nextPass_->cancel();
+    cancelPass();
 }
 
 void frmTrbdTrim::setNote(const QString& text) {
@@ -220,7 +219,7 @@ void frmTrbdTrim::cmdStartTrim_Click() {
 void frmTrbdTrim::waitFor(Wait wait) {
     wait_ = wait;
     WaitingForOk = -1;
-    if (wait == Wait::ZeroLive || wait == Wait::SpanLive) nextPass_->schedule([this] { livePass(); });
+    if (wait == Wait::ZeroLive || wait == Wait::SpanLive) schedulePass(&frmTrbdTrim::livePass);
 }
 
 void frmTrbdTrim::livePass() {
@@ -236,7 +235,7 @@ void frmTrbdTrim::livePass() {
         txtMeasValue->setText("?");
         setNote(kReadError);
     }
-    nextPass_->schedule([this] { livePass(); });
+    schedulePass(&frmTrbdTrim::livePass);
 }
 
 void frmTrbdTrim::cmdOk_Click() {
@@ -255,7 +254,7 @@ void frmTrbdTrim::afterWait() {
     const Wait ended = wait_;
     if (ended == Wait::None) return;
     wait_ = Wait::None;
-    nextPass_->cancel();
+    cancelPass();
     if (TrimCancelled == 1) {
         abortTrim();
         return;
@@ -333,7 +332,7 @@ void frmTrbdTrim::refuse(HartResult result) {
 
 void frmTrbdTrim::abortTrim() {
     wait_ = Wait::None;
-    nextPass_->cancel();
+    cancelPass();
     cmdStartTrim->setEnabled(true);
     cmdRestore->setEnabled(true);
     cmdOk->setEnabled(false);
@@ -365,4 +364,10 @@ void frmTrbdTrim::cmdRestore_Click() {
 
 void frmTrbdTrim::cmdClose_Click() {
     ctx_.windows().unload(objectName());
+}
+
+void frmTrbdTrim::schedulePass(void (frmTrbdTrim::*pass)()) {
+    ctx_.clock().startTimer(0, this, [this, pass, run = ++passRun_] {
+        if (run == passRun_) (this->*pass)();
+    });
 }

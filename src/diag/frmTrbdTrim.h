@@ -9,7 +9,6 @@
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 
-class NextPass;
 class ProgramContext;
 class QLabel;
 class QLineEdit;
@@ -80,8 +79,14 @@ private:
     void setNote(const QString& text);
     void idleButtons();
 
+    // The next pass from the event loop, so that user input runs between two passes; it
+    // replaces a pass not yet run.
+    void schedulePass(void (frmTrbdTrim::*pass)());
+    void cancelPass() { ++passRun_; }
+
     ProgramContext& ctx_;
-    NextPass* nextPass_ = nullptr;
+    // Counts the passes scheduled: only the newest one runs, and none once cancelled.
+    unsigned passRun_ = 0;
     Wait wait_ = Wait::None;
     std::int16_t WaitingForOk = 0;
     std::int16_t TrimCancelled = 0;

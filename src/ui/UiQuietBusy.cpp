@@ -1,13 +1,9 @@
 #include "ui/UiQuietBusy.h"
 
+#include "ui/UiControls.h"
 #include "ui/frmWait.h"
 
-QuietBusy::QuietBusy(platform::WindowRegistry& windows) : windows_(windows) {
-    if (auto* wait = windows_.show<frmWait>()) {
-        wait->setSendArrow(false);
-        wait->setReceiveArrow(false);
-    }
-}
+QuietBusy::QuietBusy(platform::WindowRegistry& windows) : windows_(windows) { ShowBusyWindow(windows_); }
 
 void QuietBusy::gauge(double percent) {
     if (auto* wait = windows_.find<frmWait>()) {
@@ -19,8 +15,5 @@ void QuietBusy::gauge(double percent) {
 void QuietBusy::end() {
     if (!shown_) return;
     shown_ = false;
-    if (auto* wait = windows_.find<frmWait>()) {
-        wait->hide();
-        wait->setGauge(0);
-    }
+    HideBusyWindow(windows_);
 }

@@ -2,7 +2,6 @@
 // the values monitor started, polled and stopped by the user, and the two trims.
 
 #include <gmock/gmock.h>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +32,7 @@ protected:
         return w;
     }
     void idle(int passes = 4) {
-        for (int i = 0; i < passes; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < passes; ++i) clock->runTimersFor(0);
     }
     void start() {
         w->cmdMittaa1->click();

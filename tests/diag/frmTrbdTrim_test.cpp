@@ -2,7 +2,6 @@
 // wizard's Ok and Cancel, the live value between them, the refusals and the factory trim.
 
 #include <gmock/gmock.h>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +32,7 @@ protected:
     QString note() const { return w->txtNote->toPlainText(); }
     // Lets the window's pending passes run, as the event loop does between user actions.
     void idle(int passes = 3) {
-        for (int i = 0; i < passes; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < passes; ++i) clock->runTimersFor(0);
     }
     void ok(int times = 1) {
         for (int i = 0; i < times; ++i) w->cmdOk->click();

@@ -3,7 +3,6 @@
 // trim with its whole wizard, then the diagnostics menu to the temperature trim.
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +60,7 @@ TEST_F(SensorTrimsOnPseudoTerminal, TheTurbidityWizardLeavesANewOffsetAndGain) {
     trim->cmdStartTrim->click();
     trim->cmdOk->click();
     trim->cmdOk->click();
-    QCoreApplication::processEvents();
+    clock->runTimersFor(0);
     EXPECT_EQ(trim->txtMeasValue->text(), "30.0");  // the simulator's live value in clear water
     trim->cmdOk->click();
     EXPECT_EQ(trim->LblUserOffset->text(), "-30");
@@ -88,7 +87,7 @@ TEST_F(SensorTrimsOnPseudoTerminal, TheSensorTemperatureTrimReachesTheMonitor) {
     EXPECT_EQ(trim->txtStatus->text(), "Trim action ready, check values, click 'Start' button.");
     trim->cmdMittaa1->click();
     for (int i = 0; i < 3 && !trim->txtSV[0]->text().startsWith("22.75"); ++i)
-        QCoreApplication::processEvents();
+        clock->runTimersFor(0);
     EXPECT_TRUE(trim->txtSV[0]->text().startsWith("22.75 ")) << trim->txtSV[0]->text().toStdString();
     trim->cmdStop->click();
 }
