@@ -14,6 +14,7 @@
 #include "io/frmIOsetting.h"
 #include "io/frmIout2.h"
 #include "io/frmRemoteIO.h"
+#include "monitor/frmDevMonitor.h"
 #include "monitor/frmDigIOmonitor.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
@@ -62,6 +63,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmRemoteIO", [&ctx] { return new frmRemoteIO(ctx); });
     w.registerForm("frmDigIOmonitor", [&ctx] { return new frmDigIOmonitor(ctx); });
+    w.registerForm("frmDevMonitor", [&ctx] { return new frmDevMonitor(ctx); });
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });

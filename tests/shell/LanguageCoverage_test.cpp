@@ -59,7 +59,7 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
                              "frmDiag", "frmDiagnostics", "frmDigOutput", "frmDigInput", "frmIout2",
                              "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmTrbdTrim",
-                             "frmTempSensorTrim", "frmRemoteIO", "frmDigIOmonitor"}) {
+                             "frmTempSensorTrim", "frmRemoteIO", "frmDigIOmonitor", "frmDevMonitor"}) {
         // Without a port the monitor cannot return the relays to normal operation, and says so
         // when it opens and when it goes.
         if (QString(name) == "frmDigIOmonitor")
