@@ -71,7 +71,8 @@ void Spline(std::span<const float> x, std::span<const float> y, int n, std::span
     }
     const auto N = std::size_t(n);
     y2[N] = (un - qn * u[N - 1]) / (qn * y2[N - 1] + 1.0f);
-    for (int k = n - 1; k >= 1; --k) y2[std::size_t(k)] = y2[std::size_t(k)] * y2[std::size_t(k) + 1] + u[std::size_t(k)];
+    for (int k = n - 1; k >= 1; --k)
+        y2[std::size_t(k)] = y2[std::size_t(k)] * y2[std::size_t(k) + 1] + u[std::size_t(k)];
 }
 
 float SpInt(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n, float arg,
@@ -106,7 +107,7 @@ namespace {
 using namespace PlotColour;
 
 constexpr float kCircleRadius = 40;
-constexpr float kLevelLineEnd = 7100;   // right end of a display value's level line
+constexpr float kLevelLineEnd = 7100;  // right end of a display value's level line
 constexpr float kCorrectedLabelX = 7450;
 constexpr float kVerticalLineEnd = 4300;
 constexpr int kSamples = 200;
@@ -149,8 +150,8 @@ void DrawPoints(RecipePlotState& s, std::span<const float> x, std::span<const fl
         DrawPoint(s, {x[std::size_t(i)], v, label(v), labelX, circle}, sep);
         if (segments && i > 0) {
             const float w = gain * y[std::size_t(i - 1)] + offset;
-            s.plotPicture.line(ScreenX(s, x[std::size_t(i - 1)]), ScreenY(s, w), ScreenX(s, x[std::size_t(i)]),
-                               ScreenY(s, v), *segments);
+            s.plotPicture.line(ScreenX(s, x[std::size_t(i - 1)]), ScreenY(s, w),
+                               ScreenX(s, x[std::size_t(i)]), ScreenY(s, v), *segments);
         }
     }
 }
@@ -167,8 +168,8 @@ std::span<const float> TableY(const CurveInput& in) {
 }
 
 // The last spline at 201 samples from `first` to `last`, as gain * value + offset.
-void DrawSampledSpline(RecipePlotState& s, float first, float last, float gain, float offset, float sortDirection,
-                       std::uint32_t colour) {
+void DrawSampledSpline(RecipePlotState& s, float first, float last, float gain, float offset,
+                       float sortDirection, std::uint32_t colour) {
     const float step = std::fabs(last - first) / float(kSamples);
     float px = 0, py = 0;
     for (int i = 0; i <= kSamples; ++i) {
@@ -214,8 +215,8 @@ void DrawCurrentRecipeLines(RecipePlotState& s, const CurveInput& in) {
     const CurrentCalibCopy& c = in.current;
     const std::uint32_t black = Black;
     DrawPoints(
-        s, c.CurrentCalibX, c.CurrentCalibY, std::clamp<int>(c.CurrentCalibPoints, 0, kTableRows), c.CurrentCalibGain,
-        c.CurrentCalibOffset, Black, &black, kCorrectedLabelX,
+        s, c.CurrentCalibX, c.CurrentCalibY, std::clamp<int>(c.CurrentCalibPoints, 0, kTableRows),
+        c.CurrentCalibGain, c.CurrentCalibOffset, Black, &black, kCorrectedLabelX,
         [&](float v) { return OneDecimal(v, in.decimalSeparator); }, in.decimalSeparator);
 }
 
@@ -298,7 +299,8 @@ PlotCheck DrawXY(RecipePlotState& s, const CurveInput& in) {
     DrawPoints(s, TableX(in), TableY(in), n, 1, 0, Red, nullptr, kLevelLineEnd, oneDecimal, sep);
     // DrawCorrectedPoints
     const auto corrected = [&](float v) { return Corrected(in) ? OneDecimal(v, sep) : QString(); };
-    DrawPoints(s, TableX(in), TableY(in), n, in.gain, in.offset, Red, nullptr, kCorrectedLabelX, corrected, sep);
+    DrawPoints(s, TableX(in), TableY(in), n, in.gain, in.offset, Red, nullptr, kCorrectedLabelX, corrected,
+               sep);
     return PlotCheck::Drawable;
 }
 
@@ -325,7 +327,8 @@ void DrawSpline(RecipePlotState& s, const CurveInput& in) {
 
 bool Spline(RecipePlotState& s, const CurveInput& in, int mode) {
     const bool current = mode == 2;
-    const int n = std::clamp<int>(current ? in.current.CurrentCalibPoints : in.table.TablePointCount, 0, kTableRows);
+    const int n =
+        std::clamp<int>(current ? in.current.CurrentCalibPoints : in.table.TablePointCount, 0, kTableRows);
     std::span<const float> x = current ? std::span<const float>(in.current.CurrentCalibX) : TableX(in);
     std::span<const float> y = current ? std::span<const float>(in.current.CurrentCalibY) : TableY(in);
     // Two equal X values have no spline between them.

@@ -33,26 +33,26 @@ void PaintTwips(QPainter& painter, const TwipsPicture& picture) {
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         switch (item.kind) {
-        case TwipsItem::Kind::Line:
-            painter.drawLine(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2));
-            break;
-        case TwipsItem::Kind::Circle:
-            painter.drawEllipse(QPointF(item.x1, item.y1), item.radius, item.radius);
-            break;
-        case TwipsItem::Kind::FilledBox:
-            painter.setBrush(colour);
-            painter.drawRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)).normalized());
-            break;
-        case TwipsItem::Kind::Text: {
-            // The position is the text's top left corner; the font is sized in pixels.
-            painter.save();
-            painter.resetTransform();
-            painter.setPen(colour);
-            const QPointF at(item.x1 / kTwipsPerPixel, item.y1 / kTwipsPerPixel);
-            painter.drawText(at + QPointF(0, painter.fontMetrics().ascent()), item.text);
-            painter.restore();
-            break;
-        }
+            case TwipsItem::Kind::Line:
+                painter.drawLine(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2));
+                break;
+            case TwipsItem::Kind::Circle:
+                painter.drawEllipse(QPointF(item.x1, item.y1), item.radius, item.radius);
+                break;
+            case TwipsItem::Kind::FilledBox:
+                painter.setBrush(colour);
+                painter.drawRect(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)).normalized());
+                break;
+            case TwipsItem::Kind::Text: {
+                // The position is the text's top left corner; the font is sized in pixels.
+                painter.save();
+                painter.resetTransform();
+                painter.setPen(colour);
+                const QPointF at(item.x1 / kTwipsPerPixel, item.y1 / kTwipsPerPixel);
+                painter.drawText(at + QPointF(0, painter.fontMetrics().ascent()), item.text);
+                painter.restore();
+                break;
+            }
         }
     }
     painter.restore();

@@ -33,7 +33,8 @@ void frmUserfunc::clearPlot() {
 void frmUserfunc::refuseCurve(recipeplot::PlotCheck check) {
     repaintPlot();
     curveUnusable_ = check == recipeplot::PlotCheck::Unusable;
-    ctx_.dialogs().message({"Calculation error", "Calculation not possible with these parameters, please check...",
+    ctx_.dialogs().message({"Calculation error",
+                            "Calculation not possible with these parameters, please check...",
                             platform::MsgButtons::Ok, platform::MsgIcon::Critical});
     CalcError = -1;
 }

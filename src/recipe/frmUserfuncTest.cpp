@@ -120,7 +120,8 @@ void frmUserfunc::testPass(int run) {
             ShowRuntimeError(ctx_, e.number(), e.description());
         }
     }
-    if (run == testRun_ && TestRunning == -1) ctx_.clock().startTimer(0, this, [this, run] { testPass(run); });
+    if (run == testRun_ && TestRunning == -1)
+        ctx_.clock().startTimer(0, this, [this, run] { testPass(run); });
 }
 
 void frmUserfunc::DrawTestPoint(float PV, float X) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointF>
 #include <algorithm>
 #include <cmath>
-#include <QPointF>
 
 #include "recipe/RecipePlot.h"
 
@@ -42,7 +42,9 @@ TEST(RecipeSpline, SecondDerivativesAndValuesInBothDirections) {
         {{{0, 100}, {0, 10}}, {0, 0}, {{50, 5}, {0, 0}, {100, 10}}},
         // Beyond the knots, the cubic of the nearest end segment: 5 at 3 and -3 at -1.
         {{{0, 1, 2}, {0, 1, 4}}, {-2, 4, -2}, {{0.5f, 0.375f}, {1.5f, 2.375f}, {1, 1}, {3, 5}, {-1, -3}}},
-        {{{0, 1, 2, 3}, {0, 1, 8, 27}}, {-2.4f, 4.8f, 19.2f, -9.6f}, {{0.5f, 0.35f}, {1.5f, 3.0f}, {2.5f, 16.9f}}},
+        {{{0, 1, 2, 3}, {0, 1, 8, 27}},
+         {-2.4f, 4.8f, 19.2f, -9.6f},
+         {{0.5f, 0.35f}, {1.5f, 3.0f}, {2.5f, 16.9f}}},
     };
     for (const Case& c : cases) {
         const SplineOf up(c.knots);
@@ -53,7 +55,8 @@ TEST(RecipeSpline, SecondDerivativesAndValuesInBothDirections) {
         const int n = up.n;
         for (int k = 1; k <= n; ++k) {
             EXPECT_NEAR(up.y2[std::size_t(k)], c.y2[std::size_t(k - 1)], 1e-5) << n << " knots, k " << k;
-            EXPECT_NEAR(down.y2[std::size_t(n + 1 - k)], c.y2[std::size_t(k - 1)], 1e-5) << n << " knots, k " << k;
+            EXPECT_NEAR(down.y2[std::size_t(n + 1 - k)], c.y2[std::size_t(k - 1)], 1e-5)
+                << n << " knots, k " << k;
         }
         for (const auto& [arg, value] : c.values) {
             EXPECT_NEAR(up.at(arg, false), value, 1e-5) << n << " knots at " << arg;
@@ -147,7 +150,8 @@ TEST(RecipePlot, TwoPointSplineViewPlacesThePointsAndSamplesOnTheScale) {
     RecipePlotState s;
     ASSERT_EQ(recipeplot::DrawXY(s, c.input()), recipeplot::PlotCheck::Drawable);
     recipeplot::DrawSpline(s, c.input());
-    EXPECT_EQ((std::array{s.PlotXMin, s.PlotXSpan, s.PlotYMin, s.PlotYSpan}), (std::array{0.0f, 100.0f, 0.0f, 10.0f}));
+    EXPECT_EQ((std::array{s.PlotXMin, s.PlotXSpan, s.PlotYMin, s.PlotYSpan}),
+              (std::array{0.0f, 100.0f, 0.0f, 10.0f}));
     EXPECT_EQ(recipeplot::ScreenX(s, 50), 3500);
     EXPECT_EQ(recipeplot::ScreenY(s, 5), 2400);
     EXPECT_EQ(recipeplot::ScreenY(s, 0), 4200);
@@ -283,14 +287,16 @@ TEST(RecipePlot, TestPointCrossLinesCircleAndLabels) {
     const auto& items = s.plotPicture.items();
     ASSERT_EQ(items.size(), 5u);
     const float y = 4200 - 900;
-    EXPECT_EQ((std::array{items[0].x1, items[0].y1, items[0].x2, items[0].y2}), (std::array{0.0f, y, 7100.0f, y}));
+    EXPECT_EQ((std::array{items[0].x1, items[0].y1, items[0].x2, items[0].y2}),
+              (std::array{0.0f, y, 7100.0f, y}));
     EXPECT_EQ(items[0].colour, PlotColour::Black);
     EXPECT_EQ((std::pair{items[1].text, items[1].x1}), (std::pair{QString("64,0"), 7450.0f}));
     EXPECT_EQ(items[1].y1, y - 100);
     EXPECT_TRUE(HasCircle(s.plotPicture, PlotColour::Red, 1750, y));
     EXPECT_EQ((std::array{items[3].x1, items[3].y1, items[3].x2, items[3].y2}),
               (std::array{1750.0f, 0.0f, 1750.0f, 4300.0f}));
-    EXPECT_EQ((std::tuple{items[4].text, items[4].x1, items[4].y1}), (std::tuple{QString("20,0"), 1750.0f, 4280.0f}));
+    EXPECT_EQ((std::tuple{items[4].text, items[4].x1, items[4].y1}),
+              (std::tuple{QString("20,0"), 1750.0f, 4280.0f}));
 }
 
 TEST(RecipePlot, OutputBarsSpanTheRecipeRange) {
@@ -305,7 +311,8 @@ TEST(RecipePlot, OutputBarsSpanTheRecipeRange) {
         EXPECT_EQ(TextsAt(p, 300), labels[i]);
         const std::vector<TwipsItem> bar = Of(p, Kind::FilledBox, colours[i]);
         ASSERT_EQ(bar.size(), 1u);
-        EXPECT_EQ((std::array{bar[0].x1, bar[0].y1, bar[0].x2, bar[0].y2}), (std::array{150.0f, 600.0f, 150.0f, 3300.0f}));
+        EXPECT_EQ((std::array{bar[0].x1, bar[0].y1, bar[0].x2, bar[0].y2}),
+                  (std::array{150.0f, 600.0f, 150.0f, 3300.0f}));
         EXPECT_EQ(bar[0].width, 5);
     }
     recipeplot::DrawOutputBars(s, std::nullopt, 10.0f);
@@ -313,9 +320,11 @@ TEST(RecipePlot, OutputBarsSpanTheRecipeRange) {
 }
 
 TEST(RecipePlot, OneOrTwoDecimals) {
-    const std::pair<double, const char*> cases[] = {
-        {1.25, "1.25"}, {1.2, "1.2"}, {5, "5.0"}, {-0.5, "-0.5"}, {1.999, "2.0"}, {0.125, "0.13"}, {1234.5, "1234.5"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(recipeplot::OneOrTwoDecimals(value, '.'), text) << value;
+    const std::pair<double, const char*> cases[] = {{1.25, "1.25"},    {1.2, "1.2"},   {5, "5.0"},
+                                                    {-0.5, "-0.5"},    {1.999, "2.0"}, {0.125, "0.13"},
+                                                    {1234.5, "1234.5"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(recipeplot::OneOrTwoDecimals(value, '.'), text) << value;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <algorithm>
 #include <QImage>
 #include <QPointF>
+#include <algorithm>
 
 #include "link/LanguageTable.h"
 #include "program/ProgramContext.h"
@@ -73,7 +73,8 @@ protected:
         const auto& all = w->plotPicture.items();
         if (all.size() < 5 || all[all.size() - 3].kind != Kind::Circle) return std::nullopt;
         const TwipsItem& c = all[all.size() - 3];
-        if (c.colour != PlotColour::Red || all[all.size() - 2].colour != PlotColour::Black) return std::nullopt;
+        if (c.colour != PlotColour::Red || all[all.size() - 2].colour != PlotColour::Black)
+            return std::nullopt;
         return QPointF(c.x1, c.y1);
     }
     std::vector<std::int64_t> liveReadTimes() const {
@@ -144,7 +145,8 @@ TEST_F(RecipePlotWindow, ARefusedTableShowsTheBoxAndLeavesTheWindowUsable) {
         EXPECT_EQ(dialogs->messages().back().title, "Calculation error") << c.what;
         EXPECT_EQ(w->CalcError, -1) << c.what;
         EXPECT_EQ(w->plotPicture.items().size(), 8u) << c.what;  // cleared, the grid only
-        EXPECT_TRUE(w->cmdAccept->isEnabled() && w->cmdTest->isEnabled() && w->cmdClose->isEnabled()) << c.what;
+        EXPECT_TRUE(w->cmdAccept->isEnabled() && w->cmdTest->isEnabled() && w->cmdClose->isEnabled())
+            << c.what;
         EXPECT_EQ(w->cmdWriteTr->isEnabled(), c.downloadAfter) << c.what;
         EXPECT_TRUE(w->lblCurrentRecipe->isHidden()) << c.what;
     }
@@ -186,7 +188,9 @@ protected:
             return sim::CommandTable().at(151)(s, r);
         });
     }
-    void queueTestClick() { QMetaObject::invokeMethod(w->cmdTest, &QPushButton::click, Qt::QueuedConnection); }
+    void queueTestClick() {
+        QMetaObject::invokeMethod(w->cmdTest, &QPushButton::click, Qt::QueuedConnection);
+    }
     int reads = 0;
 };
 
