@@ -37,6 +37,7 @@ struct PopupMenuEntry {
     int command = 0;
     QString text;
     bool enabled = true;
+    bool checked = false;  // shown with a check mark
 };
 struct PopupMenu {
     std::vector<PopupMenuEntry> entries;

@@ -107,6 +107,10 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
         QAction* action = m.addAction(e.text);
         action->setData(e.command);
         action->setEnabled(e.enabled);
+        if (e.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     }
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;
