@@ -176,12 +176,73 @@ void DrawGrid(QImage& image, const DiagramGeometry& g) {
     }
 }
 
+// One-pixel figures written straight into the picture (a line includes both its ends); what lies
+// outside the picture is left out.
+class PixelCanvas {
+public:
+    explicit PixelCanvas(QImage& image)
+        : bits_(reinterpret_cast<QRgb*>(image.bits())),
+          stride_(image.bytesPerLine() / int(sizeof(QRgb))),
+          width_(image.width()),
+          height_(image.height()) {}
+
+    QRgb Pen = 0xFF000000;
+
+    void Point(int x, int y) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) Row(y)[x] = Pen;
+    }
+    void Line(int x0, int y0, int x1, int y1) {
+        if (std::max(x0, x1) < 0 || std::min(x0, x1) >= width_) return;
+        if (x0 == x1) {
+            const int top = std::max(0, std::min(y0, y1)), bottom = std::min(height_ - 1, std::max(y0, y1));
+            for (int y = top; y <= bottom; ++y) Row(y)[x0] = Pen;
+            return;
+        }
+        // Bresenham, from the left end.
+        if (x0 > x1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int dx = x1 - x0, dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int error = dx + dy;
+        for (int x = x0, y = y0;;) {
+            if (x >= width_) return;
+            Point(x, y);
+            if (x == x1 && y == y1) return;
+            const int e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                ++x;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+    // A 3 × 3 square outlined in the pen, its middle black.
+    void Marker(int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) Point(x + dx, y + dy);
+        const QRgb pen = Pen;
+        Pen = diagramcolor::kBackground;
+        Point(x, y);
+        Pen = pen;
+    }
+
+private:
+    QRgb* Row(int y) { return bits_ + std::ptrdiff_t(y) * stride_; }
+
+    QRgb* bits_;
+    int stride_, width_, height_;
+};
+
 // The accumulators of the traces and their drawing one pixel column at a time. The reference and
 // the cached drawing fill the accumulators differently and draw through this same code.
 class TraceColumns {
 public:
-    TraceColumns(QPainter& painter, const DiagramGeometry& g, const TraceSource& source, bool cull)
-        : p_(painter), g_(g), src_(source), cull_(cull) {
+    TraceColumns(QImage& image, const DiagramGeometry& g, const TraceSource& source)
+        : canvas_(image), g_(g), src_(source) {
         for (int i = kItemCount - 1; i >= 0; --i)
             if (source.Drawn[i]) drawn_.push_back(i);
         Reset();
@@ -219,7 +280,7 @@ public:
         for (int i : drawn_) {
             Acc& a = acc_[i];
             if (a.Count <= 0) continue;
-            p_.setPen(QPen(QColor::fromRgb(DiagramColor(src_.Color[i])), 1));
+            canvas_.Pen = DiagramColor(src_.Color[i]);
             if (a.Count >= 2) {
                 const double fMax = ItemFraction(src_.Low[i], src_.High[i], a.Max);
                 const double fMin = ItemFraction(src_.Low[i], src_.High[i], a.Min);
@@ -239,7 +300,7 @@ public:
                 const int y = Row(i, a.Last);
                 if (a.HasLastPoint && a.LastPoint.x() < g_.Width && x >= 0) {
                     if (a.LastPoint == QPoint(x, y)) {
-                        if (!Culled(x, x)) p_.drawPoint(x, y);
+                        canvas_.Point(x, y);
                     } else {
                         Line(a.LastPoint.x(), a.LastPoint.y(), x, y);
                         if (x - a.LastPoint.x() > 6) {
@@ -271,36 +332,22 @@ private:
     int Row(int item, float v) const {
         return g_.YAtFraction(float(ItemFraction(src_.Low[item], src_.High[item], v)));
     }
-    // Whether a figure between columns x0 and x1 lies wholly outside the area, so that leaving it
-    // out changes no pixel.
-    bool Culled(int x0, int x1) const {
-        return cull_ && (std::max(x0, x1) < -4 || std::min(x0, x1) > g_.Width + 4);
-    }
-    void Line(int x0, int y0, int x1, int y1) {
-        if (!Culled(x0, x1)) p_.drawLine(x0, y0, x1, y1);
-    }
-    void Marker(int x, int y) {
-        if (!Culled(x, x)) p_.drawRect(x - 1, y - 1, 2, 2);
-    }
+    void Line(int x0, int y0, int x1, int y1) { canvas_.Line(x0, y0, x1, y1); }
+    void Marker(int x, int y) { canvas_.Marker(x, y); }
 
-    QPainter& p_;
+    PixelCanvas canvas_;
     const DiagramGeometry& g_;
     const TraceSource& src_;
-    bool cull_;
     std::vector<int> drawn_;  // descending: lower item numbers end up on top
     std::array<Acc, kItemCount> acc_{};
 };
 
-void PreparePainter(QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::black);
-}
-
 // The column walk of the records from `first` to `end`: each data record's column; a column is
 // drawn when the first record of the next one arrives, and a start-up event or a jump over four
 // times the last spacing breaks every trace.
-void DrawTracesReference(QPainter& p, const DiagramGeometry& g, const TraceSource& source, long first, long end) {
-    TraceColumns columns(p, g, source, false);
+void DrawTracesReference(QImage& image, const DiagramGeometry& g, const TraceSource& source, long first,
+                         long end) {
+    TraceColumns columns(image, g, source);
     LogDecodeState scratch;
     scratch.FirmwareDate = source.FirmwareDate;
     scratch.FormatSampleText = nullptr;
@@ -328,9 +375,9 @@ void DrawTracesReference(QPainter& p, const DiagramGeometry& g, const TraceSourc
 
 // The same walk over runs of records: a run ends at the next start-up event or where the column
 // changes, and its values are taken per item from the cache's series.
-void DrawTracesCached(QPainter& p, const DiagramGeometry& g, const TraceSource& source,
+void DrawTracesCached(QImage& image, const DiagramGeometry& g, const TraceSource& source,
                       const DecodedValueCache& cache, long first, long end) {
-    TraceColumns columns(p, g, source, true);
+    TraceColumns columns(image, g, source);
     const std::vector<std::int64_t>& keys = cache.Keys();
     const std::vector<std::int32_t>& events = cache.Events();
     const std::vector<std::int32_t>& startups = cache.Startups();
@@ -391,13 +438,11 @@ void DrawDiagramWith(QImage& image, const DiagramState& view, const TraceSource&
     const std::int64_t length = WindowLength(view.TimeScaleIndex);
     long first = -1, end = -1;
     if (!source.Store.FindRecordRange(view.WindowStart - length, 3 * length, first, end)) return;
-    QPainter p(&image);
-    PreparePainter(p);
     if (cache) {
         cache->Update(source.Store, source.FirmwareDate);
-        DrawTracesCached(p, g, source, *cache, first, end);
+        DrawTracesCached(image, g, source, *cache, first, end);
     } else {
-        DrawTracesReference(p, g, source, first, end);
+        DrawTracesReference(image, g, source, first, end);
     }
 }
 
@@ -426,7 +471,6 @@ void DrawEventStrip(QImage& image, const DiagramState& view, int diagramWidth, c
     const int mid = bottom / 2, size = bottom - mid, half = size / 2;
     const int limit = bottom / 4;
     QPainter p(&image);
-    PreparePainter(p);
     p.setBrush(Qt::NoBrush);
     // A full column keeps its first events in time order and shows "+".
     std::vector<int> categories;
