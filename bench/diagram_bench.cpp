@@ -18,8 +18,7 @@ constexpr long kRecords = 1'000'000;
 
 const RecordStore& TypicalLog() {
     static RecordStore store(kRecords);
-    if (store.RecordCount() == 0)
-        for (long i = 0; i < kRecords; ++i) store.Append(typicallog::Frame(i));
+    typicallog::Fill(store, kRecords);
     return store;
 }
 
