@@ -210,6 +210,11 @@ void TFVLScopeDialog::SetupWindow() {
     ClockTick();
 }
 
+void TFVLScopeDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (setUp_) RefreshDiagramPage();
+}
+
 void TFVLScopeDialog::ClockTick() {
     PcClock->setText(FormatDateTime(PcTimeNow(*ctx_.services().clock), false, false));
 }

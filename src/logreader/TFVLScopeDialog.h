@@ -129,6 +129,10 @@ public:
     std::array<QCheckBox*, 11> CategoryBox{};                         // 13500 + n
     std::array<TFVLItemColorControl*, 11> CategoryMark{};             // 14700 + n
 
+protected:
+    // The page comes up to date whenever it is shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     LogDecodeState& Decode() const;
     DiagramItemSettings& Items() const;

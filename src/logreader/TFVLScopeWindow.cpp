@@ -109,9 +109,9 @@ void TFVLScopeWindow::paintEvent(QPaintEvent*) {
     }
 }
 
+// Shows the page's present state: the buffer is drawn again only where what it shows changed.
 void TFVLScopeWindow::DrawCursorLine() {
-    if (!CursorShown || CursorX != XAtTime(view_.CursorTime)) update();
-    CursorShown = true;
+    update();
 }
 
 void TFVLScopeWindow::ViewChanged() {
@@ -309,8 +309,7 @@ void TFVLEventsWindow::paintEvent(QPaintEvent*) {
 }
 
 void TFVLEventsWindow::DrawCursorLine() {
-    if (!CursorShown || CursorX != Diagram.XAtTime(page_.View.CursorTime)) update();
-    CursorShown = true;
+    update();
 }
 
 void TFVLEventsWindow::mousePressEvent(QMouseEvent* event) {
