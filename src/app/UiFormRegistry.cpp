@@ -5,6 +5,7 @@
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
+#include "diag/frmCurrent.h"
 #include "diag/frmErrors.h"
 #include "image/frmInfo.h"
 #include "io/frmDigInput.h"
@@ -49,6 +50,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
     w.registerForm("frmDiag", [&ctx] { return new frmDiag(ctx); });
     w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
+    w.registerForm("frmCurrent", [&ctx] { return new frmCurrent(ctx); });
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });

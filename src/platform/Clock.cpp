@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,31 @@ void SystemClock::runEventsFor(std::int64_t ms) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
     loop.exec();
+}
+
+void SystemClock::callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) {
+    QTimer::singleShot(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)), Qt::PreciseTimer, context,
+                       std::move(fire));
+}
+
+void VirtualClock::callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) {
+    timers_.push_back({now_ + std::max<std::int64_t>(ms, 0), timerOrder_++, context, std::move(fire)});
+}
+
+void VirtualClock::passTime(std::int64_t ms) {
+    const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
+    for (;;) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (next == timers_.end() || next->due > end) break;
+        Timer timer = std::move(*next);
+        timers_.erase(next);
+        now_ = std::max(now_, timer.due);
+        if (timer.context) timer.fire();
+    }
+    now_ = std::max(now_, end);
 }
 
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
