@@ -54,6 +54,7 @@ int InProcessSerial::setLine(platform::SerialLine line, bool on) {
                        : line == platform::SerialLine::Dtr ? "dtr"
                                                            : "break";
     sim_.portLog().events.push_back(std::string(name) + (on ? " 1" : " 0"));
+    if (line != platform::SerialLine::Break) sim_.lineChanged(line == platform::SerialLine::Dtr, on);
     return 0;
 }
 

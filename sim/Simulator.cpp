@@ -11,6 +11,8 @@ namespace {
 // A pause this long between received bytes ends a partly received frame, as a slave's
 // receiver gives up on a broken request.
 constexpr std::int64_t kReceiveGapMs = 100;
+// A boot loader without modem lines takes this much silence as the start of a new session.
+constexpr std::int64_t kStmBootRestartMs = 1000;
 
 constexpr int kMemoryRead = 151;
 constexpr int kMemoryWrite = 150;
@@ -62,7 +64,30 @@ bool Simulator::addressed(const Request& r) const {
            r.address[4] == (id.deviceId & 0xFF);
 }
 
+void Simulator::setStmBootMode(StmBootMode mode) {
+    stmBootMode_ = mode;
+    inStmBoot_ = mode == StmBootMode::Always;
+    stmBoot_.restart();
+}
+
+void Simulator::lineChanged(bool dtr, bool on) {
+    if (stmBootMode_ != StmBootMode::ResetLines) return;
+    const bool released = dtr && dtr_ && !on;
+    (dtr ? dtr_ : rts_) = on;
+    if (dtr && on) inStmBoot_ = false;  // held in reset
+    if (released) {
+        inStmBoot_ = rts_;
+        stmBoot_.restart();
+    }
+}
+
 void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+    if (inStmBoot_) {
+        if (stmBootMode_ == StmBootMode::Always && nowMs - lastReceiveMs_ > kStmBootRestartMs) stmBoot_.restart();
+        lastReceiveMs_ = nowMs;
+        queue(stmBoot_.feed(bytes), nowMs);
+        return;
+    }
     if (reader_.pending() && nowMs - lastReceiveMs_ > kReceiveGapMs) reader_.reset();
     lastReceiveMs_ = nowMs;
     runBursts(nowMs, nowMs);

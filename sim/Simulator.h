@@ -17,6 +17,7 @@
 #include "sim/Commands.h"
 #include "sim/Fault.h"
 #include "sim/Frame.h"
+#include "sim/StmBootloader.h"
 #include "sim/TransmitterState.h"
 
 namespace sim {
@@ -42,6 +43,14 @@ struct LoggedRequest {
     int address() const;
     int length() const;                         // element size x count, modulo 256
     std::vector<std::uint8_t> written() const;  // the data bytes of a 150
+};
+
+// Whether the transmitter has an STM32 boot loader and how it gets there.
+enum class StmBootMode {
+    None,        // no boot loader; the modem lines change nothing
+    ResetLines,  // DTR holds the processor in reset; released with RTS raised it starts the boot loader
+    Always,      // only the boot loader (a pseudo-terminal has no modem lines): it starts again
+                 // after a second of silence, as for each new session of a flashing tool
 };
 
 struct TimedByte {
@@ -79,7 +88,14 @@ class Simulator {
         chatterEveryMs_ = 0;
     }
 
+    // --- the STM32 boot loader ---
+    void setStmBootMode(StmBootMode mode);
+    StmBootloader& stmBoot() { return stmBoot_; }
+    bool inStmBoot() const { return inStmBoot_; }
+
     // --- the line, for the adapters ---
+    // A modem line changed (the in-process port; a pseudo-terminal has none).
+    void lineChanged(bool dtr, bool on);
     // Bytes from the master that arrived at `nowMs`.
     void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
     // Queues the burst frames due up to `untilMs` (burst mode only); the first one goes out
@@ -143,6 +159,11 @@ class Simulator {
     std::uint32_t chatterSeed_ = 1;
     std::vector<LoggedRequest> log_;
     PortLog portLog_;
+    StmBootMode stmBootMode_ = StmBootMode::None;
+    StmBootloader stmBoot_;
+    bool inStmBoot_ = false;
+    bool dtr_ = false;
+    bool rts_ = false;
     // Each simulator, a copy too, has a token of its own.
     struct Alive {
         std::shared_ptr<const bool> token = std::make_shared<const bool>(true);

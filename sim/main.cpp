@@ -43,6 +43,8 @@ const char* const kUsage =
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
+    "  --stm-boot          serve the STM32 boot loader (AN3155) instead of HART, 512 KiB flash\n"
+    "                      at 0x08000000; it starts a new session after 1 s of silence\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
     "  --port N            port number to link as DIR/ports/COMn (default 99)\n"
     "  --no-link           create no port link\n"
@@ -88,6 +90,7 @@ struct Options {
     std::string dataFolder;
     int port = kDefaultPort;
     bool link = true;
+    bool stmBoot = false;
     int logEvents = 0;
     int logData = 0;
 };
@@ -147,6 +150,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.pacing = sim::Pacing::modem();
         } else if (a == "--no-link") {
             o.link = false;
+        } else if (a == "--stm-boot") {
+            o.stmBoot = true;
         } else if (a == "--profile") {
             if (!value(v)) return false;
         } else if (a == "--faults" || a == "--data-folder") {
@@ -215,6 +220,7 @@ int main(int argc, char** argv) {
     sim::Simulator simulator(o.state);
     if (o.turnaround >= 0) o.pacing.turnaroundMs = o.turnaround;
     simulator.setPacing(o.pacing);
+    if (o.stmBoot) simulator.setStmBootMode(sim::StmBootMode::Always);
 
     if (!o.faultFile.empty()) {
         std::ifstream in(o.faultFile);
@@ -248,6 +254,7 @@ int main(int argc, char** argv) {
 
     const sim::Identity& id = simulator.state().identity;
     std::cout << server.slavePath() << "\n";
+    if (o.stmBoot) std::cout << "nk-sim: STM32 boot loader, product id 0x0414\n";
     std::printf("nk-sim: %s transmitter, manufacturer code 0x%02X, device id %u, model \"%s\"\n",
                 o.profileName.c_str(), id.manufacturer, id.deviceId, simulator.state().model.c_str());
     if (o.link)

@@ -6,6 +6,7 @@
 
 #include "logreader/FerveloSettings.h"
 #include "logreader/FrameQueue.h"
+#include "logreader/NxpFlashLibrary.h"
 #include "logreader/RecordStore.h"
 #include "logreader/StartArguments.h"
 #include "platform/Services.h"
@@ -32,6 +33,8 @@ public:
     FrameQueue& frameQueue() { return frameQueue_; }
     // The log page's records in time order.
     RecordStore& recordStore() { return recordStore_; }
+    // The NXP flash library: loaded at the first NXP firmware update, kept for the run.
+    NxpFlashLibrary& nxpFlashLibrary() { return nxpFlashLibrary_; }
 
     StartArguments startArguments;
     // The folder Fervelo works in, where DU.TXT and RAW.DAT go: the process's current folder at
@@ -47,4 +50,5 @@ private:
     platform::Services services_;
     FrameQueue frameQueue_;
     RecordStore recordStore_;
+    NxpFlashLibrary nxpFlashLibrary_;
 };

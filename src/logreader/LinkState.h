@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+class FirmwareUpdate;
+
 // Work words of the device-link thread.
 namespace word {
 inline constexpr std::int32_t kNone = 0;
@@ -75,6 +77,9 @@ struct LinkState {
 
     std::atomic<float> FixedFuValue{0.0f};
     std::atomic<bool> FixedFuPending{false};
+
+    // The open firmware update dialog's update, which word 245 runs; null while none is open.
+    std::atomic<FirmwareUpdate*> FirmwareDialog{nullptr};
 
     mutable std::mutex Lock;
     std::string MessageText;                                       // under Lock

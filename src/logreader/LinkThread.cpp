@@ -7,6 +7,7 @@
 
 #include "logreader/DeviceText.h"
 #include "logreader/FerveloContext.h"
+#include "logreader/FirmwareUpdate.h"
 #include "logreader/LogFrame.h"
 #include "logreader/TProjectRCVersion.h"
 #include "logreader/TimeHelpers.h"
@@ -485,7 +486,11 @@ void LinkThread::FirmwareUpdate() {
     state_.Online = false;
     state_.Connected = false;
     state_.RefreshRequest = true;
-    if (Hooks.RunFirmwareUpdate) Hooks.RunFirmwareUpdate();
+    // The open firmware update dialog's update; otherwise whatever a page hooked in.
+    if (::FirmwareUpdate* update = state_.FirmwareDialog)
+        update->RunFirmwareUpdate();
+    else if (Hooks.RunFirmwareUpdate)
+        Hooks.RunFirmwareUpdate();
     state_.CommandWord = word::kNone;
 }
 

@@ -22,6 +22,7 @@
 #include "logreader/LogListModel.h"
 #include "logreader/LogPageRules.h"
 #include "logreader/MainDialogTexts.h"
+#include "logreader/TFVLFWUpdateDialog.h"
 #include "logreader/TimeHelpers.h"
 #include "platform/PortList.h"
 
@@ -222,6 +223,8 @@ void TFVLLogDialog::SetupWindow() {
     };
     if (!ProbePort)
         ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
+    if (!RunFirmwareUpdate)
+        RunFirmwareUpdate = [this](bool stm) { TFVLFWUpdateDialog::Open(ctx_, Link, stm, this); };
 
     // The widths are pixels of the dialog font the layout was made for (6 pixels a character,
     // 4 dialog units); this font's widths keep the same texts in view.

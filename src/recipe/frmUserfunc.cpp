@@ -126,6 +126,7 @@ frmUserfunc::frmUserfunc(ProgramContext& ctx) : ctx_(ctx) {
     resize(1040, 760);
     build();
     connectHandlers();
+    connectPointTable();
     installInputFilters();
 }
 

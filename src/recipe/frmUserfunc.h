@@ -17,6 +17,7 @@
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "recipe/RecipePointTable.h"
 
 class ProgramContext;
 
@@ -24,8 +25,9 @@ class ProgramContext;
 // loop (PV2, recipes 5 and 6) at a time, as a linear range, a table of 2 to 16 points, or from
 // one reference value; holds the lab samples' view of consistency transmitters. The window
 // holds the controls and the state its work shares; the work itself (table, curve, upload,
-// download, samples) lives in files of its own.
-class frmUserfunc : public platform::Form {
+// download, samples) lives in files of its own. The applied table (TableX, TableY, ...) and the
+// copy of the uploaded recipe (CurrentCalibX, ...) are the window's own values.
+class frmUserfunc : public platform::Form, public PointTableArrays, public CurrentCalibCopy {
     Q_OBJECT
 public:
     static constexpr int kRows = 16;     // rows of the point table
@@ -65,6 +67,34 @@ public:
     void cmdOpen_Click();
     void cmdSave_Click();
     void cmdClose_Click();
+
+    // The point table (frmUserfuncTable.cpp) and the upload (frmUserfuncUpload.cpp).
+    void cmbPoints_Click();
+    void cmbCalMode_Click();
+    void cmbLinFunc_Click();
+    void Option1_Click(int index);
+    void cmbUnits_Click();
+    void ShowUserUnit();
+    // Apply without its frame; true when the table was applied.
+    bool ApplyCalibTable();
+    void cmdMeasure_Click(int index);
+    void cmdDel_Click(int index);
+    void cmdRead_Click();
+    // The upload from memory of the recipe the recipe choice names; false when it names none or
+    // its point count could not be read (the note line says which).
+    bool ReadUserPValues();
+    void ReadFirmwareDate();
+    void ShowRecipeUnits();
+    // The transfer-function writes of the calculation-mode list.
+    void ChangeToLinearTF();
+    void ActivateUSERTransferFunction();
+    // The curve of the applied table: straight segments, or the points and their spline.
+    void DrawXYZ();
+    void DrawXY();
+    void DrawSpline();
+    float SortDirection = 0;            // -1 after "High to Low", +1 after "Low To High"
+    std::int16_t SkipCalModeClick = 0;  // the upload's own choice of the point table
+    std::int16_t UploadCancel = 0;
 
     // ---- state -----------------------------------------------------------------------------
     std::uint8_t ActiveRecipe = 0;        // the recipe the transmitter reports active
@@ -171,4 +201,15 @@ private:
     // The editing controls that the sample-history view locks.
     void setCalibControlsEnabled(bool enabled);
     void setCaptionFor(int recipe);
+
+    void connectPointTable();
+    void selectSortOption(int index);
+    void measureStep(int index, int run);
+    int measureRun_ = 0;
+    void uploadByHart();
+    bool showCurveRecipe(std::int32_t base);
+    void showLinearRecipe(std::int32_t base);
+    void selectPointCount(int count);
+    void showPointTableView();
+    void showLinearView();
 };

@@ -80,6 +80,14 @@ TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationSystemA
     EXPECT_TRUE(recipe->isVisible());
     EXPECT_EQ(ctx->state().SelectedLoop, 1);
     EXPECT_TRUE(recipe->windowTitle().startsWith("PV1 "));
+
+    // The upload shows the transmitter's recipe 1, a linear recipe from 0 to 100.
+    recipe->cmdRead->click();
+    EXPECT_EQ(recipe->txtRecipeName->text().trimmed(), "RECIPE1");
+    EXPECT_EQ(recipe->cmbCalMode->currentIndex(), 0);
+    EXPECT_EQ(recipe->txtUpperRange->text(), "100");
+    EXPECT_EQ(recipe->txtLowerRange->text(), "0");
+    EXPECT_TRUE(recipe->cmdClose->isEnabled());
 }
 
 }  // namespace

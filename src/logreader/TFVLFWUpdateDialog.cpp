@@ -1,0 +1,180 @@
+#include "logreader/TFVLFWUpdateDialog.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "logreader/DialogUnits.h"
+#include "logreader/FerveloContext.h"
+#include "logreader/LinkState.h"
+#include "logreader/NxpFlashLibrary.h"
+
+namespace {
+
+constexpr int kTimerMs = 200;
+constexpr std::int64_t kStartPauseMs = 500;
+
+// The four instruction lines of each state; an empty cell is an empty line.
+const char* const kStateLines[5][4] = {
+    {"Select firmware file  (Kxxxxxxx.HEX)", "", "", ""},
+    {"Set the switch to 'ON' position and connect transmitter to PC using USB",
+     "(see 'Fervelo - Quick Guide.pdf' for detailed instructions)", "", "Click 'Start updating...' button"},
+    {"Do not disconnect the cable or turn off the power supply", "", "Firmware update is in progress", ""},
+    {"Firmware update OK", "", "Turn the power off and set the switch back to 'OFF' position", ""},
+    {"Firmware update FAILED", "(%1)", "", ""},
+};
+
+template <class T>
+T* Control(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* c = new T(parent);
+    c->setObjectName(QLatin1String(name));
+    if constexpr (!std::is_same_v<T, QProgressBar>) c->setText(text);
+    return c;
+}
+
+}  // namespace
+
+TFVLFWUpdateDialog::TFVLFWUpdateDialog(FerveloContext& ctx, LinkState& link, bool stmUpdate, QWidget* logPage)
+    : QDialog(logPage), Update(ctx, link, stmUpdate), ctx_(ctx), link_(link) {
+    setObjectName(QStringLiteral("TFVLFWUpdateDialog"));
+    setModal(true);
+    const DialogUnits du(font());
+    setFixedSize(du.x(330), du.y(70));
+
+    auto* grid = new QGridLayout(this);
+    static const char* const kLineNames[] = {"14954", "14955", "14956", "14957"};
+    for (int i = 0; i < 4; ++i) {
+        Lines[i] = Control<QLabel>(this, kLineNames[i]);
+        grid->addWidget(Lines[i], i, 0, 1, 3);
+    }
+    GaugePlace = Control<QLabel>(this, "14958");
+    grid->addWidget(GaugePlace, 4, 0, 1, 3);
+    OpenFileButton = Control<QPushButton>(this, "14951", QStringLiteral("Open firmware file..."));
+    StartButton = Control<QPushButton>(this, "14952", QStringLiteral("Start updating..."));
+    CloseButton = Control<QPushButton>(this, "2", QStringLiteral("Close"));
+    grid->addWidget(OpenFileButton, 5, 0);
+    grid->addWidget(StartButton, 5, 1);
+    grid->addWidget(CloseButton, 5, 2);
+    connect(OpenFileButton, &QPushButton::clicked, this, &TFVLFWUpdateDialog::OpenFirmwareFile);
+    connect(StartButton, &QPushButton::clicked, this, &TFVLFWUpdateDialog::StartUpdate);
+    connect(CloseButton, &QPushButton::clicked, this, &TFVLFWUpdateDialog::reject);
+
+    // The gauge lies over the placeholder's rectangle.
+    Gauge = Control<QProgressBar>(this, "Gauge");
+    Gauge->setRange(0, 100);
+    Gauge->setValue(0);
+    Gauge->hide();
+
+    connect(&timer_, &QTimer::timeout, this, &TFVLFWUpdateDialog::OnUpdateTimer);
+    timer_.start(kTimerMs);
+    ShowUpdateCaption();
+    OnUpdateTimer();
+}
+
+TFVLFWUpdateDialog::~TFVLFWUpdateDialog() {
+    timer_.stop();
+}
+
+TFVLFWUpdateDialog* TFVLFWUpdateDialog::Open(FerveloContext& ctx, LinkState& link, bool stmUpdate,
+                                             QWidget* logPage) {
+    auto* dialog = new TFVLFWUpdateDialog(ctx, link, stmUpdate, logPage);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+void TFVLFWUpdateDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Gauge->setGeometry(GaugePlace->geometry());
+}
+
+void TFVLFWUpdateDialog::ShowUpdateCaption() {
+    QString kind;
+    if (ctx_.settings.STMFWUpdateEnabled)
+        kind = Update.StmUpdate ? QStringLiteral(" (STM)") : QStringLiteral(" (NXP)");
+    const QString& name = Update.FirmwareName;
+    setWindowTitle(QStringLiteral("Firmware update") + kind +
+                   (name.isEmpty() ? QString() : QStringLiteral(" - ")) + name);
+}
+
+void TFVLFWUpdateDialog::OpenFirmwareFile() {
+    platform::FileDialog box;
+    box.filter = QStringLiteral("HEX format (*.hex *.HEX)");
+    const std::optional<QString> path = ctx_.services().dialogs->openFile(box);
+    if (!path) return;
+    Update.FirmwarePath = *path;
+    Update.FirmwareName = path->mid(path->lastIndexOf(QLatin1Char('/')) + 1);
+    ShowUpdateCaption();
+    Update.UpdateState = FirmwareUpdate::ReadyToStart;
+}
+
+void TFVLFWUpdateDialog::Message(const QString& text) {
+    ctx_.services().dialogs->message(
+        {QStringLiteral("Error"), text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+}
+
+void TFVLFWUpdateDialog::StartUpdate() {
+    if (!Update.StmUpdate) {
+        using Load = NxpFlashLibrary::LoadResult;
+        const Load loaded = ctx_.nxpFlashLibrary().LoadFlashLibrary(*ctx_.services().libraries,
+                                                                    ctx_.services().programFolder);
+        if (loaded == Load::NotFound) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' not found"));
+        if (loaded == Load::Invalid) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' invalid"));
+    }
+    if (!QFile(Update.FirmwarePath).open(QIODevice::ReadOnly))
+        return Message(QStringLiteral("\nCannot open file %1").arg(Update.FirmwarePath));
+    const std::int32_t before = Update.UpdateState;
+    Update.UpdateState = FirmwareUpdate::Updating;
+    ctx_.services().clock->sleepMs(kStartPauseMs);
+    ProgressTotal = -1;
+    Update.ProgressRemaining = -1;
+    // The button that opened the dialog needs an idle link; should a word still be pending,
+    // nothing starts and the dialog stays where it was.
+    if (!link_.SetCommand(word::kFirmwareUpdate)) Update.UpdateState = before;
+}
+
+void TFVLFWUpdateDialog::OnUpdateTimer() {
+    const std::int32_t state = Update.UpdateState;
+    OpenFileButton->setEnabled(state == FirmwareUpdate::SelectFile);
+    StartButton->setEnabled(state == FirmwareUpdate::ReadyToStart || state == FirmwareUpdate::UpdateFailed);
+    CloseButton->setEnabled(state != FirmwareUpdate::Updating);
+
+    if (state != FirmwareUpdate::Updating) {
+        Gauge->hide();
+    } else {
+        Gauge->setGeometry(GaugePlace->geometry());
+        Gauge->show();
+        const std::int32_t remaining = Update.ProgressRemaining;
+        int percent = 0;
+        if (remaining >= 0) {
+            if (ProgressTotal < 0) ProgressTotal = remaining;
+            if (ProgressTotal != 0) percent = int(double(ProgressTotal - remaining) * 100.0 / ProgressTotal);
+        }
+        Gauge->setValue(percent);
+    }
+
+    if (state != ShownState && state >= FirmwareUpdate::SelectFile && state <= FirmwareUpdate::UpdateFailed) {
+        for (int i = 0; i < 4; ++i) {
+            QString text = QString::fromLatin1(kStateLines[state - 1][i]);
+            if (text.contains(QLatin1String("%1"))) text = text.arg(Update.ErrorText());
+            Lines[i]->setText(text);
+        }
+        ShownState = state;
+    }
+}
+
+void TFVLFWUpdateDialog::reject() {
+    if (Update.UpdateState == FirmwareUpdate::Updating) return;  // the link thread still writes here
+    QDialog::reject();
+}
+
+void TFVLFWUpdateDialog::closeEvent(QCloseEvent* event) {
+    if (Update.UpdateState == FirmwareUpdate::Updating) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
