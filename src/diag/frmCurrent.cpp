@@ -1,6 +1,7 @@
 #include "diag/frmCurrent.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include "common/NumberText.h"
 #include "diag/StatusReads.h"
 #include "link/clsComm.h"
+#include "link/modCOMM.h"
 #include "program/ProgramContext.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
@@ -151,6 +153,8 @@ void frmCurrent::Form_Load() {
     for (int level = 20; level >= 4; --level) cmbS_Level->addItem(QString::number(level));
     for (int count = 1; count <= 16; ++count) cmbStepCount->addItem(QString::number(count));
     for (int time : kStepTimes) cmbStepTime->addItem(QString::number(time));
+    // The minimum's layout text is longer than two characters: the maximum's rule makes it "4".
+    cmbS_Level->setEditText("Combo1");
     cmbE_Level->setCurrentIndex(1);
     cmbE_Level_Click();
     cmbS_Level->setCurrentIndex(16);
@@ -161,7 +165,14 @@ void frmCurrent::Form_Load() {
     lblFixedWar->hide();
     InstallKeyFilter(*cmbE_Level, KeyRule::CheckNumKey, ctx_.state());
     InstallKeyFilter(*cmbS_Level, KeyRule::CheckNumKey, ctx_.state());
-    InstallKeyFilter(*txtFixedCur, KeyRule::CheckNumKey, ctx_.state(), [this] { cmdFixedCur->setEnabled(true); });
+    InstallKeyFilter(*txtFixedCur, KeyRule::CheckNumKey, ctx_.state());
+    // Installed last, so it sees every key first: also a key the number rule drops enables the button.
+    txtFixedCur->installEventFilter(this);
+}
+
+bool frmCurrent::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtFixedCur && event->type() == QEvent::KeyPress) cmdFixedCur->setEnabled(true);
+    return platform::Form::eventFilter(watched, event);
 }
 
 void frmCurrent::Form_Unload(bool&) {
@@ -212,9 +223,8 @@ void frmCurrent::markInvalid(QComboBox* box) {
 }
 
 QDateTime frmCurrent::nowWholeSeconds() const {
-    QDateTime now = ctx_.clock().wallClock();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return now;
+    // To the millisecond: every level is held one full step time.
+    return ctx_.clock().wallClock();
 }
 
 void frmCurrent::setStepControls(bool running) {
@@ -349,6 +359,8 @@ bool frmCurrent::SendFixedCurrent(float ma, bool leaving) {
     ctx_.live().TrimRequest.FixedCurrentMa = ma;
     const HartResult result = ctx_.comm().haCommand(kFixedCurrent);
     if (!leaving || result == 0) return true;
+    // Without an open port there is no loop to leave.
+    if (ctx_.state().OfflineMode != 0 || !ctx_.serial().IsMarkedOpen(ctx_.ComPort)) return true;
     // The loop may still be fixed: the warning stays, and the user learns why.
     lblFixedWar->show();
     ctx_.dialogs().message({QString(), ErrorNumberText(result), platform::MsgButtons::Ok, platform::MsgIcon::None});

@@ -44,6 +44,9 @@ public:
 
     int runState() const { return RunState; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void cmbE_Level_Click() { LevelRule(true); }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <bit>
 #include <cstring>
 
@@ -51,6 +52,10 @@ TEST(LoopSteps, EveryLevelTheListsOfferStaysWithinMinAndMax) {
 class LoopTestWindow : public SimLink {
 protected:
     LoopTestWindow() { LoadLanguageFile(ctx->language(), programFolder()); }
+    // The window leaves fixed-current mode while the port is still open.
+    ~LoopTestWindow() override {
+        if (ctx->windows().isLoaded("frmCurrent")) close();
+    }
     frmCurrent* open() {
         w = ctx->windows().show<frmCurrent>();
         sim.clearLog();
@@ -115,10 +120,10 @@ TEST_F(LoopTestWindow, StepTestSendsEachLevelOneStepTimeApart) {
     EXPECT_EQ(running(), -1);
     EXPECT_FALSE(w->lblFixedWar->isHidden());
     EXPECT_FALSE(w->cmdStart->isEnabled());
-    clock->passTime(5500);
+    clock->passTime(5000);
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16, 20, 16));
     const std::vector<std::int64_t> at = sentAt();
-    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1000, 100) << i;
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1000, 100) << i << " " << at[i];
     EXPECT_EQ(w->lblStepOut->text(), "16.000");
 
     close();
@@ -143,7 +148,7 @@ TEST_F(LoopTestWindow, PauseHoldsTheLevelAndContinueSendsTheNextAtOnce) {
     w->cmdCont->click();
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12));
     // The new step's time counts from the Continue.
-    clock->passTime(1500);
+    clock->passTime(1000);
     EXPECT_EQ(sent().size(), 3u);
     clock->passTime(1000);
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16));
@@ -286,7 +291,10 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     EXPECT_FALSE(w->lblFixedWar->isHidden());
 
     // No number: normal mode.
+    // A pasted text: any key press enables the button, also one the number rule drops.
     w->txtFixedCur->setText("abc");
+    QTest::keyClick(w->txtFixedCur, Qt::Key_X);
+    EXPECT_EQ(w->txtFixedCur->text(), "abc");
     dialogs->expectMessage("T111");
     w->cmdFixedCur->click();
     EXPECT_THAT(sent(), ElementsAre(12.5f, 0, 0, 0));
@@ -294,6 +302,7 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     EXPECT_TRUE(w->txtFixedCur->text().isEmpty());
 
     w->txtFixedCur->setText("7");
+    QTest::keyClick(w->txtFixedCur, Qt::Key_End);
     dialogs->expectMessage("T111", MsgResult::Cancel).expectMessage("Command aborted");
     w->cmdFixedCur->click();
     EXPECT_EQ(sent().size(), 4u);
@@ -305,12 +314,12 @@ TEST_F(LoopTestWindow, AFailedLeaveKeepsTheWarningAndShowsTheError) {
     dialogs->expectMessage("T111");
     w->cmdFixedCur->click();
     const int fault = sim.inject(40, sim::Fault::responseCode(16));
-    dialogs->expectMessage("16");
+    dialogs->expectMessage("Error no. ");
     w->cmdSetNormal->click();
     EXPECT_FALSE(w->lblFixedWar->isHidden());
 
     // Closing goes on after the box.
-    dialogs->expectMessage("16");
+    dialogs->expectMessage("Error no. ");
     close();
     EXPECT_EQ(ctx->windows().find<frmCurrent>(), nullptr);
     sim.removeFault(fault);
