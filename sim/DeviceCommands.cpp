@@ -25,6 +25,22 @@ Reply tooFew() {
     return {rc::kTooFewBytes, {}};
 }
 
+std::uint8_t Bits(const std::array<std::uint8_t, 3>& states) {
+    return std::uint8_t((states[0] ? 1 : 0) | (states[1] ? 2 : 0) | (states[2] ? 4 : 0));
+}
+
+// The relays as they are: forced by the relay test mode, else as the outputs' functions set them.
+std::uint8_t RelayBits(const TransmitterState& s) {
+    const std::uint8_t test = s.memory.byte(addr::kRelayTestArea, addr::kRelayTest);
+    return (test & 0x80) ? std::uint8_t(test & 7) : Bits(s.digital.outputs);
+}
+
+// 12:180 and 12:181 show the states before every memory read.
+void RefreshStateBytes(TransmitterState& s) {
+    s.memory.setByte(addr::kInputStatesArea, addr::kInputStates, Bits(s.digital.inputs));
+    s.memory.setByte(addr::kRelayStatesArea, addr::kRelayStates, RelayBits(s));
+}
+
 }  // namespace
 
 Reply writeMemory(TransmitterState& s, const Request& r) {
@@ -33,6 +49,12 @@ Reply writeMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() != kMemoryHeaderSize + h.length) return tooFew();
     if (!s.memory.write(h.area, h.address, std::span(r.data).subspan(kMemoryHeaderSize)))
         return {rc::kInvalidSelection, {}};
+    // A fixed recipe chosen by the recipe control becomes the active recipe at once.
+    constexpr int kRecipeControl = 531, kActiveRecipe = 182;
+    if (h.area == 3 && h.address <= kRecipeControl && kRecipeControl < h.address + int(h.length)) {
+        const std::uint8_t control = s.memory.byte(3, kRecipeControl);
+        if (control >= 1 && control <= 4) s.memory.setByte(12, kActiveRecipe, control);
+    }
     return {};
 }
 
@@ -40,6 +62,7 @@ Reply readMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() < kMemoryHeaderSize) return tooFew();
     const MemoryHeader h = memoryHeader(r);
     if (h.length > kMaxAnswerData) return {rc::kTooLarge, {}};
+    RefreshStateBytes(s);
     Reply reply;
     reply.data.resize(h.length);
     if (!s.memory.read(h.area, h.address, reply.data)) return {rc::kInvalidSelection, {}};
@@ -87,17 +110,21 @@ Reply readSecondLoop(TransmitterState& s, const Request&) {
 }
 
 Reply readMonitorValues(TransmitterState& s, const Request&) {
-    const DynamicValues& v = s.dynamic;
-    const SecondLoop& l = s.loop2;
+    const MonitorValues v = s.nextMonitor();
+    std::array<std::uint8_t, 3> relays = s.digital.outputs;
+    if (s.memory.byte(addr::kRelayTestArea, addr::kRelayTest) & 0x80) {
+        const std::uint8_t bits = RelayBits(s);
+        relays = {std::uint8_t(bits & 1), std::uint8_t((bits >> 1) & 1), std::uint8_t((bits >> 2) & 1)};
+    }
     return AnswerData()
         .f32(v.pv)
-        .f32(s.fixedCurrent != 0.0f ? s.fixedCurrent : v.loopCurrent)
-        .f32(l.pv2)
-        .f32(l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current)
+        .f32(v.loopCurrent)
+        .f32(v.pv2)
+        .f32(v.loop2Current)
         .f32(v.sv)
         .f32(v.tv)
         .bytes(s.digital.inputs)
-        .bytes(s.digital.outputs)
+        .bytes(relays)
         .byte(s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe))
         .done();
 }

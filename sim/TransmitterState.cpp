@@ -37,6 +37,33 @@ const DynamicValues& TransmitterState::nextDynamic() {
     return dynamic;
 }
 
+MonitorValues TransmitterState::nextMonitor() {
+    if (monitorScript.empty()) {
+        return {dynamic.pv, fixedCurrent != 0.0f ? fixedCurrent : dynamic.loopCurrent,
+                loop2.pv2,  loop2.fixedCurrent != 0.0f ? loop2.fixedCurrent : loop2.current,
+                dynamic.sv, dynamic.tv};
+    }
+    const MonitorValues v = monitorScript.front();
+    if (monitorScriptCycles) {
+        monitorScript.pop_front();
+        monitorScript.push_back(v);
+    } else if (monitorScript.size() > 1) {
+        monitorScript.pop_front();
+    }
+    return v;
+}
+
+std::deque<MonitorValues> MonitorRamp(const MonitorValues& from, const MonitorValues& step, int count) {
+    std::deque<MonitorValues> out;
+    for (int i = 0; i < count; ++i) {
+        const auto f = float(i);
+        out.push_back({from.pv + f * step.pv, from.loopCurrent + f * step.loopCurrent,
+                       from.pv2 + f * step.pv2, from.loop2Current + f * step.loop2Current,
+                       from.sv + f * step.sv, from.tv + f * step.tv});
+    }
+    return out;
+}
+
 namespace {
 
 constexpr int kAlarmMaskNew = 133664;

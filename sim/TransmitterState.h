@@ -111,7 +111,19 @@ struct RecipeCalibration {
     float gain = 1.0f;
 };
 
+// Command 198's measured values.
+struct MonitorValues {
+    float pv = 0.0f;
+    float loopCurrent = 4.0f;
+    float pv2 = 0.0f;
+    float loop2Current = 4.0f;
+    float sv = 0.0f;
+    float tv = 0.0f;
+};
+
 // Command 198's states: digital inputs 1 to 3, outputs 1 to 3; the active recipe is 12:182.
+// The same states read as bits 0 to 2 of 12:180 (inputs) and 12:181 (relays); a relay test mode
+// with bit 7 set (13:75) forces the relays to its low three bits, 0 returns them.
 struct DigitalStates {
     std::array<std::uint8_t, 3> inputs{};
     std::array<std::uint8_t, 3> outputs{};
@@ -125,6 +137,9 @@ inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
+inline constexpr int kInputStatesArea = 12, kInputStates = 180;
+inline constexpr int kRelayStatesArea = 12, kRelayStates = 181;
+inline constexpr int kRelayTestArea = 13, kRelayTest = 75;
 }  // namespace addr
 
 struct TransmitterState {
@@ -149,6 +164,10 @@ struct TransmitterState {
     TrimLog trims;
     UserCurve curve;
     DigitalStates digital;
+    // Values that successive command-198 answers take in turn; the last one stays, unless the
+    // script cycles. Without a script 198 answers the command-3 and second-loop values.
+    std::deque<MonitorValues> monitorScript;
+    bool monitorScriptCycles = false;
     RecipeCalibration recipeCal;
     std::array<std::uint8_t, 8> rtc{};           // commands 202 and 203, in wire order
     std::array<std::uint8_t, 12> statusBytes{};  // command 144
@@ -184,7 +203,12 @@ struct TransmitterState {
     bool makersLayout() const;
     // The values for the next command-3 answer: the next scripted ones when a script is set.
     const DynamicValues& nextDynamic();
+    // The values for the next command-198 answer.
+    MonitorValues nextMonitor();
 };
+
+// `count` values from `from`, each `step` further than the one before.
+std::deque<MonitorValues> MonitorRamp(const MonitorValues& from, const MonitorValues& step, int count);
 
 // Ready-made transmitters.
 struct Profile {

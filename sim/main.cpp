@@ -39,6 +39,7 @@ const char* const kUsage =
     "  --pacing            answer at 1200 baud, 11 bits a character\n"
     "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
     "  --faults FILE       fault script, one fault a line\n"
+    "  --monitor-ramp N    command 198's values rise over N answers, then start again\n"
     "  --log-events N      events in the log memory (from runtime 10, one a second)\n"
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
@@ -178,6 +179,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.logData = n;
         } else if (a == "--keepalive-timeout") {
             o.state.logger.log.keepAliveTimeoutMs = n;
+        } else if (a == "--monitor-ramp" && n > 0) {
+            // Up from the profile's values: process value and temperatures by one, the
+            // currents through their span.
+            const sim::DynamicValues& d = o.state.dynamic;
+            const float mA = 16.0f / float(n);
+            o.state.monitorScript =
+                sim::MonitorRamp({d.pv, 4.0f, 0.0f, 4.0f, d.sv, d.tv}, {1, mA, 0.5f, mA, 0.1f, 0.05f}, n);
+            o.state.monitorScriptCycles = true;
         } else if (a == "--erase-busy") {
             o.state.logger.log.eraseBusyMs = n;
         } else {

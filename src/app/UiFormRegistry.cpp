@@ -12,6 +12,8 @@
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
 #include "io/frmIout2.h"
+#include "io/frmRemoteIO.h"
+#include "monitor/frmDigIOmonitor.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
 #include "recipe/frmUserfunc.h"
@@ -56,6 +58,8 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
     w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
     w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
+    w.registerForm("frmRemoteIO", [&ctx] { return new frmRemoteIO(ctx); });
+    w.registerForm("frmDigIOmonitor", [&ctx] { return new frmDigIOmonitor(ctx); });
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });

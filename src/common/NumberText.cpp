@@ -158,3 +158,12 @@ float ToSingle(double value) {
         throw RuntimeError(RuntimeError::Overflow);
     return static_cast<float>(value);
 }
+
+std::optional<float> TrySingle(QStringView text, QStringView decimalSeparators) {
+    try {
+        const float v = ParseSingle(text, decimalSeparators);
+        if (std::isfinite(v)) return v;
+    } catch (const RuntimeError&) {
+    }
+    return std::nullopt;
+}

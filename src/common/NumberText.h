@@ -6,6 +6,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <optional>
 
 #include "common/RuntimeError.h"
 
@@ -45,6 +46,10 @@ float ToSingle(double value);
 inline float ParseSingle(QStringView text, QStringView decimalSeparators) {
     return ToSingle(ParseNumber(text, decimalSeparators));
 }
+
+// ParseSingle for a text that may hold no number: none when it does not, or when the number is
+// beyond the single range or not finite.
+std::optional<float> TrySingle(QStringView text, QStringView decimalSeparators);
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 inline double RoundHalfEven(double value) {

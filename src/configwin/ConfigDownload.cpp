@@ -7,6 +7,7 @@
 #include "common/ByteOrder.h"
 #include "configwin/BasicConfigForms.h"
 #include "configwin/WriteTries.h"
+#include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
@@ -41,13 +42,7 @@ public:
     MemoryWriter(ProgramContext& ctx, DownloadReport& report) : ctx_(ctx), report_(report) {}
 
     void bytes(std::int32_t address, std::int16_t size, std::span<const std::uint8_t> data) {
-        HgsTransfer& t = ctx_.live().HgsTransfer;
-        t.HgsElemSize = size;
-        t.HgsElemCount = std::int16_t(data.size() / std::size_t(size));
-        std::copy(data.begin(), data.end(), t.HgsBuffer.begin());
-        std::int32_t a = address;
-        QString unused;
-        const HartResult r = ctx_.comm().haHGSData(1, MemArea::Config, a, unused, HgsFormat::Block);
+        const HartResult r = WriteConfigBlock(ctx_, address, size, data);
         report_.note(QString("memory 3:%1").arg(address), r);
     }
     void byte(std::int32_t address, int value) {

@@ -104,6 +104,7 @@ frmUniConfig::frmUniConfig(ProgramContext& ctx) : ctx_(ctx) {
     resize(12990 / 15, 8415 / 15);
     build();
     connectHandlers();
+    connectExtras();
 }
 
 frmUniConfig::~frmUniConfig() = default;
@@ -376,6 +377,7 @@ void frmUniConfig::Form_Load() {
     Fill(*cmbWriteProtect, {"OFF", "ON"});
     Select(*cmbWriteProtect, ctx_.live().PrimaryOutputInfo.WriteProtectCode);
     Fill(*cmbAverage, AverageEntries(true, int(kAverageCycles.size())));
+    readPlaces();
     repaint();
     if (state.OfflineMode == 0)
         for (QWidget* w :

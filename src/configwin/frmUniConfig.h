@@ -29,6 +29,8 @@ public:
     ~frmUniConfig() override;
 
     void Form_Load() override;
+    // Closing the window ends a running measurement.
+    void Form_Unload(bool& cancel) override;
     void DispLang();
     static std::span<const platform::TextItem> TextBlock();
     // Clears the device information and the fields an upload fills.
@@ -41,6 +43,9 @@ public:
     std::int16_t Measuring = 0;  // -1 while the measurement runs
     std::array<QString, 16> UniMsg;
     std::int16_t ShortAverageList = 0;  // -1: the short averaging list (1 to 10 Hz)
+    QString PlacesFileName;  // the places file, in the program folder
+    // One measurement pass: command 3, then the value and its unit into the measure row.
+    void MittaaP();
 
     std::array<QLabel*, 40> lblCap{};
     QLineEdit *txtDamping, *txtTag, *txtDescription, *txtVv, *txtKk, *txtPv, *txtMessage;
@@ -100,6 +105,24 @@ private:
     void readTagDescriptorDate();
     // A read button's end: the response line at rest with `response`.
     void endRead(const QString& response);
+
+    // The measure row, the places list, the file commands and the way out (frmUniConfigExtras.cpp).
+    void connectExtras();
+    void cmdMeasure_Click();
+    // The measure loop's next round: ends it once Measuring is 0, otherwise one pass.
+    void measureRound();
+    void cmdTervikControls_Click();
+    void cmdAddA_Click();
+    void cmdPoiA_Click();
+    void readPlaces();
+    void writePlaces();
+    void cmdSave_Click();
+    void cmdLuelevy_Click();
+    void cmdGoStartW_Click();
+    void cmdInfo_Click();
+    void cmdUserFunc_Click();
+    void cmdPrint_Click();
+    bool measureScheduled_ = false;
 
     ProgramContext& ctx_;
 };

@@ -282,7 +282,7 @@ void frmCurrent::Viive() {
     const int wait = ++waitNumber_;
     if (RunState != 1) return;
     const std::int64_t due = ctx_.clock().wallClock().msecsTo(StepStart.addSecs(StepTime));
-    ctx_.clock().callAfter(due, this, [this, wait] {
+    ctx_.clock().startTimer(due, this, [this, wait] {
         if (wait != waitNumber_ || RunState != 1 || Closing == -1) return;
         StepElapsed = static_cast<std::int32_t>(StepStart.secsTo(ctx_.clock().wallClock()));
         if (StepElapsed < StepTime) return Viive();

@@ -39,10 +39,5 @@ std::int32_t TextToInt32(const QString& text) {
 }
 
 std::optional<float> TextToSingle(const QString& text) {
-    try {
-        const float v = ParseSingle(text, u".,");
-        if (std::isfinite(v)) return v;
-    } catch (const RuntimeError&) {
-    }
-    return std::nullopt;
+    return TrySingle(text, u".,");
 }

@@ -1,9 +1,5 @@
 #include "image/InfoFormats.h"
 
-#include <QByteArray>
-#include <cmath>
-#include <cstdio>
-
 #include "platform/Ansi.h"
 
 int SpanDecimals(float lowerLimit, float upperLimit) {
@@ -16,39 +12,12 @@ int SpanDecimals(float lowerLimit, float upperLimit) {
     return 6;
 }
 
-QString FixedPointText(double value, int decimals, QChar decimalSeparator) {
-    if (!std::isfinite(value)) return QString::number(value);
-    // Rounded on the exact decimal expansion, so that a half is a half (a single's expansion
-    // ends well within these places) and goes away from zero.
-    char exact[400];
-    std::snprintf(exact, sizeof exact, "%.160f", std::fabs(value));
-    QByteArray digits(exact);
-    const qsizetype point = digits.indexOf('.');
-    const bool up = digits.at(point + 1 + decimals) >= '5';
-    digits.truncate(point + 1 + decimals);
-    digits.remove(point, 1);
-    if (up) {
-        qsizetype i = digits.size() - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0)
-            digits[i] = char(digits[i] + 1);
-        else
-            digits.prepend('1');
-    }
-    QString text = QString::fromLatin1(digits);
-    if (decimals > 0) text.insert(text.size() - decimals, decimalSeparator);
-    const bool zero = digits.count('0') == digits.size();
-    if (value < 0 && !zero) text.prepend('-');
-    return text;
-}
-
 QString SpanText(float value, float lowerLimit, float upperLimit, QChar decimalSeparator) {
-    const QString text = FixedPointText(value, SpanDecimals(lowerLimit, upperLimit), decimalSeparator);
-    return text.size() >= 8 ? text.left(8) : text.rightJustified(8, ' ');
+    return FieldText(FixedPointText(value, SpanDecimals(lowerLimit, upperLimit), decimalSeparator), 8);
 }
 
 QString TemperatureText(float value, QChar decimalSeparator) {
-    return FixedPointText(value, 1, decimalSeparator);
+    return PatternText(value, u"##0.0", decimalSeparator);
 }
 
 QString TemperatureUnitText(std::int16_t svUnitsCode) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/NumberPattern.h"
 #include "image/ConstructionTexts.h"
 
 // How the transmitter information window shows its values. The printed configuration report
@@ -23,9 +24,6 @@ QString TemperatureText(float value, QChar decimalSeparator);
 
 // " Celsius" for unit code 32, "Fahrenheit" for 33, empty for any other.
 QString TemperatureUnitText(std::int16_t svUnitsCode);
-
-// `value` rounded to `decimals` places, halves away from zero.
-QString FixedPointText(double value, int decimals, QChar decimalSeparator);
 
 // The values the window shows, wherever the program holds them. Texts are as stored (fixed
 // widths included).

@@ -1,5 +1,6 @@
 #include "io/PinTypes.h"
 
+#include <iterator>
 #include <span>
 
 #include "link/clsComm.h"
@@ -136,6 +137,19 @@ HartResult DownloadPinTypes(ProgramContext& ctx, BusySteps& busy,
     }
     busy.end();
     return first;
+}
+
+void ReadRemotePinBlocks(ProgramContext& ctx, BusySteps& busy) {
+    constexpr int kRemoteSteps = kPinCount * int(std::size(kPinSubBlocks));
+    busy.begin(kRemoteSteps);
+    int step = 0;
+    for (int pin = 1; pin <= kPinCount; ++pin) {
+        for (const PinSubBlock& piece : kPinSubBlocks) {
+            busy.step(++step);
+            ReadPiece(ctx, pin, piece);
+        }
+    }
+    busy.end();
 }
 
 HartResult PreparePinEditor(ProgramContext& ctx, BusySteps& busy, int pin, int type) {

@@ -53,6 +53,11 @@ HartResult DownloadPinTypes(ProgramContext& ctx, BusySteps& busy,
                             const std::array<std::optional<int>, kPinCount>& types,
                             const std::function<void(int pin)>& beforePin);
 
+// The load of the remote display unit's pin window: the four pieces a, b, c and d of pins 1, 2
+// and 3 in turn into the live pin settings, each after its busy step k of 12. No result stops it:
+// a piece that cannot be read keeps what the pin held.
+void ReadRemotePinBlocks(ProgramContext& ctx, BusySteps& busy);
+
 // What set-parameters does with the transmitter before a pin's editor opens: command 15 first for
 // pin 3, the three pieces of the pin (busy steps 1 to 4), SelectedPin, then the pin's Type := `type`
 // written as its type byte. The write's result. The busy window stays shown for the editor's load.

@@ -6,10 +6,11 @@
 #include <QVBoxLayout>
 
 #include "io/frmIOsetting.h"
+#include "io/frmRemoteIO.h"
 #include "ui/UiFieldColours.h"
 
 bool PinEditorsFromFile(ProgramContext& ctx) {
-    return frmIOsetting::IOSettingsFromFile(ctx);
+    return frmIOsetting::IOSettingsFromFile(ctx) || frmRemoteIO::IOSettingsFromFile(ctx);
 }
 
 void SetEditorNote(QLabel& note, const QString& text, std::uint32_t colour) {

@@ -15,7 +15,8 @@ class ProgramContext;
 // What the pin editors share on the window side: whether they show a configuration file, and
 // their note line, which tells where the values shown come from.
 
-// Whether a pin-selection window is in file mode (the integrated one asked first). Asking loads
+// Whether a pin-selection window is in file mode (the integrated one asked first, then the
+// remote display unit's). Asking loads
 // no window.
 bool PinEditorsFromFile(ProgramContext& ctx);
 

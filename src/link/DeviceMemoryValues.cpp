@@ -1,5 +1,6 @@
 #include "link/DeviceMemoryValues.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/NumberText.h"
@@ -85,6 +86,17 @@ bool ReadUnitsTxt2(LinkContext& ctx, LinkWatch* watch) {
     const std::string_view bytes(reinterpret_cast<const char*>(t.HgsBuffer.data()), kUnitsTxt2Bytes);
     ctx.memoryValues().UnitsTxt2 = platform::AnsiToUnicode(bytes).left(8);
     return true;
+}
+
+HartResult WriteConfigBlock(LinkContext& ctx, std::int32_t address, std::int16_t size,
+                            std::span<const std::uint8_t> data) {
+    HgsTransfer& t = ctx.live().HgsTransfer;
+    t.HgsElemSize = size;
+    t.HgsElemCount = std::int16_t(data.size() / std::size_t(size));
+    std::copy(data.begin(), data.end(), t.HgsBuffer.begin());
+    QString unused;
+    std::int32_t a = address;
+    return ctx.comm().haHGSData(1, MemArea::Config, a, unused, HgsFormat::Block);
 }
 
 void WriteUnitsTxt2(LinkContext& ctx, const QString& text) {

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
+
+#include "link/HartResult.h"
 
 class LinkContext;
 struct LanguageTable;
@@ -32,6 +35,10 @@ void ReadSignal2(LinkContext& ctx, LinkWatch* watch = nullptr);
 QString ReadMeasType(LinkContext& ctx, LinkWatch* watch = nullptr);
 // UnitsTxt2 from the 9-byte block at 3:718; false when the read failed.
 bool ReadUnitsTxt2(LinkContext& ctx, LinkWatch* watch = nullptr);
+// Writes `data` as raw elements of `size` bytes to the configuration area (3) at `address`, so
+// that floats and 16-bit values reach the transmitter exactly; the write's result.
+HartResult WriteConfigBlock(LinkContext& ctx, std::int32_t address, std::int16_t size,
+                            std::span<const std::uint8_t> data);
 // Writes `text` (at most 8 characters, surrounding blanks dropped) to 3:718, ended by a zero.
 void WriteUnitsTxt2(LinkContext& ctx, const QString& text);
 

@@ -63,6 +63,18 @@ bool CanRead(const QString& path) {
 DiagramItemSettings::DiagramItemSettings() {
     RangeLow.fill(0.0);
     RangeHigh.fill(100.0);
+    for (const int item : {13, 14, 28, 29, 83, 84}) {  // temperatures
+        RangeLow[item] = -20;
+        RangeHigh[item] = 80;
+    }
+    for (const int item : {19, 30}) {  // loop currents
+        RangeLow[item] = 3;
+        RangeHigh[item] = 23;
+    }
+    for (const int item : {44, 45, 46, 47, 59, 60, 61, 62}) {  // digital channels and raw values
+        RangeLow[item] = 7000000;
+        RangeHigh[item] = 17000000;
+    }
     SavedRangeLow = RangeLow;
     SavedRangeHigh = RangeHigh;
 }

@@ -14,17 +14,11 @@
 #include "logreader/MainDialogTexts.h"
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLLogFiles.h"
+#include "logreader/TFVLScopeDialog.h"
 #include "logreader/TFVLStartupWindow.h"
 #include "logreader/TProjectRCVersion.h"
 
 namespace {
-
-QWidget* Page(QWidget* parent, const char* name) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QLatin1String(name));
-    page->hide();
-    return page;
-}
 
 // Lets the splash window paint: its first paint may need a few rounds of events.
 void LetPaint(platform::Clock& clock, QWidget& window) {
@@ -60,7 +54,9 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     LogDialog->hide();
     LogPage = LogDialog;
     logPageStatus_ = LogDialog;
-    ScopePage = Page(this, "13000");
+    ScopeDialog = new TFVLScopeDialog(*this, ctx_);
+    ScopeDialog->hide();
+    ScopePage = ScopeDialog;
 
     const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
     ctx_.settings.IniPath = folder.IniPath;
@@ -96,6 +92,7 @@ void TFVLMainDialog::SetupWindow() {
     currentTab_ = 0;
     CaptionFileText.clear();
     LogDialog->SetupWindow();
+    ScopeDialog->SetupWindow();
 
     clock.sleepMs(2000);
     StartupWindow->hide();
@@ -124,6 +121,10 @@ void TFVLMainDialog::SelectPage(int index) {
         case 1:
             LogPage->hide();
             ScopePage->show();
+            if (LogDialog) {
+                const int row = LogDialog->TakeSelectedRow();
+                if (row >= 0 && ScopeDialog && ScopeDialog->PlaceCursorAtRecord) ScopeDialog->PlaceCursorAtRecord(row);
+            }
             break;
         case 2:
             LogPage->hide();

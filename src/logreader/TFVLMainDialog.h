@@ -12,6 +12,7 @@ class QPainter;
 class QProgressBar;
 class QTabWidget;
 class TFVLLogDialog;
+class TFVLScopeDialog;
 class TFVLStartupWindow;
 
 // What the main dialog asks of the log page and the link: whether the pages may be switched,
@@ -67,6 +68,7 @@ public:
     QWidget* LogPage = nullptr;
     TFVLLogDialog* LogDialog = nullptr;  // the log page
     QWidget* ScopePage = nullptr;
+    TFVLScopeDialog* ScopeDialog = nullptr;  // the diagram page
     QLabel* GaugePlace = nullptr;   // 11002: where the gauge goes
     QProgressBar* Gauge = nullptr;  // created at set-up
     QLabel* StatusText = nullptr;   // 11003

@@ -143,12 +143,8 @@ void ReadRecipeRow(Run& run, int r, std::int16_t kind, const std::function<void(
 
 // The unit text of a curve recipe's unit code; CUSTOM asks the transmitter for its own text.
 QString CurveUnitText(Run& run, std::int16_t kind, std::int16_t unitCode) {
-    const QString u = HartUnitText(unitCode);
-    if (u != "CUSTOM") return u;
-    if (kind == kRecipeKindPv) {
-        run.send(176);
-        return platform::AnsiToUnicode(run.ctx.live().UserUnit_text.view());
-    }
+    if (kind == kRecipeKindPv) return PvRecipeUnitText(run.ctx, unitCode);
+    if (HartUnitText(unitCode) != "CUSTOM") return HartUnitText(unitCode);
     ReadUnitsTxt2(run.ctx, &run.watch);
     return run.mem().UnitsTxt2;
 }
@@ -254,6 +250,14 @@ void ReadSecondLoopRange(Run& run, BusySteps& busy, bool pv2, const std::functio
 }
 
 }  // namespace
+
+QString PvRecipeUnitText(ProgramContext& ctx, std::int16_t unitCode) {
+    const QString u = HartUnitText(unitCode);
+    if (u != "CUSTOM") return u;
+    LinkWatch watch;
+    SendCommand(ctx, 176, watch);
+    return platform::AnsiToUnicode(ctx.live().UserUnit_text.view());
+}
 
 void ReadRecipeRecord(ProgramContext& ctx, RecorderPanel& panel, BusySteps& busy, std::int16_t kind) {
     Run run{ctx, panel, {}};

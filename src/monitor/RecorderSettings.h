@@ -48,6 +48,10 @@ void ReadRecorderSettings(ProgramContext& ctx, RecorderPanel& panel, BusySteps& 
 // reads nothing and shows "-".
 void ReadRecipeRecord(ProgramContext& ctx, RecorderPanel& panel, BusySteps& busy, std::int16_t kind);
 
+// The unit text of a PV recipe with a unit of its own: the HART unit's text, or for CUSTOM the
+// transmitter's custom unit text (command 176, its result not checked).
+QString PvRecipeUnitText(ProgramContext& ctx, std::int16_t unitCode);
+
 // "Show all available data": the I/O variant, the second loop and the four PV recipes' rows;
 // uncovers the controls the transmitter has.
 void ShowAllAvailableData(ProgramContext& ctx, RecorderPanel& panel, BusySteps& busy);

@@ -91,7 +91,7 @@ QTransform RecorderPicture::unitsToPixels() const {
     return t;
 }
 
-frmRecorder::frmRecorder(ProgramContext& ctx) : ctx_(ctx) {
+frmRecorder::frmRecorder(ProgramContext& ctx) : ctx_(ctx), wait_(ctx.clock(), *this) {
     setObjectName("frmRecorder");
     setWindowTitle("Recorder window");
     // No system menu and no close button: the window's own controls close it.
@@ -155,6 +155,7 @@ void frmRecorder::buildRunBar(QWidget* area) {
         return s;
     };
     Shape3[0] = shape(0, Twips(360, 120, 375, 375), Qt::red, true);
+    setLamp(Qt::red);
     Shape3[1] = shape(1, Twips(3360, 120, 135, 375), Qt::green, false);
     Shape3[2] = shape(2, Twips(3600, 120, 135, 375), Qt::green, false);
     Shape3[3] = shape(3, Twips(6360, 120, 375, 375), Qt::red, false);
@@ -171,6 +172,10 @@ void frmRecorder::buildRunBar(QWidget* area) {
     cmdPauseLog = button("cmdPauseLog", "Pause", 3840, 120);
     cmdStop = button("cmdStop", "Sto&p", 6840, 120);
     cmdContinueLog = button("cmdContinueLog", "Continue", 840, 600);
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdPauseLog, &QPushButton::clicked, this, [this] { cmdPauseLog_Click(); });
+    connect(cmdContinueLog, &QPushButton::clicked, this, [this] { cmdContinueLog_Click(); });
 
     QFont bigFont("Arial");
     bigFont.setPointSizeF(14.25);
@@ -202,6 +207,7 @@ void frmRecorder::buildChart(QWidget* area) {
     Frame1 = Place(new QFrame, area, "Frame1", Twips(240, 1080, 8895, 7215));
     Frame1->setStyleSheet("#Frame1 { " + Background(kLightGrey) + " }");
 
+    buildExtremes();
     Picture1 = Place(new RecorderPicture, Frame1, "Picture1", Twips(120, 600, 7815, 4575));
     Picture2 = Place(new RecorderPicture, Frame1, "Picture2", Twips(120, 5160, 7815, 1815));
     for (RecorderPicture* p : {Picture1, Picture2}) {
@@ -237,10 +243,42 @@ void frmRecorder::buildChart(QWidget* area) {
 
     lblLogFile = Place(new QLabel("-"), area, "lblLogFile", Twips(240, 8400, 8895, 570));
     lblLogFile->setFrameShape(QFrame::Box);
-    lblLogFile->setStyleSheet(Background(kLightGrey));
+    setStatusColour(kLightGrey);
 
     Frame8 = Place(new QFrame, area, "Frame8", Twips(8160, 6480, 855, 1695));
     Frame8->setStyleSheet(Background(kLightGrey));
+}
+
+void frmRecorder::buildExtremes() {
+    // Two rows above the chart: the highest and the lowest loop-1 value and sensor temperature,
+    // each with its unit and when it was seen.
+    const auto box = [&](const char* name, int left, int top, int width) {
+        auto* b = Place(new QLineEdit, Frame1, name, Twips(left, top, width, 270));
+        b->setReadOnly(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    struct Row {
+        const char* caption;
+        QLineEdit **value, **unit, **time, **temp, **tempUnit, **tempTime;
+        const char *valueName, *unitName, *timeName, *tempName, *tempUnitName, *tempTimeName;
+        int top;
+    };
+    const Row rows[] = {
+        {"Max", &txtPmax, &txtPuMax, &txtPmaxTime, &txtTmax, &txtTUmax, &txtTmaxTime, "txtPmax", "txtPuMax",
+         "txtPmaxTime", "txtTmax", "txtTUmax", "txtTmaxTime", 30},
+        {"Min", &txtPmin, &txtPuMin, &txtPminTime, &txtTmin, &txtTUmin, &txtTminTime, "txtPmin", "txtPuMin",
+         "txtPminTime", "txtTmin", "txtTUmin", "txtTminTime", 315},
+    };
+    for (const Row& r : rows) {
+        Place(new QLabel(r.caption), Frame1, "", Twips(120, r.top, 480, 270));
+        *r.value = box(r.valueName, 600, r.top, 1095);
+        *r.unit = box(r.unitName, 1710, r.top, 900);
+        *r.time = box(r.timeName, 2625, r.top, 2040);
+        *r.temp = box(r.tempName, 4800, r.top, 780);
+        *r.tempUnit = box(r.tempUnitName, 5595, r.top, 480);
+        *r.tempTime = box(r.tempTimeName, 6090, r.top, 2040);
+    }
 }
 
 void frmRecorder::buildValues(QWidget* area) {
@@ -361,6 +399,7 @@ void frmRecorder::buildScalePanel(QWidget* area) {
 
     caption(3, "Time Scale (sec./meas.)", 12240, 5940, 2400);
     cmbTimeScale = Place(new QComboBox, area, "cmbTimeScale", Twips(12240, 6240, 1575, 315));
+    connect(cmbTimeScale, &QComboBox::currentIndexChanged, this, [this] { cmbTimeScale_Click(); });
     caption(15, " Active (PV) Recipe:", 12240, 6780, 2400);
     txtRecipe = Place(new QLineEdit("-"), area, "txtRecipe", Twips(12240, 7080, 2415, 315));
     txtRecipe->setReadOnly(true);
@@ -420,6 +459,7 @@ void frmRecorder::Form_Load() {
             w->setEnabled(false);
         mnuSave->setEnabled(false);
         lblCommOffline->setVisible(false);
+        setLamp(Qt::red);
         for (QFrame* cover : {Frame5, Frame6, Frame7, Frame8, Frame9}) cover->setVisible(true);
         Option1[1]->setEnabled(ctx_.state().IOVariant != 0);
         Option1[0]->setChecked(true);
@@ -453,6 +493,8 @@ void frmRecorder::Form_Load() {
 }
 
 void frmRecorder::Form_Unload(bool&) {
+    // A cycle in flight finds this and only ends.
+    unloaded_ = true;
     RecorderState& rec = ctx_.recorder();
     rec.CloseRequested = -1;
     rec.LoopRunning = 0;
@@ -467,6 +509,7 @@ void frmRecorder::closeWindow() {
         rec.CloseRequested = -1;
         rec.LoopRunning = 0;
         ctx_.state().RunningWindows.RecorderRunning = 0;
+        wait_.lookSoon();
     } else {
         ctx_.windows().unload("frmRecorder");
     }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "monitor/RecorderSettings.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "ui/SecondsWait.h"
 
 class ProgramContext;
 class QAction;
@@ -62,6 +65,26 @@ public:
     void mnuOpen_Click();
     void cmdRefresh_Click();
 
+    // Recording.
+    void cmdStart_Click();
+    void cmdStop_Click();
+    void cmdPauseLog_Click();
+    void cmdContinueLog_Click();
+    void cmbTimeScale_Click();
+    // One sample exchange, and the wait before the next sample: the recording goes on when the
+    // wait is over.
+    void Mittaa_PT();
+    void Viive();
+    // The chart scale from the scale panel, and the value display from the live device data.
+    void ReadScalePanel();
+    void ShowRecorderValues();
+    // Start, with the first sample stored at `firstIndex` (tests reach the store's end so).
+    void StartAtIndex(std::int32_t firstIndex);
+    // A recording's cycle is under way or waiting.
+    bool recording() const { return cycleActive_; }
+    const QColor& lampColour() const { return lampFill_; }
+    const QColor& statusColour() const { return statusBackground_; }
+
     // Run bar.
     std::array<QFrame*, 4> Shape3{};
     QPushButton *cmdStart, *cmdPauseLog, *cmdStop, *cmdContinueLog;
@@ -72,6 +95,8 @@ public:
 
     // Chart frame.
     QFrame* Frame1;
+    QLineEdit *txtPmax, *txtPmaxTime, *txtPuMax, *txtTmax, *txtTUmax, *txtTmaxTime;
+    QLineEdit *txtPmin, *txtPminTime, *txtPuMin, *txtTmin, *txtTUmin, *txtTminTime;
     RecorderPicture* Picture1;
     RecorderPicture* Picture2;
     QPushButton* cmdRefresh;
@@ -119,6 +144,7 @@ private:
     void build();
     void buildRunBar(QWidget* area);
     void buildChart(QWidget* area);
+    void buildExtremes();
     void buildValues(QWidget* area);
     void buildScalePanel(QWidget* area);
     void buildDataFields(QWidget* area);
@@ -126,5 +152,27 @@ private:
     // Sets the flags that end a running recording, or unloads the window.
     void closeWindow();
 
+    // The sampling loop: a cycle, the rest of a cycle after its wait, and its two ends.
+    void startRecording(std::int32_t firstIndex);
+    void runCycle();
+    void afterWait();
+    void endLoop();
+    void closeFromLoop();
+    void storeSample(std::int32_t index);
+    void followRecipe();
+    // Redraws the newest samples of the chart while recording.
+    void LiveRedraw();
+    void setLamp(const QColor& fill);
+    void setStatus(const QString& text, const QColor& background);
+    void setStatusColour(const QColor& background);
+    QString nowText() const;
+
     ProgramContext& ctx_;
+    SecondsWait wait_;
+    bool cycleActive_ = false;
+    bool unloaded_ = false;
+    // The recipe number the recipe box shows, once the recording has shown one.
+    std::optional<int> shownRecipe_;
+    QColor lampFill_;
+    QColor statusBackground_;
 };

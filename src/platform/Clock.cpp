@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -15,15 +14,16 @@ std::int64_t SystemClock::nowMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QDateTime SystemClock::wallClock() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::wallClock() const {
+    return QDateTime::currentDateTime();
+}
 
 void SystemClock::sleepMs(std::int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SystemClock::runPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SystemClock::runEventsFor(std::int64_t ms) {
@@ -42,29 +42,15 @@ void SystemClock::runEventsFor(std::int64_t ms) {
     loop.exec();
 }
 
-void SystemClock::callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) {
-    QTimer::singleShot(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)), Qt::PreciseTimer, context,
-                       std::move(fire));
-}
-
-void VirtualClock::callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) {
-    timers_.push_back({now_ + std::max<std::int64_t>(ms, 0), timerOrder_++, context, std::move(fire)});
-}
-
-void VirtualClock::passTime(std::int64_t ms) {
-    const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
-    for (;;) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
-        if (next == timers_.end() || next->due > end) break;
-        Timer timer = std::move(*next);
-        timers_.erase(next);
-        now_ = std::max(now_, timer.due);
-        if (timer.context) timer.fire();
-    }
-    now_ = std::max(now_, end);
+void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, action = std::move(action)] {
+        timer->deleteLater();
+        action();
+    });
+    timer->start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
 }
 
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
@@ -74,6 +60,33 @@ void VirtualClock::runEventsFor(std::int64_t ms) {
     if (duringWait) duringWait();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     sleepMs(ms);
+}
+
+void VirtualClock::startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) {
+    timers_.push_back({now_ + std::max<std::int64_t>(ms, 0), timerOrder_++, owner, std::move(action)});
+}
+
+void VirtualClock::runTimersFor(std::int64_t ms) {
+    const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
+    for (;;) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::erase_if(timers_, [](const Timer& t) { return t.owner.isNull(); });
+        const auto next =
+            std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
+        if (next == timers_.end() || next->due > end) break;
+        now_ = std::max(now_, next->due);
+        const std::function<void()> action = std::move(next->action);
+        timers_.erase(next);
+        action();
+    }
+    now_ = std::max(now_, end);
+}
+
+int VirtualClock::pendingTimers() const {
+    return int(
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.owner.isNull(); }));
 }
 
 void VirtualClock::sleepMs(std::int64_t ms) {

@@ -23,9 +23,9 @@ public:
     // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
     // alive through the wait. Ends early when the program is asked to quit.
     virtual void runEventsFor(std::int64_t ms) = 0;
-    // Calls `fire` once, `ms` milliseconds from now, from the window event loop; nothing when
-    // `context` is gone first. The waits of polling windows are such timers.
-    virtual void callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) = 0;
+    // Runs `action` once from the event loop, `ms` milliseconds from now, unless `owner` is gone
+    // by then. The polling windows wait between their cycles with it.
+    virtual void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) = 0;
 };
 
 class SystemClock : public Clock {
@@ -35,7 +35,7 @@ public:
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override;
     void runEventsFor(std::int64_t ms) override;
-    void callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) override;
+    void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
 };
 
 // A clock that only moves when told to: a sleep advances it at once.
@@ -50,11 +50,12 @@ public:
     // acts as the user in `duringWait`, which runs first at each such wait.
     void runEventsFor(std::int64_t ms) override;
     void advance(std::int64_t ms) { sleepMs(ms); }
-    void callAfter(std::int64_t ms, QObject* context, std::function<void()> fire) override;
-    // Lets `ms` milliseconds pass as the event loop would: each timer falls due in turn, the
-    // clock standing at its time while it fires.
-    void passTime(std::int64_t ms);
-    int pendingTimers() const { return static_cast<int>(timers_.size()); }
+    // Timers run only here, never inside a sleep: as the event loop would, in the order they
+    // fall due, the time moving to each one's moment, for `ms` milliseconds from now.
+    void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
+    void runTimersFor(std::int64_t ms);
+    // Timers that are waiting and whose owner still exists.
+    int pendingTimers() const;
     int eventRuns() const { return eventRuns_; }
     int eventWaits() const { return eventWaits_; }
     std::function<void()> duringWait;
@@ -65,10 +66,10 @@ private:
     int eventRuns_ = 0;
     int eventWaits_ = 0;
     struct Timer {
-        std::int64_t due = 0;
-        std::int64_t order = 0;
-        QPointer<QObject> context;
-        std::function<void()> fire;
+        std::int64_t due;
+        std::int64_t order;
+        QPointer<QObject> owner;
+        std::function<void()> action;
     };
     std::vector<Timer> timers_;
     std::int64_t timerOrder_ = 0;

@@ -61,6 +61,8 @@ struct ProgramState {
     QString Place;
     QString UserName;
     QString Note;
+    // The unit text of the basic configuration window's last measurement pass.
+    QString MeasUnitText;
 
     // The I/O pin (1 to 3) whose editor a pin-selection window opens.
     std::int16_t SelectedPin = 0;

@@ -88,6 +88,12 @@ public:
     // The transfer-function writes of the calculation-mode list.
     void ChangeToLinearTF();
     void ActivateUSERTransferFunction();
+    // The memory download of the shown recipe: empty when every write succeeded, "NA!" when the
+    // unit refused it before anything was written, otherwise the note naming the first failure.
+    QString WriteUserPValues();
+    // Sets RangeUnitsCode from the unit list (`useLinearList` -1: the linear view's list).
+    void CheckUnitsMask(std::int16_t useLinearList);
+    void WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase, std::int16_t useLinearList);
     // The curve of the applied table: straight segments, or the points and their spline.
     void DrawXYZ();
     void DrawXY();
@@ -95,6 +101,7 @@ public:
     float SortDirection = 0;            // -1 after "High to Low", +1 after "Low To High"
     std::int16_t SkipCalModeClick = 0;  // the upload's own choice of the point table
     std::int16_t UploadCancel = 0;
+    std::int16_t SkipRecipeControlClick = 0;  // the old-firmware upload shows the control it read
 
     // ---- state -----------------------------------------------------------------------------
     std::uint8_t ActiveRecipe = 0;        // the recipe the transmitter reports active
@@ -201,6 +208,9 @@ private:
     // The editing controls that the sample-history view locks.
     void setCalibControlsEnabled(bool enabled);
     void setCaptionFor(int recipe);
+    void refuseUnit();
+    // The controls a download disables while it runs.
+    void setDownloadRunning(bool running);
 
     void connectPointTable();
     void selectSortOption(int index);

@@ -3,15 +3,10 @@
 
 #include "recipe/frmUserfunc.h"
 
-void frmUserfunc::cmbRecipeControl_Click() {}
 void frmUserfunc::ShowOutputBarsFrame() {}
 void frmUserfunc::DrawOutputBars() {}
-void frmUserfunc::cmdWriteTr_Click() {}
 void frmUserfunc::cmdTest_Click() {}
 void frmUserfunc::mnuViewAndEditSamples_Click() {}
-void frmUserfunc::mnuDisplayMode2List_Click(int) {}
-void frmUserfunc::ChangeToLinearTF() {}
-void frmUserfunc::ActivateUSERTransferFunction() {}
 void frmUserfunc::DrawXYZ() {}
 void frmUserfunc::DrawXY() {}
 void frmUserfunc::DrawSpline() {}

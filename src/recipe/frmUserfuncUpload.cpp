@@ -353,8 +353,11 @@ void frmUserfunc::uploadByHart() {
                            QString::number(ActiveRecipe));
     if (const std::optional<QString> mode = ReadMemoryText(
             ctx_, {MemArea::Config, Mem::RecipeControlMode.address, HgsFormat::Int16}, watch))
-        if (const int entry = RecipeControlEntry(TextToInt16(*mode)); entry >= 0)
+        if (const int entry = RecipeControlEntry(TextToInt16(*mode)); entry >= 0) {
+            SkipRecipeControlClick = -1;
             selectInCode(*cmbRecipeControl, entry, &frmUserfunc::cmbRecipeControl_Click);
+            SkipRecipeControlClick = 0;
+        }
 
     // A count the transmitter did not give is never taken past the table's rows.
     const int points = std::clamp<int>(cal.CalibCurvePoints, 0, kRows);

@@ -58,7 +58,9 @@ void LineSketch::paintEvent(QPaintEvent*) {
     for (const QObject* child : children()) {
         if (const auto* line = dynamic_cast<const SketchLine*>(child)) {
             if (!line->isVisible()) continue;
-            p.setPen(QPen(palette().color(QPalette::WindowText), 1, line->style()));
+            const QColor colour =
+                line->colour().isValid() ? line->colour() : palette().color(QPalette::WindowText);
+            p.setPen(QPen(colour, line->width(), line->style()));
             p.drawLine(t.map(line->line()));
         } else if (const auto* circle = dynamic_cast<const SketchCircle*>(child)) {
             p.setPen(QPen(palette().color(QPalette::WindowText), 1));

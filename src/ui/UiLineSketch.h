@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLineF>
 #include <QObject>
 #include <QPointF>
@@ -24,12 +25,21 @@ public:
     void setY(double y1, double y2) { setLine({line_.x1(), y1, line_.x2(), y2}); }
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
+    // A line drawn in its own colour and width; the others take the text colour and width 1.
+    void setPen(QColor colour, int width) {
+        colour_ = colour;
+        width_ = width;
+    }
+    QColor colour() const { return colour_; }
+    int width() const { return width_; }
 
 private:
     LineSketch& sketch_;
     QLineF line_;
     Qt::PenStyle style_;
     bool visible_ = true;
+    QColor colour_;
+    int width_ = 1;
 };
 
 // A small circle of a sketch, in layout units.

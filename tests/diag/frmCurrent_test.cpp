@@ -120,7 +120,7 @@ TEST_F(LoopTestWindow, StepTestSendsEachLevelOneStepTimeApart) {
     EXPECT_EQ(running(), -1);
     EXPECT_FALSE(w->lblFixedWar->isHidden());
     EXPECT_FALSE(w->cmdStart->isEnabled());
-    clock->passTime(5000);
+    clock->runTimersFor(5000);
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16, 20, 16));
     const std::vector<std::int64_t> at = sentAt();
     for (std::size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1000, 100) << i << " " << at[i];
@@ -130,40 +130,40 @@ TEST_F(LoopTestWindow, StepTestSendsEachLevelOneStepTimeApart) {
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16, 20, 16, 0));
     EXPECT_EQ(running(), 0);
     EXPECT_EQ(clock->pendingTimers(), 1);
-    clock->passTime(10000);  // the dropped wait fires into nothing
+    clock->runTimersFor(10000);  // the dropped wait fires into nothing
     EXPECT_EQ(sent().size(), 7u);
 }
 
 TEST_F(LoopTestWindow, PauseHoldsTheLevelAndContinueSendsTheNextAtOnce) {
     open();
     start();
-    clock->passTime(2500);
+    clock->runTimersFor(2500);
     ASSERT_THAT(sent(), ElementsAre(4, 8));
     w->cmdPause->click();
     EXPECT_TRUE(w->cmdCont->isEnabled());
     EXPECT_EQ(running(), -1);
-    clock->passTime(10000);
+    clock->runTimersFor(10000);
     EXPECT_THAT(sent(), ElementsAre(4, 8));
 
     w->cmdCont->click();
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12));
     // The new step's time counts from the Continue.
-    clock->passTime(1000);
+    clock->runTimersFor(1000);
     EXPECT_EQ(sent().size(), 3u);
-    clock->passTime(1000);
+    clock->runTimersFor(1000);
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16));
 }
 
 TEST_F(LoopTestWindow, StopSendsNothingAndLeavesTheLoopFixedUntilClose) {
     open();
     start();
-    clock->passTime(2500);
+    clock->runTimersFor(2500);
     w->cmdStop->click();
     EXPECT_EQ(running(), 0);
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->cmdSetNormal->isEnabled());
     EXPECT_FALSE(w->lblFixedWar->isHidden());
-    clock->passTime(10000);
+    clock->runTimersFor(10000);
     EXPECT_THAT(sent(), ElementsAre(4, 8));
     close();
     EXPECT_THAT(sent(), ElementsAre(4, 8, 0));
@@ -172,10 +172,10 @@ TEST_F(LoopTestWindow, StopSendsNothingAndLeavesTheLoopFixedUntilClose) {
 TEST_F(LoopTestWindow, CloseMidStepAndCloseWithoutATestBothLeaveFixedMode) {
     open();
     start();
-    clock->passTime(900);
+    clock->runTimersFor(900);
     w->cmdClose->click();
     EXPECT_EQ(ctx->windows().find<frmCurrent>(), nullptr);
-    clock->passTime(5000);
+    clock->runTimersFor(5000);
     EXPECT_THAT(sent(), ElementsAre(4, 0));
 
     open();
@@ -187,9 +187,9 @@ TEST_F(LoopTestWindow, ANewStepTimeAppliesToTheRunningWait) {
     open();
     pick(w->cmbStepTime, "10");
     start();
-    clock->passTime(3000);
+    clock->runTimersFor(3000);
     pick(w->cmbStepTime, "1");
-    clock->passTime(100);
+    clock->runTimersFor(100);
     EXPECT_THAT(sent(), ElementsAre(4, 8));
 }
 
@@ -212,7 +212,7 @@ TEST_F(LoopTestWindow, StartRefusesLevelsThatAreNoNumberOrTooClose) {
         EXPECT_EQ(w->lblFixedWar->text(), "T113");
         EXPECT_TRUE(w->lblFixedWar->isHidden());
         EXPECT_EQ(running(), 0);
-        clock->passTime(5000);
+        clock->runTimersFor(5000);
         EXPECT_THAT(sent(), IsEmpty());
         close();
     }
@@ -222,7 +222,7 @@ TEST_F(LoopTestWindow, CancelledStartSendsNothing) {
     open();
     dialogs->expectMessage("T111", MsgResult::Cancel).expectMessage("Command aborted");
     w->cmdStart->click();
-    clock->passTime(5000);
+    clock->runTimersFor(5000);
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_TRUE(w->cmdStart->isEnabled());
 }

@@ -13,8 +13,12 @@
 #include <QStringList>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "TestPaths.h"
+#include "io/UiPinEditor.h"
+#include "platform/WindowRegistry.h"
+#include "program/ProgramContext.h"
 #include "sim/Simulator.h"
 
 namespace iotest {
@@ -43,6 +47,34 @@ inline QStringList MemoryLog(const sim::Simulator& sim) {
     }
     return out;
 }
+
+// The simulated NK transmitter; a fixture derives from it first, so that it outlives the
+// program context, whose serial port refers to it.
+struct WithSimulator {
+    sim::Simulator sim{sim::Profile::nk()};
+};
+
+// What a pin editor saw when it loaded.
+struct EditorLoad {
+    QString name;
+    int selectedPin = 0;
+    bool fromFile = false;
+};
+
+// Stands in for a pin editor: records its load.
+class StandInEditor : public platform::Form {
+public:
+    StandInEditor(ProgramContext& ctx, const QString& name, std::vector<EditorLoad>& loads)
+        : ctx_(ctx), name_(name), loads_(loads) {}
+    void Form_Load() override {
+        loads_.push_back({name_, ctx_.state().SelectedPin, PinEditorsFromFile(ctx_)});
+    }
+
+private:
+    ProgramContext& ctx_;
+    QString name_;
+    std::vector<EditorLoad>& loads_;
+};
 
 inline QStringList Writes(const sim::Simulator& sim) {
     return MemoryLog(sim).filter(QRegularExpression("^w"));

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "TestPaths.h"
+#include "io/IOWindowTest.h"
 #include "io/frmIOsetting.h"
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
@@ -23,32 +24,10 @@ namespace {
 
 constexpr int kPinBase[] = {758, 786, 814};
 
-// What an editor saw when it loaded.
-struct EditorLoad {
-    QString name;
-    int selectedPin = 0;
-    bool fromFile = false;
-};
+using iotest::EditorLoad;
+using iotest::StandInEditor;
 
-// Stands in for a pin editor: records its load.
-class StandInEditor : public platform::Form {
-public:
-    StandInEditor(ProgramContext& ctx, const QString& name, std::vector<EditorLoad>& loads)
-        : ctx_(ctx), name_(name), loads_(loads) {}
-    void Form_Load() override {
-        loads_.push_back({name_, ctx_.state().SelectedPin, frmIOsetting::IOSettingsFromFile(ctx_)});
-    }
-
-private:
-    ProgramContext& ctx_;
-    QString name_;
-    std::vector<EditorLoad>& loads_;
-};
-
-// Outlives the program context, whose serial port refers to it.
-struct WithSimulator {
-    sim::Simulator sim{sim::Profile::nk()};
-};
+using iotest::WithSimulator;
 
 class PinSelection : protected WithSimulator, public testkit::KalventoTest {
 protected:

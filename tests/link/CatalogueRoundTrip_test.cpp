@@ -183,7 +183,7 @@ const Row kReads[] = {
          s.loop2 = {kNaN, 21.0f, 0.0f, 0.0f};
          s.dynamic.sv = -5.0f;
          s.dynamic.tv = 45.5f;
-         s.digital = {{1, 0, 1}, {0, 1, 1}};
+         s.digital = {{1, 0, 1}, {0, 1, 1}};  // inputs 1 and 3, relays 2 and 3
          s.memory.setByte(12, 182, 3);
      },
      [](const S&, const L& l) {

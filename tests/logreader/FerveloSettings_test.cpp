@@ -130,7 +130,7 @@ TEST_F(SettingsTest, ItemRangesAndColoursReadWithTheirDefaults) {
         {11, 10, 20.5, 0x8000FF},
         {12, 0, 100, 0},           // one number keeps the default range; black is automatic
         {13, -150, -3, 0xFF0100},  // "%f %f" needs no blank between the numbers; bytes wrap
-        {14, 0, 100, 0},           // no NaN; two colour parts are unreadable
+        {14, -20, 80, 0},          // no NaN keeps ET's default; two colour parts are unreadable
         {15, 1, 2, 0},             // read cut at 32 characters; no blank before ","
         {16, 3, 4, 0},
         {17, 0, 100, 0},
@@ -165,6 +165,17 @@ TEST_F(SettingsTest, SaveWritesTheSavedRangeNotTheShownOne) {
 
 // The whole file a first save writes, from the file's layout: [Settings] with the port and the
 // connection, then a section per item with its short name, its range and an empty colour.
+// The range an item starts with: temperatures, loop currents and the raw channels have their own.
+QByteArray DefaultRange(int n) {
+    switch (n) {
+        case 13: case 14: case 28: case 29: case 83: case 84: return "-20.000000 80.000000";
+        case 19: case 30: return "3.000000 23.000000";
+        case 44: case 45: case 46: case 47: case 59: case 60: case 61: case 62:
+            return "7000000.000000 17000000.000000";
+        default: return "0.000000 100.000000";
+    }
+}
+
 QByteArray FullSave(const char* port, const char* connection, const QByteArray& item20Range) {
     QByteArray bytes = QByteArray("[Settings]\r\nPort=") + port + "\r\nConnection=" + connection + "\r\n";
     for (int n = 0; n < kItemCount; ++n) {
@@ -172,7 +183,7 @@ QByteArray FullSave(const char* port, const char* connection, const QByteArray& 
         bytes +=
             "Name=" + QByteArray(ItemNames(n).ShortName.data(), qsizetype(ItemNames(n).ShortName.size())) +
             "\r\n";
-        bytes += "Range=" + (n == 20 ? item20Range : QByteArray("0.000000 100.000000")) + "\r\n";
+        bytes += "Range=" + (n == 20 ? item20Range : DefaultRange(n)) + "\r\n";
         bytes += "Color=\r\n";
     }
     return bytes;

@@ -26,6 +26,7 @@
 #include "logreader/LinkThread.h"
 #include "logreader/LogListModel.h"
 #include "logreader/TFVLApp.h"
+#include "logreader/TFVLScopeDialog.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
@@ -321,13 +322,10 @@ TEST_F(LogPage, TheDiagramTabIsRefusedDuringAReadAndAllowedOnline) {
     EXPECT_EQ(main().CurrentTab(), 1);
 }
 
-// The enable table, state by state. The diagram page's Track box and Online button stand in
-// here until that page is built.
+// The enable table, state by state, with the diagram page's Track box and Online button.
 TEST_F(LogPage, ControlsFollowTheState) {
-    auto* track = new QCheckBox(main().ScopePage);
-    track->setObjectName("13016");
-    auto* online = new QPushButton(main().ScopePage);
-    online->setObjectName("13017");
+    auto* track = &control<QCheckBox>("13016");
+    auto* online = &control<QPushButton>("13017");
     const char* const ids[] = {"12303", "12304", "12307", "12317", "12316", "12318", "12319",
                                "12320", "12321", "12335", "12323", "13016", "13017"};
     struct Row {
@@ -608,6 +606,33 @@ TEST_F(LogPage, TheLinkThreadRunsTheWorkOfOtherParts) {
     page().ThreadWork.RunFirmwareUpdate = [&] { ++updates; };
     Carry(word::kFirmwareUpdate);
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(LogPage, AfterAReadThePreviewListsTheItemsFittedToTheLog) {
+    FillMainRoadLog(log());
+    ConnectToTransmitter();
+    click("12308");
+    click("12318");
+    ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0 && Link().RequestedStart > 0; }));
+    Tick();
+    control<QTabWidget>("11001").setCurrentIndex(1);
+    ASSERT_EQ(main().CurrentTab(), 1);
+    TFVLScopeDialog& scope = *main().ScopeDialog;
+    scope.RefreshDiagramPage();
+    EXPECT_EQ(control<QCheckBox>("13100").text(), "PV");
+    EXPECT_TRUE(control<QCheckBox>("13100").isEnabled());
+    EXPECT_EQ(control<QLineEdit>("13300").text(), "0.000000");
+    EXPECT_EQ(control<QLineEdit>("13400").text(), "100.000000");
+    EXPECT_FALSE(control<QCheckBox>("13101").isEnabled()) << "one item, one row";
+    // The log spans from the first filler event to the connect's own event, newest at the right.
+    const long n = page().Rows.RecordCount();
+    LogFrame last;
+    ASSERT_TRUE(page().Rows.Store().GetRecord(n - 1, last));
+    EXPECT_EQ(scope.View.WindowStart + WindowLength(scope.View.TimeScaleIndex), RecordTimeKey(last));
+    EXPECT_EQ(control<QComboBox>("13008").currentIndex(), scope.View.TimeScaleIndex);
+    // The log page drives the diagram's Track and Online controls.
+    EXPECT_TRUE(control<QPushButton>("13017").isEnabled());
+    EXPECT_FALSE(control<QCheckBox>("13016").isEnabled());
 }
 
 }  // namespace

@@ -231,11 +231,12 @@ TEST_F(RecipeTable, ALinearRecipeSelectsTheLinearModeOnce) {
     // Recipe 1 of the profile is linear, 0 to 100.
     open();
     upload(6);
-    // The mode's handler uploads once more; that upload goes no deeper.
+    // Opening the window uploaded the active recipe and chose the linear mode already, so this
+    // upload finds the mode chosen and reads the recipe once.
     EXPECT_EQ(sim.requestsFor(151) > 0, true);
     int unitMaskReads = 0;
     for (const std::string& line : sim.requestLines()) unitMaskReads += line == "151 3:756";
-    EXPECT_EQ(unitMaskReads, 2);
+    EXPECT_EQ(unitMaskReads, 1);
     EXPECT_EQ(w->cmbCalMode->currentIndex(), 0);
     EXPECT_EQ(w->txtUpperRange->text(), "100");
     EXPECT_EQ(w->txtRecipeGain_Linear->text(), "1");

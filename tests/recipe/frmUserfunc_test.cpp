@@ -98,7 +98,8 @@ TEST_F(RecipeWindow, TheSecondLoopShowsThePv2EntriesWhenRecipe5Or6IsActive) {
     EXPECT_EQ(window->cmbRecipeControl->currentIndex(), 1);
     EXPECT_EQ(window->windowTitle(), "PV2 T7936");
     EXPECT_EQ(window->ActiveRecipe, 6);
-    EXPECT_EQ(sim.requestsFor(204), 1);
+    // The load, the recipe choice and the upload of the active recipe each read it back.
+    EXPECT_EQ(sim.requestsFor(204), 4);
     ctx->windows().unload("frmUserfunc");
 
     sim.state().memory.setByte(3, 914, 2);
@@ -133,6 +134,8 @@ TEST_F(RecipeWindow, TheDisplayModeMenuNeedsPv2FirmwareAfter20161213AndADisplay)
 }
 
 TEST_F(RecipeWindow, OpensWithItsListsAndTheWorkControlsNotYetEnabled) {
+    // No active recipe reported: the window opens without an upload.
+    sim.state().memory.setByte(12, 182, 0);
     open(1);
     EXPECT_EQ(window->cmbPoints->count(), 15);
     EXPECT_EQ(window->cmbPoints->itemText(14), "16");

@@ -58,7 +58,11 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
                              "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
                              "frmDiag", "frmDiagnostics", "frmCurrent", "frmDigOutput", "frmDigInput", "frmIout2",
-                             "frmSysConfig", "frmTrbdConf", "frmUserfunc"}) {
+                             "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmRemoteIO", "frmDigIOmonitor"}) {
+        // Without a port the monitor cannot return the relays to normal operation, and says so
+        // when it opens and when it goes.
+        if (QString(name) == "frmDigIOmonitor")
+            dialogs->expectMessage("may still be forced").expectMessage("may still be forced");
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

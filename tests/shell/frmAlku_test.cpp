@@ -301,7 +301,7 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
     dialogs->expectMessage("");
     loopTest->cmdStart->click();
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 4);
-    clock->passTime(2500);
+    clock->runTimersFor(2500);
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 8);
     press("cmbExit");
     EXPECT_FALSE(ctx->windows().isLoaded("frmCurrent"));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+// Numbers shown by a picture of digits, as the windows' display fields always had them:
+// "##0.00", "##0.0", "###0.0", "0.000000". A "0" before the point is a digit that is always
+// shown, a "#" one shown only when the number has it; each character after the point is one
+// decimal. The value is rounded half away from zero and the point becomes `decimalSeparator`.
+
+// `value` rounded to `decimals` places, halves away from zero; at least one digit before the
+// separator, no separator when `decimals` is 0.
+QString FixedPointText(double value, int decimals, QChar decimalSeparator);
+
+// `value` by `pattern` (digits as above, nothing else).
+QString PatternText(double value, QStringView pattern, QChar decimalSeparator);
+
+// `text` right-aligned in a field of exactly `width` characters: blanks before a shorter text,
+// only the first `width` characters of a longer one.
+QString FieldText(const QString& text, int width);

@@ -1,0 +1,508 @@
+#include "logreader/TFVLScopeDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "logreader/DialogUnits.h"
+#include "logreader/FerveloContext.h"
+#include "logreader/LogRows.h"
+#include "logreader/TFVLItemControls.h"
+#include "logreader/TFVLLogDialog.h"
+#include "logreader/TFVLMainDialog.h"
+#include "logreader/TimeHelpers.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+template <class T>
+T* Named(T* control, int id) {
+    control->setObjectName(Id(id));
+    return control;
+}
+
+// Where each event category's box and mark stand: filled column by column, three to a column.
+constexpr int kCategoryColumnX[] = {392, 440, 484, 542};
+constexpr int kCategoryColumnWidth[] = {36, 36, 44, 28};
+constexpr int kMarkColumnX[] = {382, 430, 474, 532};
+
+}  // namespace
+
+TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
+    : QWidget(&main), main_(main), ctx_(context) {
+    setObjectName(QStringLiteral("13000"));
+    const DialogUnits du(font());
+
+    auto* dataGroup = new QLabel(this);  // frames the left half
+    dataGroup->setFrameShape(QFrame::Box);
+    dataGroup->setGeometry(du.rect(4, 0, 372, 368));
+    DrawingPlace = Named(new QLineEdit(this), 13001);
+    DrawingPlace->setGeometry(du.rect(8, 8, 332, 252));
+    DrawingPlace->hide();
+    TopPercent = Named(new QLabel(this), 13002);
+    TopPercent->setGeometry(du.rect(344, 8, 28, 8));
+    BottomPercent = Named(new QLabel(this), 13003);
+    BottomPercent->setGeometry(du.rect(344, 252, 28, 8));
+    ZoomList = Named(new QComboBox(this), 13010);
+    ZoomList->setGeometry(du.rect(344, 128, 28, 12));
+    (new QLabel(QStringLiteral("%"), this))->setGeometry(du.rect(348, 140, 20, 8));
+    LeftRuntime = Named(new QLabel(this), 13004);
+    LeftRuntime->setGeometry(du.rect(8, 262, 100, 8));
+    LeftDate = Named(new QLabel(this), 13005);
+    LeftDate->setGeometry(du.rect(8, 270, 100, 8));
+    RightRuntime = Named(new QLabel(this), 13006);
+    RightRuntime->setGeometry(du.rect(272, 262, 68, 8));
+    RightRuntime->setAlignment(Qt::AlignRight);
+    RightDate = Named(new QLabel(this), 13007);
+    RightDate->setGeometry(du.rect(266, 270, 74, 8));
+    RightDate->setAlignment(Qt::AlignRight);
+    TimeScaleList = Named(new QComboBox(this), 13008);
+    TimeScaleList->setGeometry(du.rect(148, 264, 50, 12));
+    FitButton = Named(new QPushButton(QStringLiteral("Fit to window"), this), 13009);
+    FitButton->setGeometry(du.rect(212, 263, 50, 14));
+    StripPlace = Named(new QLineEdit(this), 13011);
+    StripPlace->setGeometry(du.rect(8, 279, 332, 20));
+    StripPlace->hide();
+    EventsBox = Named(new QPlainTextEdit(this), 13012);
+    EventsBox->setGeometry(du.rect(8, 300, 364, 48));
+    EventsBox->setReadOnly(true);
+    EventsBox->setFocusPolicy(Qt::NoFocus);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPixelSize(15);
+    courier.setWeight(QFont::Normal);
+    courier.setStretch(QFont::AnyStretch);
+    EventsBox->setFont(courier);
+    (new QLabel(QStringLiteral("Runtime"), this))->setGeometry(du.rect(8, 354, 28, 8));
+    CursorRuntimeBox = Named(new QLineEdit(this), 13013);
+    CursorRuntimeBox->setGeometry(du.rect(36, 352, 68, 12));
+    CursorRuntimeBox->setReadOnly(true);
+    (new QLabel(QStringLiteral("Date and Time"), this))->setGeometry(du.rect(116, 354, 48, 8));
+    CursorDateBox = Named(new QLineEdit(this), 13014);
+    CursorDateBox->setGeometry(du.rect(164, 352, 88, 12));
+    CursorDateBox->setReadOnly(true);
+    PcClock = Named(new QLabel(QStringLiteral("2011-11-29  16:38:06"), this), 13015);
+    PcClock->setGeometry(du.rect(292, 354, 80, 12));
+    PcClock->setAlignment(Qt::AlignRight);
+
+    auto* itemsGroup = new QLabel(this);
+    itemsGroup->setFrameShape(QFrame::Box);
+    itemsGroup->setGeometry(du.rect(380, 0, 192, 340));
+    for (int r = 0; r <= kDiagramRows; ++r) {
+        const int y = r < kDiagramRows ? 8 + 12 * r : 296;
+        ItemBox[r] = Named(new QCheckBox(this), 13100 + r);
+        ItemBox[r]->setGeometry(du.rect(392, y, 64, 12));
+        ValueBox[r] = new TFVLFocusCheckEdit(this, 13200 + r);
+        ValueBox[r]->setGeometry(du.rect(456, y, 36, 12));
+        LowBox[r] = new TFVLFocusCheckEdit(this, 13300 + r);
+        LowBox[r]->setGeometry(du.rect(496, y, 36, 12));
+        HighBox[r] = new TFVLFocusCheckEdit(this, 13400 + r);
+        HighBox[r]->setGeometry(du.rect(532, y, 36, 12));
+        for (TFVLFocusCheckEdit* box : {ValueBox[r], LowBox[r], HighBox[r]}) box->SetAcceptsFocus(false);
+        if (r == kDiagramRows) {
+            for (QWidget* w : {static_cast<QWidget*>(ItemBox[r]), static_cast<QWidget*>(ValueBox[r]),
+                               static_cast<QWidget*>(LowBox[r]), static_cast<QWidget*>(HighBox[r])})
+                w->hide();
+            break;
+        }
+        ColorButton[r] = new TFVLItemColorControl(this, 14600 + r, TFVLItemColorControl::Bar);
+        ColorButton[r]->setGeometry(du.rect(382, 10 + 12 * r, 8, 8));
+        connect(ItemBox[r], &QCheckBox::clicked, this, [this, r] { ItemCheckClicked(r); });
+        connect(ColorButton[r], &QPushButton::clicked, this, [this, r] { ShowRowMenu(r); });
+        connect(LowBox[r], &QLineEdit::returnPressed, this, &TFVLScopeDialog::NextRangeBox);
+        connect(HighBox[r], &QLineEdit::returnPressed, this, &TFVLScopeDialog::NextRangeBox);
+    }
+    for (int n = 0; n < 11; ++n) {
+        const int column = n / 3, line = n % 3;
+        CategoryBox[n] = Named(new QCheckBox(QLatin1String(EventCategoryCaptions[n]), this), 13500 + n);
+        CategoryBox[n]->setGeometry(du.rect(kCategoryColumnX[column], 306 + 10 * line, kCategoryColumnWidth[column], 12));
+        CategoryMark[n] = new TFVLItemColorControl(this, 14700 + n, TFVLItemColorControl::Dot);
+        CategoryMark[n]->setGeometry(du.rect(kMarkColumnX[column], 308 + 10 * line, 8, 8));
+        connect(CategoryBox[n], &QCheckBox::clicked, this, [this, n] { EventCategoryCheckClicked(n); });
+        connect(CategoryMark[n], &QPushButton::clicked, CategoryMark[n], qOverload<>(&QWidget::update));
+    }
+    auto* onlineGroup = new QLabel(this);
+    onlineGroup->setFrameShape(QFrame::Box);
+    onlineGroup->setGeometry(du.rect(380, 340, 98, 28));
+    TrackBox = Named(new QCheckBox(QStringLiteral("Track"), this), 13016);
+    TrackBox->setGeometry(du.rect(384, 350, 32, 12));
+    OnlineButton = Named(new QPushButton(QStringLiteral("Online"), this), 13017);
+    OnlineButton->setGeometry(du.rect(422, 350, 50, 14));
+    Named(new QLineEdit(this), 11004)->setGeometry(du.rect(482, 342, 92, 28));
+    findChild<QLineEdit*>(QStringLiteral("11004"))->hide();
+
+    connect(FitButton, &QPushButton::clicked, this, [this] {
+        FitTimeScale();
+        RefreshDiagramPage();
+        update();
+    });
+    connect(TimeScaleList, &QComboBox::activated, this, [this](int i) {
+        View.TimeScaleIndex = i;
+        RefreshDiagramPage();
+    });
+    connect(ZoomList, &QComboBox::activated, this, [this](int k) {
+        View.ZoomIndex = k;
+        RefreshDiagramPage();
+    });
+    connect(TrackBox, &QCheckBox::clicked, this, [this] {
+        main_.LogDialog->ToggleTrack();
+        RefreshDiagramPage();
+    });
+    connect(OnlineButton, &QPushButton::clicked, this, [this] {
+        main_.LogDialog->GoOnline();
+        RefreshDiagramPage();
+    });
+
+    TFVLLogDialog::DiagramHooks& hooks = main_.LogDialog->Diagram;
+    hooks.FitTimeScale = [this] { FitTimeScale(); };
+    hooks.ShowAllEventCategories = [this] { ShowAllEventCategories(); };
+    hooks.ShowPresentEventCategories = [this] { ShowPresentEventCategories(); };
+    UnitCodes = [this]() -> std::pair<int, int> {
+        if (!setUp_) return {0, 0};
+        const auto& bytes = main_.LogDialog->Thread().Hart().Dynamic.Bytes;
+        return {bytes[4], bytes[9]};
+    };
+}
+
+TFVLScopeDialog::~TFVLScopeDialog() = default;
+
+LogDecodeState& TFVLScopeDialog::Decode() const {
+    return main_.LogDialog->Rows.Decode;
+}
+
+DiagramItemSettings& TFVLScopeDialog::Items() const {
+    return ctx_.itemSettings;
+}
+
+void TFVLScopeDialog::SaveSettings() {
+    main_.SaveSettings();
+}
+
+void TFVLScopeDialog::SetupWindow() {
+    setUp_ = true;
+    for (const TimeScale& s : TimeScales) TimeScaleList->addItem(QLatin1String(s.Label));
+    for (const ZoomStep& z : ZoomSteps) ZoomList->addItem(QLatin1String(z.Label));
+    for (int r = 0; r < kDiagramRows; ++r) {
+        ItemBox[r]->setText(QString());
+        ValueBox[r]->clear();
+        LowBox[r]->clear();
+        HighBox[r]->clear();
+        LowBox[r]->hide();
+        HighBox[r]->hide();
+    }
+    EventsBox->setEnabled(false);
+    RefreshDiagramPage();
+    if (!ctx_.stepByHand) {
+        clock_ = new QTimer(this);
+        connect(clock_, &QTimer::timeout, this, &TFVLScopeDialog::ClockTick);
+        clock_->start(kClockMs);
+    }
+    ClockTick();
+}
+
+void TFVLScopeDialog::ClockTick() {
+    PcClock->setText(FormatDateTime(PcTimeNow(*ctx_.services().clock), false, false));
+}
+
+int TFVLScopeDialog::RowToItem(int row) const {
+    return ::RowToItem(Decode(), row);
+}
+
+int TFVLScopeDialog::ItemToRow(int item) const {
+    return ::ItemToRow(Decode(), item);
+}
+
+QString TFVLScopeDialog::ItemLabel(int item) const {
+    const auto [primary, secondary] = UnitCodes ? UnitCodes() : std::pair<int, int>{0, 0};
+    return ::ItemLabel(item, primary, secondary);
+}
+
+void TFVLScopeDialog::AssignRowColors() {
+    RowColors = ::AssignRowColors(Decode(), Items().ItemColor);
+}
+
+QString TFVLScopeDialog::EdgeDate(std::int64_t timeKey) const {
+    if (main_.LogDialog->Rows.RecordCount() == 0) return {};
+    const LogDecodeState& d = Decode();
+    const auto s = static_cast<std::uint32_t>(timeKey / 1000);
+    const std::int64_t local = RuntimeToLocalTime(d.PcTimeOfRuntime(s), d.LogZoneOffset);
+    return FormatDateTime(local, d.RtcOffsetAt(s) == 0, false);
+}
+
+void TFVLScopeDialog::RefreshDiagramPage() {
+    const double span = VisibleSpan(View.ZoomIndex);
+    TopPercent->setText(PercentText(View.VerticalOffset + span, span));
+    BottomPercent->setText(PercentText(View.VerticalOffset, span));
+    const std::int64_t length = WindowLength(View.TimeScaleIndex);
+    const int precision = WindowTimePrecision(length);
+    LeftRuntime->setText(FormatRuntime(View.WindowStart, precision));
+    RightRuntime->setText(FormatRuntime(View.WindowStart + length, precision));
+    AssignRowColors();
+    LeftDate->setText(EdgeDate(View.WindowStart));
+    RightDate->setText(EdgeDate(View.WindowStart + length));
+    {
+        const QSignalBlocker a(ZoomList), b(TimeScaleList);
+        ZoomList->setCurrentIndex(View.ZoomIndex);
+        TimeScaleList->setCurrentIndex(View.TimeScaleIndex);
+    }
+    CursorRuntimeBox->setText(CursorRuntimeText);
+    CursorDateBox->setText(CursorDateText);
+    if (EventsBox->toPlainText() != CursorEventsText) EventsBox->setPlainText(CursorEventsText);
+
+    const LogDecodeState& d = Decode();
+    const DiagramItemSettings& items = Items();
+    int r = 0;
+    for (int i = 0; i < kItemCount && r < kDiagramRows; ++i) {
+        if (!d.ItemShownOnDiagram[i]) continue;
+        const bool checked = d.ItemChecked[i];
+        ItemBox[r]->setText(ItemLabel(i));
+        ItemBox[r]->setEnabled(true);
+        ItemBox[r]->setChecked(checked);
+        ValueBox[r]->setEnabled(true);
+        const bool plottable = IsPlottableItem(i);
+        for (TFVLFocusCheckEdit* box : {LowBox[r], HighBox[r]}) {
+            box->setText(RangeBoxText(box == LowBox[r] ? items.RangeLow[i] : items.RangeHigh[i], i));
+            box->setVisible(plottable);
+            box->setEnabled(!checked);
+            box->SetAcceptsFocus(!checked);
+        }
+        ColorButton[r]->setVisible(checked);
+        ColorButton[r]->ShownColor = RowColors[r];
+        ColorButton[r]->update();
+        ++r;
+    }
+    for (; r < kDiagramRows; ++r) {
+        ItemBox[r]->setText(QString());
+        ItemBox[r]->setEnabled(false);
+        ItemBox[r]->setChecked(false);
+        ValueBox[r]->setEnabled(false);
+        LowBox[r]->hide();
+        HighBox[r]->hide();
+        ColorButton[r]->hide();
+    }
+    for (int n = 0; n < 11; ++n) {
+        const std::uint32_t bit = 1u << n;
+        const bool shown = (d.PresentEventCategories & bit) && (ShownEventCategories & bit);
+        CategoryBox[n]->setText(QLatin1String(EventCategoryCaptions[n]));
+        CategoryBox[n]->setEnabled(d.PresentEventCategories & bit);
+        CategoryBox[n]->setChecked(shown);
+        CategoryMark[n]->setVisible(shown);
+        CategoryMark[n]->ShownColor = EventCategoryColors[n];
+        CategoryMark[n]->update();
+    }
+}
+
+void TFVLScopeDialog::FitTimeScale() {
+    const LogRows& rows = main_.LogDialog->Rows;
+    const long n = rows.RecordCount();
+    if (n == 0) return;
+    LogFrame first, last;
+    if (!rows.Store().GetRecord(0, first) || !rows.Store().GetRecord(n - 1, last)) return;
+    FitTimeWindow(View, RecordTimeKey(first), RecordTimeKey(last), main_.LogDialog->Link.Online);
+    TimeScaleList->setFocus();
+}
+
+void TFVLScopeDialog::ShowAllEventCategories() {
+    ShownEventCategories = (1u << 11) - 1;
+}
+
+void TFVLScopeDialog::ShowPresentEventCategories() {
+    ShownEventCategories = Decode().PresentEventCategories;
+}
+
+void TFVLScopeDialog::ItemCheckClicked(int row) {
+    const int item = RowToItem(row);
+    if (item < 0) return;
+    LogDecodeState& d = Decode();
+    DiagramItemSettings& items = Items();
+    if (IsPlottableItem(item)) {
+        if (ItemBox[row]->isChecked()) {
+            d.ItemChecked[item] = true;
+            LowBox[row]->SetAcceptsFocus(false);
+            HighBox[row]->SetAcceptsFocus(false);
+            SaveSettings();
+        } else {
+            d.ItemChecked[item] = false;
+            LowBox[row]->SetAcceptsFocus(true);
+            HighBox[row]->SetAcceptsFocus(true);
+        }
+        // Take over the typed ranges of every row and mark them saved.
+        int q = 0;
+        for (int j = 0; j < kItemCount && q < kDiagramRows; ++j) {
+            if (!d.ItemShownOnDiagram[j]) continue;
+            items.RangeLow[j] = RangeBoxValue(LowBox[q]->text(), j);
+            items.RangeHigh[j] = RangeBoxValue(HighBox[q]->text(), j);
+            items.SavedRangeLow[j] = items.RangeLow[j];
+            items.SavedRangeHigh[j] = items.RangeHigh[j];
+            items.RangeChanged[j] = false;
+            ++q;
+        }
+    } else {
+        ItemBox[row]->setChecked(false);
+    }
+    RefreshDiagramPage();
+}
+
+void TFVLScopeDialog::EventCategoryCheckClicked(int n) {
+    if (CategoryBox[n]->isChecked())
+        ShownEventCategories |= 1u << n;
+    else
+        ShownEventCategories &= ~(1u << n);
+    RefreshDiagramPage();
+}
+
+void TFVLScopeDialog::ShowRowMenu(int row) {
+    ColorButton[row]->update();
+    PopupRow = row;
+    const int item = RowToItem(row);
+    if (item < 0) return;
+    const DiagramItemSettings& items = Items();
+    const LogDecodeState& d = Decode();
+    bool anyChanged = false;
+    for (int j = 0; j < kItemCount; ++j) anyChanged = anyChanged || items.RangeChanged[j];
+    using platform::PopupMenuEntry;
+    const PopupMenuEntry separator{0, QString(), true};
+    platform::PopupMenu menu;
+    menu.entries = {
+        {scopecmd::kFitRange, QStringLiteral("Fit range"), true},
+        separator,
+        {scopecmd::kZoomRangeIn, QStringLiteral("Zoom range in"), true},
+        {scopecmd::kZoomRangeOut, QStringLiteral("Zoom range out"), true},
+        separator,
+        {scopecmd::kMoveDiagramUp, QStringLiteral("Move diagram up"), true},
+        {scopecmd::kMoveDiagramDown, QStringLiteral("Move diagram down"), true},
+        separator,
+        {scopecmd::kStackAll, QStringLiteral("Stack ALL diagrams"), true},
+        separator,
+        {scopecmd::kSaveRange, QStringLiteral("Save range"), items.RangeChanged[item]},
+        {scopecmd::kSaveAllRanges, QStringLiteral("Save ALL ranges"), anyChanged},
+        separator,
+        {scopecmd::kChangeColor, QStringLiteral("Change color"), true},
+    };
+    HideShowItems.clear();
+    const std::string_view shownName = ItemNames(item).DisplayName;
+    for (int j = 0; j < kItemCount; ++j) {
+        if (!d.ItemLogged[j] || d.ItemShownOnDiagram[j]) continue;
+        if (HideShowItems.empty()) menu.entries.push_back(separator);
+        const std::string_view name = ItemNames(j).DisplayName;
+        menu.entries.push_back({scopecmd::kFirstHideShow + int(HideShowItems.size()),
+                                QStringLiteral("Hide %1 / Show %2")
+                                    .arg(QLatin1String(shownName.data(), qsizetype(shownName.size())),
+                                         QLatin1String(name.data(), qsizetype(name.size()))),
+                                true});
+        HideShowItems.push_back(j);
+    }
+    const QRect b = ColorButton[row]->geometry();
+    menu.at = mapToGlobal(QPoint(b.left() + b.width() / 10, b.top() + b.height() * 3 / 4));
+    if (const std::optional<int> chosen = ctx_.services().dialogs->popupMenu(menu)) RowMenuCommand(*chosen);
+}
+
+void TFVLScopeDialog::RangesChanged() {
+    RefreshDiagramPage();
+    update();
+}
+
+void TFVLScopeDialog::RowMenuCommand(int command) {
+    const int item = RowToItem(PopupRow);
+    if (item < 0) return;
+    DiagramItemSettings& items = Items();
+    const auto apply = [&](RangeCommand c) {
+        if (!ApplyRangeCommand(c, items.RangeLow[item], items.RangeHigh[item])) return;
+        items.RangeChanged[item] = true;
+        RangesChanged();
+    };
+    switch (command) {
+        case scopecmd::kFitRange: FitItemRange(PopupRow, 0.05f, 0.95f); return;
+        case scopecmd::kZoomRangeIn: apply(RangeCommand::ZoomIn); return;
+        case scopecmd::kZoomRangeOut: apply(RangeCommand::ZoomOut); return;
+        case scopecmd::kMoveDiagramUp: apply(RangeCommand::MoveUp); return;
+        case scopecmd::kMoveDiagramDown: apply(RangeCommand::MoveDown); return;
+        case scopecmd::kStackAll: {
+            int n = 0;
+            while (RowToItem(n) >= 0) ++n;
+            if (n == 0) return;
+            const float x = 1.0f / float(n);
+            for (int j = 0; j < n; ++j) FitItemRange(j, x * float(n - j - 1), x * float(n - j));
+            return;
+        }
+        case scopecmd::kSaveRange:
+            items.SavedRangeLow[item] = items.RangeLow[item];
+            items.SavedRangeHigh[item] = items.RangeHigh[item];
+            items.RangeChanged[item] = false;
+            SaveSettings();
+            return;
+        case scopecmd::kSaveAllRanges: {
+            const LogDecodeState& d = Decode();
+            for (int j = 0; j < kItemCount; ++j) {
+                if (!d.ItemLogged[j]) continue;
+                items.SavedRangeLow[j] = items.RangeLow[j];
+                items.SavedRangeHigh[j] = items.RangeHigh[j];
+                items.RangeChanged[j] = false;
+            }
+            SaveSettings();
+            return;
+        }
+        case scopecmd::kChangeColor: ChangeRowColor(); return;
+        default: break;
+    }
+    const int k = command - scopecmd::kFirstHideShow;
+    if (k >= 0 && k < int(HideShowItems.size())) HideShowItem(k);
+}
+
+void TFVLScopeDialog::FitItemRange(int row, float bottom, float top) {
+    const int item = RowToItem(row);
+    if (item < 0) return;
+    const auto [low, high] =
+        FittedItemRange(main_.LogDialog->Rows.Store(), Decode(), item, bottom, top);
+    DiagramItemSettings& items = Items();
+    items.RangeLow[item] = low;
+    items.RangeHigh[item] = high;
+    items.RangeChanged[item] = true;
+    RangesChanged();
+}
+
+void TFVLScopeDialog::HideShowItem(int k) {
+    if (k < 0 || k >= int(HideShowItems.size())) return;
+    const int item = RowToItem(PopupRow);
+    if (item < 0) return;
+    LogDecodeState& d = Decode();
+    d.ItemShownOnDiagram[item] = false;
+    d.ItemShownOnDiagram[HideShowItems[k]] = true;
+    RangesChanged();
+}
+
+void TFVLScopeDialog::ChangeRowColor() {
+    const int item = RowToItem(PopupRow);
+    if (item < 0 || !ChooseItemColor) return;
+    DiagramItemSettings& items = Items();
+    if (const std::optional<std::uint32_t> colour = ChooseItemColor(items.ItemColor[item])) {
+        items.ItemColor[item] = *colour & 0xFFFFFFu;
+        SaveSettings();
+    }
+    update();
+}
+
+void TFVLScopeDialog::NextRangeBox() {
+    int position = -1;
+    for (int q = 0; q < kDiagramRows; ++q) {
+        if (LowBox[q]->hasFocus()) position = q;
+        if (HighBox[q]->hasFocus()) position = kDiagramRows + q;
+    }
+    if (position < 0) return;
+    for (int step = 1; step < 2 * kDiagramRows; ++step) {
+        const int p = (position + step) % (2 * kDiagramRows);
+        TFVLFocusCheckEdit* box = p < kDiagramRows ? LowBox[p] : HighBox[p - kDiagramRows];
+        if (!box->AcceptsFocus() || !box->isVisibleTo(this)) continue;
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
+}

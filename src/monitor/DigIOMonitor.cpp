@@ -1,0 +1,48 @@
+#include "monitor/DigIOMonitor.h"
+
+#include "configwin/WriteTries.h"
+#include "io/PinValues.h"
+#include "link/clsComm.h"
+#include "program/ProgramContext.h"
+
+std::array<bool, 3> PinStates(int statesByte) {
+    return {(statesByte & 1) != 0, (statesByte & 2) != 0, (statesByte & 4) != 0};
+}
+
+bool BladeClosed(bool on, int switchMode) {
+    return on != (switchMode == 1);
+}
+
+int RelayTestValue(const std::array<bool, 3>& on) {
+    return 128 + (on[0] ? 1 : 0) + (on[1] ? 2 : 0) + (on[2] ? 4 : 0);
+}
+
+std::optional<int> ReadMonitorByte(ProgramContext& ctx, const MemoryValue& value) {
+    QString text;
+    if (ReadMemoryValue(ctx, value, text) != hart::SUCCESS) return std::nullopt;
+    bool ok = false;
+    const int byte = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(byte) : std::nullopt;
+}
+
+std::optional<int> ReadPinTypeByte(ProgramContext& ctx, int pin) {
+    HgsTransfer& transfer = ctx.live().HgsTransfer;
+    transfer.HgsElemSize = 1;
+    transfer.HgsElemCount = 1;
+    std::int32_t address = PinAddress(pin, PinOffset::Type);
+    QString unused;
+    if (ctx.comm().haHGSData(0, MemArea::Config, address, unused, HgsFormat::Block) != hart::SUCCESS)
+        return std::nullopt;
+    return transfer.HgsBuffer[0];
+}
+
+HartResult WriteRelayTestMode(ProgramContext& ctx, int value) {
+    return WriteMemoryValue(ctx, Mem::RelayTest, QString::number(value));
+}
+
+HartResult ReturnRelaysToNormal(ProgramContext& ctx) {
+    WriteTries how;
+    how.pauseAfterFailure = false;
+    return TryWrite(
+        ctx, how, [&ctx] { return WriteRelayTestMode(ctx, 0); }, [](const QString&) {});
+}

@@ -1,0 +1,51 @@
+#include "common/NumberPattern.h"
+
+#include <gtest/gtest.h>
+
+#include "common/OleDate.h"
+
+namespace {
+
+TEST(PatternText, ShowsTheDigitsThePatternAsksFor) {
+    struct Case {
+        double value;
+        const char* pattern;
+        QChar separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.5, "##0.00", '.', "3.50"},
+        {3.5, "##0.00", ',', "3,50"},
+        {20.5, "##0.00", '.', "20.50"},
+        {1234.567, "##0.00", '.', "1234.57"},  // more digits than the pattern's places
+        {0.004, "##0.00", '.', "0.00"},
+        {-0.125, "##0.00", '.', "-0.13"},  // a half goes away from zero
+        {23.44, "##0.0", ',', "23,4"},
+        {-40.25, "###0.0", '.', "-40.3"},
+        {212, "###0.0", '.', "212.0"},
+        {0.123456, "0.000000", ',', "0,123456"},
+        {5, "000", '.', "005"},
+        {0.5, "#.0", '.', ".5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PatternText(c.value, QString(c.pattern), c.separator), c.text)
+            << c.value << " " << c.pattern;
+}
+
+TEST(FieldText, RightAlignsOrCutsToTheWidth) {
+    EXPECT_EQ(FieldText("12.346", 8), "  12.346");
+    EXPECT_EQ(FieldText("1234.500000", 8), "1234.500");
+    EXPECT_EQ(FieldText("0.123456", 8), "0.123456");
+}
+
+TEST(OleDate, CountsDaysFromTheEndOf1899WithTheTimeAsFraction) {
+    EXPECT_DOUBLE_EQ(OleDateOf(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(OleDateOf(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_DOUBLE_EQ(OleDateOf(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    const QDateTime stamp(QDate(2026, 1, 15), QTime(10, 0, 7));
+    EXPECT_EQ(DateTimeOfOleDate(OleDateOf(stamp)), stamp);
+    EXPECT_EQ(DateTimeOfOleDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(WholeSecond(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 7, 999))), stamp);
+}
+
+}  // namespace

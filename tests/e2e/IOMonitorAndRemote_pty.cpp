@@ -1,0 +1,71 @@
+// A user on the simulated transmitter's program over a pseudo-terminal: the start window's I/O
+// monitor forces relay 3 and gives the relays back on closing; the remote display unit's
+// terminal strip opens the output editor of pin 2.
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "e2e/StartedOnPseudoTerminal.h"
+#include "io/frmDigOutput.h"
+#include "io/frmRemoteIO.h"
+#include "link/HgsFormat.h"
+#include "link/clsComm.h"
+#include "monitor/frmDigIOmonitor.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/UiClickLabel.h"
+
+namespace {
+
+constexpr int kMonitorPort = 12;
+constexpr int kRemotePort = 13;
+
+class IOMonitorOnPseudoTerminal : public e2etest::StartedOnPseudoTerminal {
+protected:
+    QString readLive(int area, int address) {
+        std::int32_t at = address;
+        QString value;
+        EXPECT_EQ(ctx->comm().haHGSData(0, std::int16_t(area), at, value, HgsFormat::Byte), 0);
+        return value;
+    }
+};
+
+TEST_F(IOMonitorOnPseudoTerminal, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClose) {
+    frmAlku* alku = start(kMonitorPort);
+    ASSERT_NE(alku, nullptr);
+    alku->cmdIOMonitor->click();
+    auto* monitor = ctx->windows().find<frmDigIOmonitor>();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->isVisible());
+
+    dialogs->expectMessage("", platform::MsgResult::Ok);
+    monitor->cmdStartDOTest->click();
+    monitor->Option1DOSet[0][0]->click();
+    monitor->Option1DOSet[1][0]->click();
+    monitor->Option1DOSet[2][1]->click();
+    clock->runTimersFor(1000);
+    EXPECT_TRUE(monitor->Option1DO[2][1]->isChecked());
+    EXPECT_EQ(readLive(12, 181), "4");
+
+    monitor->cmdClose->click();
+    EXPECT_FALSE(ctx->windows().isLoaded("frmDigIOmonitor"));
+    EXPECT_EQ(readLive(13, 75), "0");
+}
+
+TEST_F(IOMonitorOnPseudoTerminal, TheRemoteDisplaysTerminalThirteenOpensPinTwosOutputEditor) {
+    frmAlku* alku = start(kRemotePort);
+    ASSERT_NE(alku, nullptr);
+    alku->Command3->click();
+    auto* remote = ctx->windows().find<frmRemoteIO>();
+    ASSERT_NE(remote, nullptr);
+    ASSERT_TRUE(remote->isVisible());
+    EXPECT_EQ(remote->LblNote->text(), "Select pin/function for configuration: click yellow label");
+    emit remote->Lbl1[12]->clicked();
+    EXPECT_EQ(ctx->state().SelectedPin, 2);
+    auto* output = ctx->windows().find<frmDigOutput>();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_FALSE(output->LblNote->text().startsWith("Error")) << output->LblNote->text().toStdString();
+}
+
+}  // namespace

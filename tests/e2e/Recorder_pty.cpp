@@ -1,0 +1,65 @@
+// A user records live values: the simulated transmitter's program on a pseudo-terminal with
+// rising values, the start window's Start, the recorder, then Start, Pause, Continue and Stop.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "TestPaths.h"
+#include "monitor/frmRecorder.h"
+#include "program/StartupFiles.h"
+#include "shell/frmAlku.h"
+#include "sim/NkSimProcess.h"
+#include "support/kalvento/KalventoTest.h"
+
+namespace {
+
+constexpr int kPort = 9;
+
+class RecorderOnPseudoTerminal : public testkit::KalventoTest {
+protected:
+    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
+};
+
+TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
+    QDir().mkpath(dataFolder());
+    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort),
+                             "--monitor-ramp", "50"}))
+        << nkSim.error();
+    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+    alku->findChild<QPushButton*>("cmdRecorder")->click();
+    auto* w = ctx->windows().find<frmRecorder>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->cmdStart->isEnabled());
+
+    const SampleStore& store = ctx->samples();
+    const RecSamples& s = store.RecSamples;
+    w->cmdStart->click();
+    clock->runTimersFor(3000);
+    const int recorded = store.RecLastIndex;
+    ASSERT_GE(recorded, 2);
+    for (int i = 1; i <= recorded; ++i) EXPECT_GT(s.L1Value[std::size_t(i)], s.L1Value[std::size_t(i) - 1]);
+    EXPECT_TRUE(w->txtRecipe->text().contains(" No.: ")) << w->txtRecipe->text().toStdString();
+    EXPECT_NE(w->txtPmax->text(), w->txtPmin->text());
+    EXPECT_FALSE(w->txtPreVal->text().trimmed().isEmpty());
+
+    w->cmdPauseLog->click();
+    clock->runTimersFor(2000);
+    EXPECT_EQ(store.RecLastIndex, recorded);
+    w->cmdContinueLog->click();
+    clock->runTimersFor(2000);
+    EXPECT_GT(store.RecLastIndex, recorded);
+
+    w->cmdStop->click();
+    clock->runTimersFor(1000);
+    EXPECT_FALSE(w->recording());
+    EXPECT_TRUE(w->mnuSave->isEnabled());
+    EXPECT_EQ(w->lblLogFile->text(), "Stop...");
+}
+
+}  // namespace
