@@ -7,6 +7,7 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmCurrent.h"
 #include "diag/frmErrors.h"
+#include "diag/frmLoopTrim.h"
 #include "image/frmInfo.h"
 #include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
@@ -53,6 +54,7 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmDiag", [&ctx] { return new frmDiag(ctx); });
     w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
     w.registerForm("frmCurrent", [&ctx] { return new frmCurrent(ctx); });
+    w.registerForm("frmLoopTrim", [&ctx] { return new frmLoopTrim(ctx); });
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
