@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
+#include "diag/SensorTrims.h"
 #include "diag/StatusReads.h"
 #include "io/PinValues.h"
 #include "link/clsComm.h"
@@ -300,9 +301,7 @@ HartResult frmLoopTrim::SendFixedCurrent(int loop, float ma) {
 }
 
 void frmLoopTrim::ReadInto(const MemoryValue& value, QLabel& label) {
-    QString text = label.text();
-    ReadMemoryValue(ctx_, value, text);
-    label.setText(text);
+    label.setText(TrimValueText(ctx_, value));
 }
 
 namespace {

@@ -64,7 +64,7 @@ private:
     HartResult SendFixedCurrent(int loop, float ma);
     // The box of a failed command: "Error no. N", or text 1009 for write protection.
     void ErrorBox(HartResult result);
-    // A memory value into a label; a failed read leaves the label as it was.
+    // A trim value into its label; "?" when the read failed.
     void ReadInto(const MemoryValue& value, QLabel& label);
     void setStatus(const QString& text, std::uint32_t colour);
     void setLoop2Covered(bool covered);

@@ -260,6 +260,13 @@ TEST_F(LoopTrimWindow, RecallWritesTheFactoryTrimAndReadsItBack) {
     w->cmdRecall[1]->click();
     EXPECT_EQ(w->txtStatus->text(), "T1009");
     EXPECT_EQ(w->LblUserOffset[1]->text(), "0.5");
+
+    // A read that fails shows no value.
+    const int fault = sim.inject(151, sim::Fault::responseCode(2));
+    w->cmdRecall[0]->click();
+    EXPECT_EQ(w->LblUserOffset[0]->text(), "?");
+    EXPECT_EQ(w->LblUserGain[0]->text(), "?");
+    sim.removeFault(fault);
 }
 
 // From the start window, as a user goes: the menu opens the trim window, whose trim leaves a new
