@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -95,6 +96,10 @@ std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentNam
     QPrintDialog dialog(printer.get());
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<QtLinePrinter>(std::move(printer));
+}
+
+void QtDialogs::beep() {
+    QApplication::beep();
 }
 
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
