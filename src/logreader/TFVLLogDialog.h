@@ -97,8 +97,6 @@ public:
         std::function<void()> ShowPresentEventCategories;
         std::function<void()> ResetLiveFollow;
         std::function<void(std::int64_t timeKey)> LiveUpdate;
-        // Records of the store were changed in place: redraw the traces and the cursor read-outs.
-        std::function<void()> RecordsChanged;
     } Diagram;
     // What the device-link thread runs for other parts, on its own thread, looked up when it is
     // needed: ConfigToItemRates, ItemRatesToConfig, RunFirmwareUpdate (word 245) and

@@ -216,9 +216,11 @@ void TFVLSpecialFunction1Dialog::RecalculateCalcItem(int function, int n) {
     main_.setCursor(main_.WaitCursor);
     ::RecalculateCalcItem(page_.Rows.Store(), page_.Rows.Decode,
                           State.FunctionParameters[static_cast<std::size_t>(function)], kFirstCalcItem + n);
-    if (main_.ScopeDialog) main_.ScopeDialog->RefreshDiagramPage();
-    if (page_.Diagram.RecordsChanged) page_.Diagram.RecordsChanged();
-    if (main_.ScopeDialog) main_.ScopeDialog->update();
+    // The traces and the cursor read-outs come from the changed records.
+    if (main_.ScopeDialog) {
+        main_.ScopeDialog->RefreshDiagram();
+        main_.ScopeDialog->update();
+    }
     page_.List->viewport()->update();
     ctx_.services().clock->sleepMs(1000);
     main_.setCursor(before);

@@ -39,6 +39,7 @@ struct PopupMenuEntry {
     int command = 0;
     QString text;
     bool enabled = true;
+    bool checked = false;  // shown with a check mark
 };
 struct PopupMenu {
     std::vector<PopupMenuEntry> entries;
@@ -72,10 +73,13 @@ public:
         (void)dialog;
         return std::nullopt;
     }
+    // The computer's warning sound.
+    virtual void beep() = 0;
 };
 
 class QtDialogs : public Dialogs {
 public:
+    void beep() override;
     MsgResult message(const MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const FileDialog& dialog) override;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -98,6 +99,10 @@ std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentNam
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
 
+void QtDialogs::beep() {
+    QApplication::beep();
+}
+
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
@@ -108,6 +113,10 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
         QAction* action = m.addAction(e.text);
         action->setData(e.command);
         action->setEnabled(e.enabled);
+        if (e.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     }
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;

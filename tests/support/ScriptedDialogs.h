@@ -36,6 +36,8 @@ public:
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
     std::optional<std::uint32_t> chooseColor(platform::ColorDialog& dialog) override;
+    void beep() override { ++beeps; }
+    int beeps = 0;
 
     // Everything shown so far.
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
