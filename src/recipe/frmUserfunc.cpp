@@ -166,6 +166,9 @@ void frmUserfunc::connectHandlers() {
     connect(mnuApply, &QAction::triggered, this, &frmUserfunc::cmdAccept_Click);
     connect(cmdWriteTr, &QPushButton::clicked, this, &frmUserfunc::cmdWriteTr_Click);
     connect(mnuDownload, &QAction::triggered, this, &frmUserfunc::cmdWriteTr_Click);
+    connect(cmdWriteRange, &QPushButton::clicked, this, &frmUserfunc::cmdWriteRange_Click);
+    connect(cmdWOG, &QPushButton::clicked, this, &frmUserfunc::cmdWOG_Click);
+    connect(cmdWriteRecipeName, &QPushButton::clicked, this, &frmUserfunc::cmdWriteRecipeName_Click);
     connect(cmdTest, &QPushButton::clicked, this, &frmUserfunc::cmdTest_Click);
     connect(mnuTest, &QAction::triggered, this, &frmUserfunc::cmdTest_Click);
     connect(mnuViewAndEditSamples, &QAction::triggered, this, &frmUserfunc::mnuViewAndEditSamples_Click);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/TextBlock.h"
@@ -88,12 +89,17 @@ public:
     // The transfer-function writes of the calculation-mode list.
     void ChangeToLinearTF();
     void ActivateUSERTransferFunction();
-    // The memory download of the shown recipe: empty when every write succeeded, "NA!" when the
-    // unit refused it before anything was written, otherwise the note naming the first failure.
+    // The memory download of the shown recipe: empty when every write succeeded, "NA!" when a
+    // box without a number or the unit refused it before anything was written (the note line
+    // says which), otherwise the note naming the first failure.
     QString WriteUserPValues();
     // Sets RangeUnitsCode from the unit list (`useLinearList` -1: the linear view's list).
     void CheckUnitsMask(std::int16_t useLinearList);
     void WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase, std::int16_t useLinearList);
+    // The single writes: the linear range, the table's offset and gain, the recipe name.
+    void cmdWriteRange_Click();
+    void cmdWOG_Click();
+    void cmdWriteRecipeName_Click();
     // The curve of the applied table: straight segments, or the points and their spline.
     void DrawXYZ();
     void DrawXY();
@@ -211,6 +217,15 @@ private:
     void refuseUnit();
     // The controls a download disables while it runs.
     void setDownloadRunning(bool running);
+    // The record base of the recipe the writers write, with ShownRecipe set to it; none, and the
+    // note line saying so, when the recipe choice names no recipe.
+    std::optional<std::int32_t> writtenRecord();
+    // The download through the user-curve commands of firmware without recipe records: empty
+    // when every command succeeded, "NA!" when the unit refused it before anything was sent.
+    QString downloadByHart();
+    // The range download's command road and memory road (`guarded`: the range stays as it is).
+    void writeRangeByHart(bool guarded);
+    void writeRangeToMemory(bool guarded);
 
     void connectPointTable();
     void selectSortOption(int index);

@@ -13,6 +13,7 @@
 #include "program/ProgramContext.h"
 #include "recipe/RecipeUpload.h"
 #include "recipe/RecipeWindowValues.h"
+#include "recipe/UiRecipeBoxes.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
@@ -30,11 +31,6 @@ constexpr int kCurrentRecipeWord = 1075;
 constexpr int kMemoryRoadSteps = 8;
 constexpr int kHartRoadUnitBits = 12;
 constexpr std::int16_t kMeasTypeFu = 6, kConsistency = 28;
-
-// The text a unit list shows: its entry, or with none selected the text written over it.
-QString ListText(const QComboBox& list) {
-    return list.currentIndex() >= 0 ? list.currentText() : list.placeholderText();
-}
 
 // Writes `text` over what a unit list shows (the custom unit's own name).
 void SetListText(QComboBox& list, const QString& text) {

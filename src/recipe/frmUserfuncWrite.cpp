@@ -7,14 +7,17 @@
 
 #include "common/ByteOrder.h"
 #include "common/NumberText.h"
+#include "configwin/WriteTries.h"
 #include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
 #include "program/ProgramContext.h"
+#include "recipe/RecipeRecordWrite.h"
 #include "recipe/RecipeUpload.h"
 #include "recipe/RecipeWindowValues.h"
+#include "recipe/UiRecipeBoxes.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
@@ -34,20 +37,14 @@ constexpr std::int16_t kConsistency = 28;
 constexpr int kCustomUnit = 247;
 constexpr int kGainZeroText = 1133, kGainZeroTitle = 1134;
 
-HartResult WriteByte(ProgramContext& ctx, std::int32_t address, int value) {
-    const std::uint8_t b = std::uint8_t(value);
-    return WriteConfigBlock(ctx, address, 1, std::span(&b, 1));
-}
-HartResult WriteFloat(ProgramContext& ctx, std::int32_t address, float value) {
-    std::array<std::uint8_t, 4> b{};
-    bytes::PutFloatLE(b, value);
-    return WriteConfigBlock(ctx, address, 4, b);
-}
-
-// A box's trimmed text as a number; 0 when it holds none.
-float NumberOf(const QLineEdit& box) {
-    return TextToSingle(box.text().trimmed()).value_or(0.0f);
-}
+// The first failed write of a download, for the note that ends it.
+struct FirstFailure {
+    QString what;
+    void note(const QString& field, HartResult r) {
+        if (r != hart::SUCCESS && what.isEmpty()) what = QString("%1 (result %2)").arg(field).arg(r);
+    }
+    QString text() const { return what.isEmpty() ? QString() : "Download incomplete: writing " + what + " failed."; }
+};
 
 // The unit code of a list position under a mask; -1 for no code. Other masks: none at all.
 std::optional<int> MaskUnitCode(std::int16_t mask, int position) {
@@ -106,13 +103,12 @@ void frmUserfunc::WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase
     HartResult r = hart::SUCCESS;
     if (m.NkUnitsMask == 223 || m.NkUnitsMask == 735) {
         if (unitCode == kCustomUnit || unitCode == 49) return;
-        r = WriteByte(ctx_, address, unitCode);
+        r = WriteRecordByte(ctx_, address, unitCode);
     } else if (m.NkUnitsMask == 3807 || m.NkUnitsMask == 7903) {
-        r = WriteByte(ctx_, address, unitCode);
+        r = WriteRecordByte(ctx_, address, unitCode);
         if (r == hart::SUCCESS && unitCode == kCustomUnit) {
             const QComboBox& list = useLinearList == -1 ? *cmbUnits_Linear : *cmbUnits;
-            const QString shown = list.currentIndex() >= 0 ? list.currentText() : list.placeholderText();
-            const QString text = shown.trimmed().left(8).toUpper();
+            const QString text = ListText(list).trimmed().left(8).toUpper();
             if (ctx_.state().SelectedLoop == 1) {
                 ctx_.live().UserUnit_text = platform::UnicodeToAnsi(text);
                 ctx_.comm().haCommand(177);
@@ -132,6 +128,19 @@ void frmUserfunc::WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase
     }
 }
 
+std::optional<std::int32_t> frmUserfunc::writtenRecord() {
+    const std::optional<int> recipe =
+        ShownRecipeFor(ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
+    if (!recipe) {
+        txtNote->setText(
+            QString("Nothing written: no recipe is chosen (the transmitter reports recipe %1 as active).").arg(ActiveRecipe));
+        SetBackColor(*txtNote, ColorBusy);
+        return std::nullopt;
+    }
+    ShownRecipe = std::uint8_t(*recipe);
+    return RecordBase(ShownRecipe);
+}
+
 QString frmUserfunc::WriteUserPValues() {
     ProgramState& state = ctx_.state();
     const DeviceMemoryValues& m = ctx_.memoryValues();
@@ -141,18 +150,25 @@ QString frmUserfunc::WriteUserPValues() {
     frmWait* wait = ctx_.windows().load<frmWait>();
     wait->setSendArrow(false);
     wait->setReceiveArrow(false);
-    const std::optional<int> recipe =
-        ShownRecipeFor(state.SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
-    if (!recipe) {
+    const std::optional<std::int32_t> record = writtenRecord();
+    if (!record) {
         HideBusyWindow(ctx_.windows());
-        return QString("Nothing written: no recipe is chosen (the transmitter reports recipe %1 as active).")
-            .arg(ActiveRecipe);
+        return "NA!";
     }
-    ShownRecipe = std::uint8_t(*recipe);
-    const std::int32_t base = RecordBase(ShownRecipe);
+    const std::int32_t base = *record;
     const bool table = cmbCalMode->currentIndex() != kCalModeLinear;
-    // The unit is chosen before anything is written: a recipe without a unit code is refused.
+    // The values and the unit are checked before anything is written: a box that holds no
+    // number, or a recipe without a unit code, is refused.
     if (table) {
+        std::vector<QLineEdit*> boxes{txtRecipeOffset};
+        if (m.FirmwareDate > kRangeWrittenAfter && m.MeasType == kConsistency)
+            boxes.insert(boxes.end(), {txtRecipeURV, txtRecipeLRV});
+        if (!AllNumbers(boxes)) {
+            HideBusyWindow(ctx_.windows());
+            txtNote->setText("Nothing written: a value box holds no number.");
+            SetBackColor(*txtNote, ColorBusy);
+            return "NA!";
+        }
         CheckUnitsMask(0);
         if (live.PrimaryOutputInfo.RangeUnitsCode == -1) {
             HideBusyWindow(ctx_.windows());
@@ -160,38 +176,34 @@ QString frmUserfunc::WriteUserPValues() {
             return "NA!";
         }
     }
-    QString failed;
-    const auto note = [&failed](const QString& what, HartResult r) {
-        if (r != hart::SUCCESS && failed.isEmpty()) failed = QString("%1 (result %2)").arg(what).arg(r);
-    };
+    FirstFailure failed;
+    const auto note = [&failed](const QString& what, HartResult r) { failed.note(what, r); };
 
-    const std::string name = platform::UnicodeToAnsi(txtRecipeName->text() + QString(9, ' ')).substr(0, 8);
-    note("the name", WriteConfigBlock(ctx_, base + RecipeOffset::RecipeName, 1,
-                                std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())));
+    note("the name", WriteRecordName(ctx_, base + RecipeOffset::RecipeName, txtRecipeName->text()));
     state.DelaySecs = 2;
     WaitSeconds(ctx_);
     if (table) {
         const int steps = int(std::lround(NumberOf(*txtUserPoint))) + 5;
         for (auto [box, offset] : {std::pair{txtRecipeOffset, RecipeOffset::OffsetValue},
                                    std::pair{txtRecipeGain, RecipeOffset::GainValue}}) {
-            const HartResult r = WriteFloat(ctx_, base + offset, NumberOf(*box));
+            const HartResult r = WriteRecordFloat(ctx_, base + offset, NumberOf(*box));
             note(box == txtRecipeOffset ? "the offset" : "the gain", r);
             if (r == hart::SUCCESS) SetBackColor(*box, TableColour::WindowBackground);
         }
         wait->setGauge(100.0 / steps);
         wait->setSendArrow(true);
         if (m.FirmwareDate > kRangeWrittenAfter && m.MeasType == kConsistency) {
-            note("the upper range value", WriteFloat(ctx_, base + RecipeOffset::UpperRangeValue, NumberOf(*txtRecipeURV)));
-            note("the lower range value", WriteFloat(ctx_, base + RecipeOffset::LowerRangeValue, NumberOf(*txtRecipeLRV)));
+            note("the upper range value", WriteRecordFloat(ctx_, base + RecipeOffset::UpperRangeValue, NumberOf(*txtRecipeURV)));
+            note("the lower range value", WriteRecordFloat(ctx_, base + RecipeOffset::LowerRangeValue, NumberOf(*txtRecipeLRV)));
         }
         live.PrimaryOutputInfo.TransferFunctionCode = std::int16_t(cmbLinFunc->currentIndex() + 4);
         txtNote->setText(" Writing TransferFunctionCode...");
         note("the transfer function",
-             WriteByte(ctx_, base + RecipeOffset::TransferFunctionCode, live.PrimaryOutputInfo.TransferFunctionCode));
+             WriteRecordByte(ctx_, base + RecipeOffset::TransferFunctionCode, live.PrimaryOutputInfo.TransferFunctionCode));
         const int points = std::clamp(int(std::lround(NumberOf(*txtUserPoint))), 0, kRows);
         live.UserCalibration.CalibCurvePoints = std::int16_t(points);
         txtNote->setText(" Writing User Points...");
-        note("the point count", WriteByte(ctx_, base + RecipeOffset::CalibCurvePoints, points));
+        note("the point count", WriteRecordByte(ctx_, base + RecipeOffset::CalibCurvePoints, points));
         int step = 2;
         wait->setGauge(step * 100.0 / steps);
         wait->setSendArrow(false);
@@ -202,8 +214,8 @@ QString frmUserfunc::WriteUserPValues() {
             const float y = NumberOf(*txtOffset[std::size_t(i)]);
             live.UserCalibration.CalibCurve[std::size_t(i)] = x;
             live.UserCalibration.CalibCurve[std::size_t(i + 17)] = y;
-            note(QString("X of point %1").arg(i), WriteFloat(ctx_, base + RecipeOffset::CurveX(i), x));
-            const HartResult r = WriteFloat(ctx_, base + RecipeOffset::CurveY(i), y);
+            note(QString("X of point %1").arg(i), WriteRecordFloat(ctx_, base + RecipeOffset::CurveX(i), x));
+            const HartResult r = WriteRecordFloat(ctx_, base + RecipeOffset::CurveY(i), y);
             note(QString("Y of point %1").arg(i), r);
             if (r != hart::SUCCESS) {
                 step = 0;
@@ -218,13 +230,82 @@ QString frmUserfunc::WriteUserPValues() {
         WriteRecipeUnit(live.PrimaryOutputInfo.RangeUnitsCode, base, 0);
     } else {
         live.PrimaryOutputInfo.TransferFunctionCode = 0;
-        note("the transfer function", WriteByte(ctx_, base + RecipeOffset::TransferFunctionCode, 0));
+        note("the transfer function", WriteRecordByte(ctx_, base + RecipeOffset::TransferFunctionCode, 0));
         live.PrimaryOutputInfo.RangeUnitsCode = 240;
-        note("the unit", WriteByte(ctx_, base + RecipeOffset::ReadPvUnitsCode, 240));
+        note("the unit", WriteRecordByte(ctx_, base + RecipeOffset::ReadPvUnitsCode, 240));
     }
     HideBusyWindow(ctx_.windows());
     wait->setGauge(0);
-    return failed.isEmpty() ? QString() : "Download incomplete: writing " + failed + " failed.";
+    return failed.text();
+}
+
+QString frmUserfunc::downloadByHart() {
+    LiveDeviceData& live = ctx_.live();
+    PrimaryOutputInfo& out = live.PrimaryOutputInfo;
+    UserCalibration& cal = live.UserCalibration;
+    const bool table = cmbCalMode->currentIndex() != kCalModeLinear;
+    // Command 44 takes the unit by its text; a unit without a code is refused before anything
+    // is sent.
+    const std::int16_t unit = table ? HartRoadUnitCode(ListText(*cmbUnits).trimmed()) : std::int16_t(240);
+    if (unit == -1) {
+        refuseUnit();
+        return "NA!";
+    }
+    ShowBusyWindow(ctx_.windows());
+    frmWait* wait = ctx_.windows().load<frmWait>();
+    wait->setSendArrow(false);
+    wait->setReceiveArrow(false);
+    FirstFailure failed;
+    const auto append = [this](const QString& text) { txtNote->setText(txtNote->text() + text); };
+    WriteTries transferTries;  // three tries, each failure told on the note
+    transferTries.failureText = QString("  Error no. ");
+    transferTries.pauseAfterFailure = true;
+    if (table) {
+        cal.CalibCurvePoints = std::int16_t(std::clamp(int(std::lround(NumberOf(*txtUserPoint))), 0, kRows));
+        txtNote->setText(" Writing User Points...");
+        HartResult r = ctx_.comm().haCommand(166);
+        append(r == hart::SUCCESS ? QString("Ok.") : QString("Error no. %1").arg(r));
+        failed.note("the point count", r);
+        wait->setGauge(0);
+        int good = 0;
+        for (int i = 0; i < cal.CalibCurvePoints; ++i) {
+            txtNote->setText(" Writing User Points values...");
+            cal.UserPointIndex[1] = std::int16_t(i + 1);
+            cal.UserPointX = cal.CalibCurve[std::size_t(i)] = NumberOf(*txtCons[std::size_t(i)]);
+            cal.UserPointY = cal.CalibCurve[std::size_t(i + 17)] = NumberOf(*txtOffset[std::size_t(i)]);
+            r = ctx_.comm().haCommand(143);
+            failed.note(QString("point %1").arg(i), r);
+            if (r != hart::SUCCESS) {
+                append(QString("Point: %1 Error: %2").arg(i).arg(r));
+                good = 0;
+            } else {
+                append(QString("Point: %1 Ok").arg(i));
+                ++good;
+            }
+            wait->setGauge(good * 100.0 / 18);
+            wait->setSendArrow(i % 2 != 0);
+        }
+        out.TransferFunctionCode = std::int16_t(cmbLinFunc->currentIndex() + 244);
+        txtNote->setText(" Writing selected transfer function...  ");
+        r = TryWrite(ctx_, transferTries, [this] { return ctx_.comm().haCommand(47); }, append);
+        if (r == hart::SUCCESS) append("Ok");
+        failed.note("the transfer function", r);
+    } else {
+        out.TransferFunctionCode = 0;
+        failed.note("the transfer function", ctx_.comm().haCommand(47));
+    }
+    out.RangeUnitsCode = unit;
+    WriteTries units;
+    units.protectNote = QString("No access to transmitter. Write protect is set: 'ON' ");
+    units.failureText = QString("Wait, new reading, status: ");
+    const HartResult r = TryWrite(ctx_, units, [this] { return ctx_.comm().haCommand(44); },
+                                  [this](const QString& text) { txtNote->setText(text); });
+    if (r == hart::SUCCESS) SetBackColor(*cmbUnits, ColorWritten);
+    if (r == hart::IN_WRITE_PROTECT_MODE) ctx_.comm().haCommand(15);
+    failed.note("the unit", r);
+    HideBusyWindow(ctx_.windows());
+    wait->setGauge(0);
+    return failed.text();
 }
 
 void frmUserfunc::setDownloadRunning(bool running) {
@@ -242,8 +323,9 @@ void frmUserfunc::setDownloadRunning(bool running) {
 void frmUserfunc::cmdWriteTr_Click() {
     try {
         if (AskStopRunningWindows(ctx_)) return;
-        const std::optional<float> gain = TextToSingle(txtRecipeGain->text().trimmed());
-        if (!gain || *gain == 0.0f) {
+        // A gain box without a number shows "?", a gain of 0 its box; either way nothing is sent.
+        if (!AllNumbers(std::array{txtRecipeGain})) return;
+        if (NumberOf(*txtRecipeGain) == 0.0f) {
             ctx_.dialogs().message({ctx_.text(kGainZeroTitle), ctx_.text(kGainZeroText), platform::MsgButtons::Ok,
                                     platform::MsgIcon::Critical});
             return;
@@ -255,22 +337,23 @@ void frmUserfunc::cmdWriteTr_Click() {
         setDownloadEnabled(false);
         setDownloadRunning(true);
         ReadFirmwareDate();
-        if (ctx_.memoryValues().FirmwareDate >= kMemoryRoadFrom) {
-            const QString failure = WriteUserPValues();
-            if (failure == "NA!") {
-                // refused before anything was written: the note says so already
-            } else if (!failure.isEmpty()) {
-                txtNote->setText(failure);
-                SetBackColor(*txtNote, ColorBusy);
-            } else {
-                CopyCurrentCalibParameters();
-                cmdAccept_Click();
-                txtNote->setText("Ok...");
-                SetBackColor(*txtNote, White);
-            }
-        } else {
-            txtNote->setText("This transmitter's firmware takes no recipe download from this program.");
+        const bool memoryRoad = ctx_.memoryValues().FirmwareDate >= kMemoryRoadFrom;
+        const QString failure = memoryRoad ? WriteUserPValues() : downloadByHart();
+        if (failure == "NA!") {
+            // refused before anything was written: the note says so already
+        } else if (!failure.isEmpty()) {
+            txtNote->setText(failure);
             SetBackColor(*txtNote, ColorBusy);
+        } else if (memoryRoad) {
+            CopyCurrentCalibParameters();
+            cmdAccept_Click();
+            txtNote->setText("Ok...");
+            SetBackColor(*txtNote, White);
+        } else if (cmbCalMode->currentIndex() != kCalModeLinear) {
+            // The older road keeps its own notes.
+            CopyCurrentCalibParameters();
+            cmdAccept_Click();
+            SetBackColor(*txtNote, White);
         }
         HideBusyWindow(ctx_.windows());
         ctx_.windows().load<frmWait>()->setGauge(0);
@@ -297,7 +380,7 @@ void frmUserfunc::cmbRecipeControl_Click() {
         if (ctx_.state().SelectedLoop == 1) {
             static const std::array<int, 6> control{128, 64, 1, 2, 3, 4};
             if (position >= 0 && position < int(control.size()))
-                WriteByte(ctx_, Mem::RecipeControlMode.address, control[std::size_t(position)]);
+                WriteRecordByte(ctx_, Mem::RecipeControlMode.address, control[std::size_t(position)]);
             // Point 1 of the user curve read and written back unchanged, so the transmitter
             // takes up the recipe now in use.
             live.UserCalibration.UserPointIndex[0] = 1;
@@ -312,7 +395,7 @@ void frmUserfunc::cmbRecipeControl_Click() {
             ActiveRecipe = std::uint8_t(std::clamp(ReadActiveRecipe(ctx_, MemValueText), 0, 255));
             if (ActiveRecipe >= 1 && ActiveRecipe <= 4) setCaptionFor(ActiveRecipe);
         } else if (ctx_.state().SelectedLoop == 2) {
-            if (position == 0 || position == 1) WriteByte(ctx_, Mem::Pv2RecipeControl.address, position + 5);
+            if (position == 0 || position == 1) WriteRecordByte(ctx_, Mem::Pv2RecipeControl.address, position + 5);
             ActiveRecipe = std::uint8_t(ReadPv2ActiveRecipe(ctx_));
             if (ActiveRecipe == 5 || ActiveRecipe == 6) setCaptionFor(ActiveRecipe);
         }
@@ -335,7 +418,7 @@ void frmUserfunc::mnuDisplayMode2List_Click(int index) {
         ctx_.dialogs().message({"Cancel", "Cancel", platform::MsgButtons::Ok, platform::MsgIcon::Information});
         return;
     }
-    if (WriteByte(ctx_, Mem::Pv2DisplayMode.address, index) != hart::SUCCESS)
+    if (WriteRecordByte(ctx_, Mem::Pv2DisplayMode.address, index) != hart::SUCCESS)
         ctx_.dialogs().message({"Display mode write function failed", "Fail!", platform::MsgButtons::Ok,
                                 platform::MsgIcon::Critical});
     else
@@ -348,20 +431,17 @@ void frmUserfunc::ActivateUSERTransferFunction() {
     frmWait* wait = ctx_.windows().load<frmWait>();
     wait->setSendArrow(false);
     wait->setReceiveArrow(false);
-    const std::optional<int> recipe =
-        ShownRecipeFor(ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
     HartResult r = hart::SUCCESS;
-    if (!recipe) {
-        txtNote->setText("Nothing written: no recipe is chosen.");
-        SetBackColor(*txtNote, ColorBusy);
+    const std::optional<std::int32_t> record = writtenRecord();
+    if (!record) {
+        // the note says so
     } else if (cmbCalMode->currentIndex() != kCalModeLinear) {
-        ShownRecipe = std::uint8_t(*recipe);
         wait->setSendArrow(true);
         wait->setGauge(50);
         const std::int16_t code = std::int16_t(cmbLinFunc->currentIndex() + 4);
         ctx_.live().PrimaryOutputInfo.TransferFunctionCode = code;
         txtNote->setText(QString(" Writing TransferFunctionCode = %1 (USER)...").arg(code));
-        r = WriteByte(ctx_, RecordBase(ShownRecipe) + RecipeOffset::TransferFunctionCode, code);
+        r = WriteRecordByte(ctx_, *record + RecipeOffset::TransferFunctionCode, code);
         if (r == hart::SUCCESS) txtNote->clear();
     } else {
         txtNote->clear();
@@ -390,7 +470,7 @@ void frmUserfunc::ChangeToLinearTF() {
             wait->setGauge(50);
             ctx_.live().PrimaryOutputInfo.TransferFunctionCode = 0;
             txtNote->setText(" Writing TransferFunctionCode = 0...");
-            const HartResult r = WriteByte(ctx_, RecordBase(ShownRecipe) + RecipeOffset::TransferFunctionCode, 0);
+            const HartResult r = WriteRecordByte(ctx_, RecordBase(ShownRecipe) + RecipeOffset::TransferFunctionCode, 0);
             wait->setSendArrow(false);
             if (r == hart::SUCCESS) txtNote->clear();
         } else {

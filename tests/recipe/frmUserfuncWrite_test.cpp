@@ -13,11 +13,14 @@
 #include "support/ScriptedDialogs.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
+#include "ui/UiFieldColours.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+constexpr int kRecipe2 = 944 + 192;      // 3:1136
 constexpr int kRecipe3 = 944 + 2 * 192;  // 3:1328
+constexpr int kRecipe6 = 3696;
 
 struct WithSimulator {
     sim::Simulator sim{sim::Profile::nk()};
@@ -65,6 +68,29 @@ protected:
             w->txtOffset[std::size_t(i)]->setText(QString::number(10 * i));
         }
         w->cmdAccept->click();
+    }
+    // Opens the window for the first loop showing the recipe at list position `position`.
+    frmUserfunc* openAt(int position) {
+        ctx->state().SelectedLoop = 1;
+        w = ctx->windows().show<frmUserfunc>();
+        {
+            const QSignalBlocker quiet(*w->cmbRecipeControl);
+            w->cmbRecipeControl->setCurrentIndex(position);
+        }
+        w->cmdRead->click();
+        return w;
+    }
+    // Recipe 2 as a linear recipe 0..100 with its offset and gain (list position 7).
+    frmUserfunc* openLinearRecipe2() {
+        sim::RecipeBlock r;
+        r.name = "LINEAR";
+        r.unit = 240;
+        r.upperRange = 100.0f;
+        sim::PutRecipe(sim.state().memory, 2, r);
+        return openAt(7);
+    }
+    std::vector<std::uint8_t> bytesAt(int address, std::size_t n) const {
+        return sim.state().memory.bytes(3, address, n);
     }
     float f32(int offset) const { return sim.state().memory.f32(3, kRecipe3 + offset); }
     int byte(int offset) const { return sim.state().memory.byte(3, kRecipe3 + offset); }
@@ -227,6 +253,297 @@ TEST_F(RecipeWrite, TheDisplayModeIsWrittenOnOkOnly) {
     dialogs->expectMessage("Display mode", platform::MsgResult::Cancel).expectMessage("Cancel");
     w->mnuDisplayMode2List_Click(3);
     EXPECT_EQ(sim.state().memory.byte(3, 929), 0);
+}
+
+TEST_F(RecipeWrite, AConsistencyRecipeGetsItsRangeOnlyFromFirmwareAfter20121114) {
+    sim.state().memory.setByte(3, 524, 28);
+    sim.state().memory.setI16(3, 756, 735);  // a mask these firmwares hold
+    for (const auto& [date, written] : {std::pair{20121114, false}, std::pair{20121115, true}}) {
+        SCOPED_TRACE(date);
+        sim.state().setFirmwareDate(date);
+        openRecipe3();
+        w->txtRecipeURV->setText("400");
+        w->txtRecipeLRV->setText("12.5");
+        sim.clearLog();
+        w->cmdWriteTr_Click();
+        const Lines log = sim.requestLines();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "150 3:1344"), written ? 1 : 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "150 3:1348"), written ? 1 : 0);
+        EXPECT_EQ(f32(16), written ? 400.0f : 500.0f);
+        EXPECT_EQ(f32(20), written ? 12.5f : 0.0f);
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+TEST_F(RecipeWrite, DownloadRefusesAnOffsetThatIsNoNumberBeforeAnyWrite) {
+    openRecipe3();
+    w->txtRecipeOffset->setText("1.2.3");
+    sim.clearLog();
+    w->cmdWriteTr_Click();
+    EXPECT_EQ(w->txtRecipeOffset->text(), "?");
+    for (const std::string& line : sim.requestLines()) EXPECT_NE(line.substr(0, 3), "150") << line;
+    EXPECT_EQ(text(0, 6), "SLUDGE");
+}
+
+TEST_F(RecipeWrite, ATypedUnitOfTheSecondLoopGoesWithItsTextToTheSecondLoopsUnitField) {
+    sim::RecipeBlock r;
+    r.transferFunction = 4;
+    r.points = 2;
+    r.curve[0] = {0.0f, 0.0f};
+    r.curve[1] = {10.0f, 100.0f};
+    sim::PutRecipe(sim.state().memory, 6, r);
+    sim.state().memory.setByte(3, 914, 5);
+    ctx->state().SelectedLoop = 2;
+    w = ctx->windows().show<frmUserfunc>();
+    {
+        const QSignalBlocker quiet(*w->cmbRecipeControl);
+        w->cmbRecipeControl->setCurrentIndex(3);  // show recipe 6
+    }
+    w->cmdRead->click();
+    ASSERT_EQ(w->ShownRecipe, 6);
+    w->cmbUnits->setCurrentIndex(-1);
+    w->cmbUnits->setPlaceholderText("ntu2");
+    sim.clearLog();
+    w->cmdWriteTr_Click();
+    EXPECT_EQ(sim.state().memory.byte(3, kRecipe6 + 9), 247);
+    const std::vector<std::uint8_t> unit = bytesAt(718, 5);
+    EXPECT_EQ(std::string(unit.begin(), unit.begin() + 4), "NTU2");
+    EXPECT_EQ(unit[4], 0);
+    EXPECT_EQ(sim.requestsFor(177), 0);  // the first loop's custom text stays
+    EXPECT_EQ(w->txtNote->text(), "Ok...");
+}
+
+// Firmware before the recipe records: the window shows the transmitter's user curve, and
+// Download sends it back through the curve commands.
+class OlderFirmwareDownload : public RecipeWrite {
+protected:
+    OlderFirmwareDownload() {
+        sim.state().setFirmwareDate(20100111);
+        sim.state().memory.setI16(3, 756, 735);
+        sim::UserCurve& c = sim.state().curve;
+        c.points = 3;
+        c.x = {1.0f, 2.0f, 3.0f};
+        c.y = {10.0f, 20.0f, 30.0f};
+        sim.state().output.transferFunction = 4;
+        sim.state().output.rangeUnit = 241;
+        ctx->state().SelectedLoop = 1;
+        w = ctx->windows().show<frmUserfunc>();
+    }
+};
+
+TEST_F(OlderFirmwareDownload, SendsPointsTransferFunctionAndUnitByTheCurveCommands) {
+    ASSERT_EQ(w->txtUserPoint->text(), "3");
+    w->txtOffset[1]->setText("25");
+    w->cmbLinFunc->setCurrentIndex(1);  // spline
+    w->cmdAccept->click();
+    sim.clearLog();
+    w->cmdWriteTr_Click();
+    EXPECT_EQ(sim.requestLines(), (Lines{"151 12:0", "166", "143", "143", "143", "47", "44"}));
+    EXPECT_EQ(sim.state().curve.points, 3);
+    EXPECT_EQ(sim.state().curve.y[1], 25.0f);
+    EXPECT_EQ(sim.state().output.transferFunction, 245);
+    EXPECT_EQ(sim.state().output.rangeUnit, 241);
+    EXPECT_EQ(BackColor(*w->cmbUnits), FieldColour::ColorWritten);
+    EXPECT_EQ(w->CurrentCalibY[1], 25.0f);  // the written curve is the one in use
+}
+
+TEST_F(OlderFirmwareDownload, AUnitWithoutACommandCodeIsRefusedAndWriteProtectionEndsTheUnitTries) {
+    // "%Cs" is offered by the list but has no code for command 44.
+    w->cmbUnits->setCurrentIndex(w->cmbUnits->findText("%Cs"));
+    dialogs->expectMessage("Unit not available");
+    sim.clearLog();
+    w->cmdWriteTr_Click();
+    EXPECT_EQ(sim.requestLines(), (Lines{"151 12:0"}));
+    EXPECT_EQ(w->txtNote->text(), "NA!");
+
+    w->cmbUnits->setCurrentIndex(w->cmbUnits->findText("NTU"));
+    const float before = w->CurrentCalibY[1];
+    w->txtOffset[1]->setText("25");
+    w->cmdAccept->click();
+    sim.setHandler(44, [](sim::TransmitterState&, const sim::Request&) {
+        return sim::Reply{sim::rc::kWriteProtected, {}};
+    });
+    dialogs->expectMessage("Write protect is set: 'ON'");
+    sim.clearLog();
+    w->cmdWriteTr_Click();
+    const Lines log = sim.requestLines();
+    EXPECT_EQ((Lines(log.end() - 2, log.end())), (Lines{"44", "15"}));  // one try, then the read-back
+    EXPECT_EQ(w->txtNote->text(), "Download incomplete: writing the unit (result 72) failed.");
+    EXPECT_EQ(w->CurrentCalibY[1], before);
+}
+
+// ---- the single writes ------------------------------------------------------------------
+
+TEST_F(RecipeWrite, TheNameGoesAsEightCodePageBytesAndIsReadBack) {
+    openAt(7);
+    ASSERT_EQ(w->ShownRecipe, 2);
+    const struct {
+        QString typed;
+        std::vector<std::uint8_t> bytes;
+        QString shown;
+    } cases[]{
+        {"AB", {0x41, 0x42, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, "AB      "},
+        // No code for the Greek letter: "?"; the euro sign has one; the rest is cut at eight.
+        {QString::fromUtf8("\u03A9\u20ACabcdefghij"), {'?', 0x80, 'a', 'b', 'c', 'd', 'e', 'f'},
+         QString::fromUtf8("?\u20ACabcdef")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w->txtRecipeName->setText(c.typed);
+        sim.clearLog();
+        w->cmdWriteRecipeName->click();
+        EXPECT_EQ(bytesAt(kRecipe2, 8), c.bytes);
+        EXPECT_EQ(sim.requestLines(), (Lines{"150 3:1136", "151 3:1136"}));
+        EXPECT_EQ(w->txtRecipeName->text(), c.shown);
+        EXPECT_EQ(BackColor(*w->txtRecipeName), FieldColour::White);
+    }
+}
+
+TEST_F(RecipeWrite, OffsetAndGainGoIntoTheShownRecipeAndOnlyAsNumbers) {
+    openAt(7);
+    w->txtRecipeOffset->setText("0.25");
+    w->txtRecipeGain->setText("1.5");
+    sim.clearLog();
+    w->cmdWOG->click();
+    EXPECT_EQ(sim.requestLines(), (Lines{"150 3:1160", "150 3:1164"}));
+    EXPECT_EQ(sim.state().memory.f32(3, 1160), 0.25f);
+    EXPECT_EQ(sim.state().memory.f32(3, 1164), 1.5f);
+    EXPECT_EQ(w->CurrentCalibOffset, 0.25f);
+    EXPECT_EQ(w->CurrentCalibGain, 1.5f);
+
+    for (const QString& offset : {QString(), QString("-"), QString("x1")}) {
+        w->txtRecipeOffset->setText(offset);
+        sim.clearLog();
+        w->cmdWOG->click();
+        EXPECT_EQ(w->txtRecipeOffset->text(), "?");
+        EXPECT_TRUE(sim.requestLines().empty());
+    }
+    w->txtRecipeOffset->setText("0");
+    w->txtRecipeGain->setText("0");
+    dialogs->expectMessage("");
+    w->cmdWOG->click();
+    EXPECT_TRUE(sim.requestLines().empty());
+}
+
+TEST_F(RecipeWrite, TheRangeIsCheckedBeforeAnythingIsWritten) {
+    openLinearRecipe2();
+    const struct {
+        const char* what;
+        QString lower, offset;
+        bool frameShown;
+        QLineEdit* marked;
+    } cases[]{
+        {"empty offset, frame hidden", "1", "", false, nullptr},
+        {"letters as lower range", "abc", "0", true, w->txtLowerRange},
+        {"letters as offset, frame shown", "1", "o", true, w->txtRecipeOffset_Linear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->txtLowerRange->setText(c.lower);
+        w->txtUpperRange->setText("90");
+        w->txtRecipeOffset_Linear->setText(c.offset);
+        w->txtRecipeGain_Linear->setText("1");
+        w->freLinearTFRecipeOffsetGain->setVisible(c.frameShown);
+        sim.clearLog();
+        w->cmdWriteRange->click();
+        EXPECT_EQ(w->txtNote->text(), "!!");
+        EXPECT_EQ(BackColor(*w->txtNote), FieldColour::ColorResponseIdle);
+        if (c.marked) {
+            EXPECT_EQ(c.marked->text(), "?");
+        }
+        EXPECT_TRUE(sim.requestLines().empty());
+    }
+}
+
+TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
+    openLinearRecipe2();
+    ASSERT_FALSE(w->freLinearTFRecipeOffsetGain->isHidden());
+    w->txtLowerRange->setText("5");
+    w->txtUpperRange->setText("95");
+    w->txtRecipeOffset_Linear->setText("0.5");
+    w->txtRecipeGain_Linear->setText("2");
+    const int lower = kRecipe2 + 20;
+    sim.setHandler(150, [lower](sim::TransmitterState& s, const sim::Request& r) {
+        if ((r.data[2] | (r.data[3] << 8)) == lower) return sim::Reply{sim::rc::kWriteProtected, {}};
+        return sim::writeMemory(s, r);
+    });
+    dialogs->expectMessage("No access to transmitter. Write protect is set = ON");
+    sim.clearLog();
+    w->cmdWriteRange->click();
+    Lines writes;
+    for (const std::string& line : sim.requestLines())
+        if (line.substr(0, 3) == "150") writes.push_back(line);
+    ASSERT_GE(writes.size(), 4u);
+    EXPECT_EQ((Lines{writes[0], writes[1]}), (Lines{"150 3:1156", "150 3:1152"}));
+    EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 16), 95.0f);
+    EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 24), 0.5f);
+    EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 28), 2.0f);
+    EXPECT_EQ(BackColor(*w->txtUpperRange), FieldColour::ColorWritten);
+    EXPECT_EQ(BackColor(*w->txtLowerRange), FieldColour::White);
+    EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
+}
+
+TEST_F(RecipeWrite, ACurveRecipeOfTheMakersTransmitterKeepsItsRange) {
+    openRecipe3();  // a spline
+    ctx->live().PrimaryOutputInfo.TransferFunctionCode = 5;
+    w->txtLowerRange->setText("1");
+    w->txtUpperRange->setText("2");
+    w->txtRecipeOffset_Linear->setText("0");
+    w->txtRecipeGain_Linear->setText("1");
+    sim.clearLog();
+    w->cmdWriteRange->click();
+    EXPECT_EQ(w->txtNote->text(), "Downloading range values to the transmitter...");
+    EXPECT_TRUE(sim.requestLines().empty());
+}
+
+TEST_F(RecipeWrite, OlderFirmwareSendsTheRangeByCommandsAndTellsWhyItWasRefused) {
+    openLinearRecipe2();
+    sim.state().setFirmwareDate(20091222);
+    ctx->memoryValues().FirmwareDate = 20091222;
+    w->txtLowerRange->setText("5");
+    w->txtUpperRange->setText("6");
+    sim.setHandler(35, [](sim::TransmitterState&, const sim::Request&) { return sim::Reply{14, {}}; });
+    dialogs->expectMessage("Span Too Low");
+    sim.clearLog();
+    w->cmdWriteRange->click();
+    EXPECT_EQ(sim.requestLines(), (Lines{"47", "44", "35"}));
+    EXPECT_EQ(dialogs->messages().back().title, "Note");
+    EXPECT_EQ(sim.state().output.transferFunction, 0);
+    EXPECT_EQ(sim.state().output.rangeUnit, 240);
+
+    sim.setHandler(35, sim::CommandTable().at(35));
+    w->txtUpperRange->setText("60");
+    w->cmdWriteRange->click();
+    EXPECT_EQ(sim.state().output.upperRange, 60.0f);
+    EXPECT_EQ(sim.state().output.lowerRange, 5.0f);
+    EXPECT_EQ(w->txtNote->text(), "Ok");
+}
+
+TEST_F(RecipeWrite, EveryWriterRefusesWhenTheChoiceNamesNoRecipe) {
+    sim.state().memory.setByte(12, 182, 7);  // no recipe of the first loop
+    openAt(1);                               // "the active recipe"
+    w->txtRecipeName->setText("X");
+    w->txtRecipeOffset->setText("0");
+    w->txtRecipeGain->setText("1");
+    for (QLineEdit* box : {w->txtLowerRange, w->txtUpperRange, w->txtRecipeOffset_Linear, w->txtRecipeGain_Linear})
+        box->setText("1");
+    w->cmbCalMode->setCurrentIndex(2);
+    const std::pair<const char*, std::function<void()>> writers[]{
+        {"download", [this] { w->cmdWriteTr_Click(); }},
+        {"offset and gain", [this] { w->cmdWOG->click(); }},
+        {"name", [this] { w->cmdWriteRecipeName->click(); }},
+        {"range", [this] { w->cmdWriteRange->click(); }},
+        {"transfer function", [this] { w->ActivateUSERTransferFunction(); }},
+    };
+    for (const auto& [what, run] : writers) {
+        SCOPED_TRACE(what);
+        w->txtNote->clear();
+        sim.clearLog();
+        run();
+        for (const std::string& line : sim.requestLines()) EXPECT_NE(line.substr(0, 3), "150") << line;
+        EXPECT_TRUE(w->txtNote->text().startsWith("Nothing written: no recipe is chosen"))
+            << w->txtNote->text().toStdString();
+    }
 }
 
 }  // namespace
