@@ -24,6 +24,8 @@ public:
     ScriptedDialogs& expectPrinter(std::unique_ptr<platform::LinePrinter> printer);
     // A pop-up menu, answered with the command `choice` (nullopt: closed without a choice).
     ScriptedDialogs& expectMenu(std::optional<int> choice);
+    // The default printer is asked for and is `printer`, or there is none when it is null.
+    ScriptedDialogs& expectDefaultPrinter(std::unique_ptr<platform::LinePrinter> printer);
 
     platform::MsgResult message(const platform::MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
@@ -31,6 +33,7 @@ public:
     std::optional<QString> saveFile(const platform::FileDialog& dialog) override;
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
+    std::unique_ptr<platform::LinePrinter> defaultPrinter(const QString& documentName) override;
 
     // Everything shown so far.
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
@@ -41,7 +44,7 @@ public:
     void verifyDone();
 
 private:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu, DefaultPrinter };
     struct Step {
         Kind kind = Kind::Message;
         QString textPart;
