@@ -6,6 +6,8 @@
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
+#include "diag/frmTempSensorTrim.h"
+#include "diag/frmTrbdTrim.h"
 #include "image/frmInfo.h"
 #include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
@@ -55,6 +57,8 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmTrbdTrim", [&ctx] { return new frmTrbdTrim(ctx); });
+    w.registerForm("frmTempSensorTrim", [&ctx] { return new frmTempSensorTrim(ctx); });
     w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
     w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmRemoteIO", [&ctx] { return new frmRemoteIO(ctx); });

@@ -128,6 +128,7 @@ frmUserfunc::frmUserfunc(ProgramContext& ctx) : ctx_(ctx) {
     connectHandlers();
     connectPointTable();
     installInputFilters();
+    installPlotPainters();
 }
 
 frmUserfunc::~frmUserfunc() = default;

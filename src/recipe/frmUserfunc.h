@@ -18,6 +18,7 @@
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "recipe/RecipePlot.h"
 #include "recipe/RecipePointTable.h"
 
 class ProgramContext;
@@ -28,7 +29,10 @@ class ProgramContext;
 // holds the controls and the state its work shares; the work itself (table, curve, upload,
 // download, samples) lives in files of its own. The applied table (TableX, TableY, ...) and the
 // copy of the uploaded recipe (CurrentCalibX, ...) are the window's own values.
-class frmUserfunc : public platform::Form, public PointTableArrays, public CurrentCalibCopy {
+class frmUserfunc : public platform::Form,
+                    public PointTableArrays,
+                    public CurrentCalibCopy,
+                    public RecipePlotState {
     Q_OBJECT
 public:
     static constexpr int kRows = 16;     // rows of the point table
@@ -104,6 +108,16 @@ public:
     void DrawXYZ();
     void DrawXY();
     void DrawSpline();
+    void CalcPlotScale();
+    // Clears the plot area and draws the grid.
+    void PXline();
+    // The spline of the applied table, or with mode 2 of the recipe in use, into SplineX ...
+    void Spline(std::int16_t mode);
+    // SplineValue := the last spline's value at SplineArg.
+    void SpInt();
+    // The test: reads the live values again and again and marks the live point on the curve.
+    void TestLoop();
+    void DrawTestPoint(float PV, float X);
     float SortDirection = 0;            // -1 after "High to Low", +1 after "Low To High"
     std::int16_t SkipCalModeClick = 0;  // the upload's own choice of the point table
     std::int16_t UploadCancel = 0;
@@ -237,4 +251,18 @@ private:
     void selectPointCount(int count);
     void showPointTableView();
     void showLinearView();
+
+    // The plot (frmUserfuncPlot.cpp) and the test (frmUserfuncTest.cpp).
+    void installPlotPainters();
+    CurveInput curveInput() const;
+    // After a view refused the table: the error box and CalcError; the plot shows the grid only.
+    void refuseCurve(recipeplot::PlotCheck check);
+    // Set when the last view found no curve at all (equal X values): Apply then offers no download.
+    bool curveUnusable_ = false;
+    void repaintPlot();
+    void clearPlot();
+    void stopTest();
+    void startTest();
+    void testPass(int run);
+    int testRun_ = 0;
 };
