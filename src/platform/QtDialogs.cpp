@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -106,6 +107,10 @@ std::unique_ptr<LinePrinter> QtDialogs::defaultPrinter(const QString& documentNa
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
 
+void QtDialogs::beep() {
+    QApplication::beep();
+}
+
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
@@ -116,6 +121,10 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
         QAction* action = m.addAction(e.text);
         action->setData(e.command);
         action->setEnabled(e.enabled);
+        if (e.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     }
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;

@@ -34,6 +34,8 @@ public:
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
     std::unique_ptr<platform::LinePrinter> defaultPrinter(const QString& documentName) override;
+    void beep() override { ++beeps; }
+    int beeps = 0;
 
     // Everything shown so far.
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
