@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "diag/HartStatisticsReport.h"
 #include "program/ProgramContext.h"
 #include "ui/UiLanguage.h"
 
@@ -164,6 +165,7 @@ frmErrors::frmErrors(ProgramContext& ctx) : ctx_(ctx), counters_(ctx.counters())
     layout->addLayout(columns, 1);
     layout->addLayout(bottom);
 
+    connect(cmdPrint, &QPushButton::clicked, this, &frmErrors::cmdPrint_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmErrors::cmdReset_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmErrors::cmdClose_Click);
     connect(&counters_, &HartMonitorCounters::changed, this, &frmErrors::ShowCounts);
@@ -181,6 +183,21 @@ void frmErrors::DispLang() { DispLangBlock(*this, ctx_.language(), TextBlock());
 void frmErrors::Form_Unload(bool& cancel) {
     (void)cancel;
     counters_.clearAll();
+}
+
+void frmErrors::cmdPrint_Click() {
+    const auto tell = [this](const QString& text) {
+        ctx_.dialogs().message({"Kalvento", text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+    };
+    const std::unique_ptr<platform::LinePrinter> printer = ctx_.dialogs().defaultPrinter(windowTitle());
+    if (!printer) return tell("No default printer: the HART statistics were not printed.");
+    const QString date = ctx_.clock().wallClock().date().toString(ctx_.locale().shortDateFormat);
+    const auto field = [this](const QString& name) {
+        const auto* box = findChild<QLineEdit*>(name);
+        return box ? box->text() : QString();
+    };
+    if (!PrintHartStatistics(*printer, HartStatisticsLines(date, ctx_.state().DeviceIdentity.SerialNoText, field)))
+        tell("The printer failed: the HART statistics were not printed.");
 }
 
 void frmErrors::cmdReset_Click() {

@@ -37,6 +37,7 @@ public:
     QPushButton* cmdClose = nullptr;
 
 private:
+    void cmdPrint_Click();
     void cmdReset_Click();
     void cmdClose_Click();
     // Shows the counters and what the window derives from them.

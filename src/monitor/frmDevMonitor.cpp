@@ -99,8 +99,8 @@ frmDevMonitor::frmDevMonitor(ProgramContext& ctx) : ctx_(ctx) {
                     "Monitoring stopped",
                     "Log file opened: ",
                     "Log file holds its header only: ",
-                    "The recorder holds ",
-                    " samples. Press OK to keep them and write the header only.",
+                    "Stored samples: ",
+                    ". OK: the file keeps its header only. Cancel: every cycle is logged as a row.",
                     "Note!",
                     "Stop monitoring and close the log file?"};
     build();

@@ -35,7 +35,7 @@ const QString kCycleLimitText = QStringLiteral("Max. point 32000, recording stop
 const QString kRowLimitText =
     QStringLiteral("Max. row count reached: writing to the log file stopped and the file was closed.");
 const QString kWriteFailedText =
-    QStringLiteral("A row could not be written to the log file. Writing stopped and the file was closed.");
+    QStringLiteral("A row could not be written to the log file: logging stopped and the file was not saved.");
 
 }  // namespace
 

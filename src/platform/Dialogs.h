@@ -66,6 +66,12 @@ public:
     // The printer dialog: a printer ready for a document titled `documentName`, or null when
     // the user cancels.
     virtual std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) = 0;
+    // The system's default printer, ready for a document titled `documentName`, without a
+    // dialog; null when there is none.
+    virtual std::unique_ptr<LinePrinter> defaultPrinter(const QString& documentName) {
+        (void)documentName;
+        return nullptr;
+    }
     // The command of the entry the user chose, or nullopt when the menu was closed without one.
     virtual std::optional<int> popupMenu(const PopupMenu& menu) = 0;
     // The chosen colour, or nullopt when the user cancels; the custom colours are kept either way.
@@ -85,6 +91,7 @@ public:
     std::optional<QString> openFile(const FileDialog& dialog) override;
     std::optional<QString> saveFile(const FileDialog& dialog) override;
     std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) override;
+    std::unique_ptr<LinePrinter> defaultPrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const PopupMenu& menu) override;
     std::optional<std::uint32_t> chooseColor(ColorDialog& dialog) override;
 };

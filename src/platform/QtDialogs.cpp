@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -96,6 +97,14 @@ std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentNam
     printer->setDocName(documentName);
     QPrintDialog dialog(printer.get());
     if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return std::make_unique<QtLinePrinter>(std::move(printer));
+}
+
+std::unique_ptr<LinePrinter> QtDialogs::defaultPrinter(const QString& documentName) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(documentName);
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
 

@@ -306,20 +306,7 @@ TEST_F(BasicConfigExtras, TheHiddenPrintButtonPrintsTheConfigurationReport) {
     open();
     EXPECT_TRUE(w->cmdPrint->isHidden());
     testkit::CaptureLinePrinter capture;
-    // The dialog hands over a printer the test keeps: the window owns what it is given.
-    struct Forward : platform::LinePrinter {
-        explicit Forward(testkit::CaptureLinePrinter& to) : to(to) {}
-        void setFont(const QString& f, double s, bool b) override { to.setFont(f, s, b); }
-        void setLineStart(int l, int t) override { to.setLineStart(l, t); }
-        void tab(int c) override { to.tab(c); }
-        void print(const QString& t) override { to.print(t); }
-        void newLine() override { to.newLine(); }
-        void newPage() override { to.newPage(); }
-        bool endDoc() override { return to.endDoc(); }
-        void abortDoc() override { to.abortDoc(); }
-        testkit::CaptureLinePrinter& to;
-    };
-    dialogs->expectPrinter(std::make_unique<Forward>(capture));
+    dialogs->expectPrinter(std::make_unique<testkit::ForwardingPrinter>(capture));
     w->cmdPrint->click();
     ASSERT_EQ(capture.documents().size(), 1);
     EXPECT_EQ(capture.documents()[0].state, testkit::CaptureLinePrinter::DocState::Ended);

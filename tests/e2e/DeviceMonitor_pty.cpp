@@ -1,16 +1,20 @@
 // A user watches the signal chain: the simulated transmitter's program on a pseudo-terminal, the
 // start window's Start, the diagnostics menu, the device status window's monitor button, then
-// Start, a few cycles and Stop.
+// a log file, Start, a few cycles and Stop; and prints the HART statistics.
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "diag/frmDiag.h"
+#include "diag/frmErrors.h"
 #include "diag/frmDiagnostics.h"
 #include "e2e/StartedOnPseudoTerminal.h"
 #include "link/modCOMM.h"
 #include "monitor/frmDevMonitor.h"
+#include "support/CaptureLinePrinter.h"
 
 namespace {
 
@@ -35,6 +39,12 @@ TEST_F(DeviceMonitorOnPseudoTerminal, RunsCyclesUntilStopAndShowsTheTransmitters
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
 
+    QTemporaryDir records;
+    const QString logFile = records.filePath("monitor.txt");
+    dialogs->expectSaveFile(logFile);
+    w->cmdSave->click();
+    ASSERT_EQ(w->Logging, 1);
+    EXPECT_TRUE(dialogs->fileDialogs().back().fileName.endsWith(".txt"));
     w->cmdStart->click();
     for (int i = 0; i < 200 && w->cycleNumber() < 3; ++i) clock->runTimersFor(100);
     EXPECT_GE(w->cycleNumber(), 3);
@@ -46,9 +56,29 @@ TEST_F(DeviceMonitorOnPseudoTerminal, RunsCyclesUntilStopAndShowsTheTransmitters
     }
     EXPECT_TRUE(w->txtIout1->text().endsWith(" mA"));
 
+    dialogs->expectMessage("", platform::MsgResult::Ok);  // stop and close the log file
     w->cmdStop->click();
     clock->runTimersFor(5000);
     EXPECT_FALSE(w->cycling());
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_GE(lines.size(), 5);  // title, columns, two rows or more, and the end of the last line
+    EXPECT_TRUE(lines[0].startsWith("Title: ;"));
+    EXPECT_TRUE(lines[1].startsWith("Note;NkD1;"));
+    for (int i = 2; i < lines.size() - 1; ++i) {
+        EXPECT_EQ(lines[i].count(';'), 16) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+    }
+
+    menu->cmdHartMonitor->click();
+    auto* statistics = ctx->windows().find<frmErrors>();
+    ASSERT_NE(statistics, nullptr);
+    testkit::CaptureLinePrinter paper;
+    dialogs->expectDefaultPrinter(std::make_unique<testkit::ForwardingPrinter>(paper));
+    statistics->cmdPrint->click();
+    ASSERT_EQ(paper.lines().size(), 52);
+    EXPECT_TRUE(paper.lines()[50].endsWith(statistics->findChild<QLineEdit*>("txtTotal")->text()));
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, 0);
     ctx->windows().unloadAll();

@@ -71,4 +71,22 @@ class CaptureLinePrinter : public platform::LinePrinter {
     QList<Document> documents_;
 };
 
+// A printer that hands everything to a capture the test keeps, for a seam that takes the
+// printer it is given.
+class ForwardingPrinter : public platform::LinePrinter {
+  public:
+    explicit ForwardingPrinter(CaptureLinePrinter& to) : to_(to) {}
+    void setFont(const QString& f, double s, bool b) override { to_.setFont(f, s, b); }
+    void setLineStart(int l, int t) override { to_.setLineStart(l, t); }
+    void tab(int c) override { to_.tab(c); }
+    void print(const QString& t) override { to_.print(t); }
+    void newLine() override { to_.newLine(); }
+    void newPage() override { to_.newPage(); }
+    bool endDoc() override { return to_.endDoc(); }
+    void abortDoc() override { to_.abortDoc(); }
+
+  private:
+    CaptureLinePrinter& to_;
+};
+
 }  // namespace testkit

@@ -7,7 +7,7 @@ namespace testkit {
 namespace {
 const char* KindName(int kind) {
     static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog",
-                                  "printer dialog", "pop-up menu", "colour dialog"};
+                                  "printer dialog", "pop-up menu", "colour dialog", "default printer"};
     return names[kind];
 }
 }  // namespace
@@ -45,6 +45,12 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(std::optional<QString> path) {
 
 ScriptedDialogs& ScriptedDialogs::expectPrinter(std::unique_ptr<platform::LinePrinter> printer) {
     script_.push_back({Kind::Printer, {}, platform::MsgResult::Ok, {},
+                       std::make_shared<std::unique_ptr<platform::LinePrinter>>(std::move(printer))});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectDefaultPrinter(std::unique_ptr<platform::LinePrinter> printer) {
+    script_.push_back({Kind::DefaultPrinter, {}, platform::MsgResult::Ok, {},
                        std::make_shared<std::unique_ptr<platform::LinePrinter>>(std::move(printer))});
     return *this;
 }
@@ -108,6 +114,12 @@ std::optional<QString> ScriptedDialogs::saveFile(const platform::FileDialog& dia
 std::unique_ptr<platform::LinePrinter> ScriptedDialogs::choosePrinter(const QString& documentName) {
     Step step;
     if (!take(Kind::Printer, documentName, step)) return nullptr;
+    return std::move(*step.printer);
+}
+
+std::unique_ptr<platform::LinePrinter> ScriptedDialogs::defaultPrinter(const QString& documentName) {
+    Step step;
+    if (!take(Kind::DefaultPrinter, documentName, step)) return nullptr;
     return std::move(*step.printer);
 }
 

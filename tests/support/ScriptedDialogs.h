@@ -28,6 +28,8 @@ public:
     // are what the user leaves as the custom colours.
     ScriptedDialogs& expectColor(std::optional<std::uint32_t> choice,
                                  std::optional<std::array<std::uint32_t, 16>> customColors = std::nullopt);
+    // The default printer is asked for and is `printer`, or there is none when it is null.
+    ScriptedDialogs& expectDefaultPrinter(std::unique_ptr<platform::LinePrinter> printer);
 
     platform::MsgResult message(const platform::MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
@@ -36,6 +38,7 @@ public:
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
     std::optional<std::uint32_t> chooseColor(platform::ColorDialog& dialog) override;
+    std::unique_ptr<platform::LinePrinter> defaultPrinter(const QString& documentName) override;
     void beep() override { ++beeps; }
     int beeps = 0;
 
@@ -50,7 +53,7 @@ public:
     void verifyDone();
 
 private:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu, Color };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu, Color, DefaultPrinter };
     struct Step {
         Kind kind = Kind::Message;
         QString textPart;

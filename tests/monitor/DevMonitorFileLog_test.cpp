@@ -1,0 +1,205 @@
+// The device monitor's log file as written: the header forms, the rows in both decimal forms,
+// the proposed file name, and a file that gets its name only when the log is closed.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "TestPaths.h"
+#include "monitor/DevMonitorFileLog.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Fixture(const char* name) {
+    return ReadAll(QString(TEST_FIXTURES_DIR "/monitorlog/") + name);
+}
+
+DevMonitorRow FirstRow() {
+    DevMonitorRow r;
+    r.Note = "first cycle ";
+    r.RCV = 0.5f;
+    r.D1 = 1000;
+    r.D1R = 2000.25f;
+    r.D2 = 3;
+    r.D2R = 4;
+    r.AV = 7;
+    r.SensorTempAd = 1234.5f;
+    r.CV = 8.5f;
+    r.UT = 10;
+    r.PV = 11.125f;
+    r.QVValue = 30;
+    r.SVValue = 21.456f;
+    r.LoopCurrent = 12.3456f;
+    r.Loop2Current = 5;
+    r.Time = QDateTime(QDate(2026, 1, 15), QTime(10, 0, 4));
+    return r;
+}
+
+// Large and small numbers, a first FT, and a row built at midnight.
+DevMonitorRow SecondRow() {
+    DevMonitorRow r = FirstRow();
+    r.Note.clear();
+    r.D1 = 12345678;
+    r.D1R = -0.00001f;
+    r.D2 = 0.0001f;
+    r.FT = 12.5f;
+    r.Time = QDateTime(QDate(2026, 1, 16), QTime(0, 0, 0));
+    return r;
+}
+
+DevMonitorIdentity Identity() {
+    DevMonitorIdentity id;
+    id.Tag = "ABC     ";
+    id.Descriptor = QString("DESC").leftJustified(16);
+    id.Message = QString("HELLO").leftJustified(32);
+    id.ModelCode = "NKM-1";
+    id.SerialNoText = " 4711";
+    id.LowerRangeValue = 0;
+    id.UpperRangeValue = 100.5f;
+    id.RangeUnitText = "%";
+    id.LowerRangeValue2 = -1;
+    id.UpperRangeValue2 = 0;
+    id.Units2Text = "NTU";
+    return id;
+}
+
+class LogFile : public testing::Test {
+protected:
+    QString path(const QString& name = "log.txt") const { return dir.filePath(name); }
+    // The files of the folder, hidden ones included.
+    QStringList files() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LogFile, PlainHeaderAndRowsInEitherDecimalForm) {
+    const struct {
+        platform::Locale locale;
+        const char* fixture;
+    } cases[] = {{platform::Locale::point(), "plain_point.txt"},
+                 {platform::Locale::comma(), "plain_comma.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        DevMonitorFileLog log(path(c.fixture), c.locale);
+        QString error;
+        ASSERT_TRUE(log.open(&error)) << error.toStdString();
+        ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("Run 1"), DevMonitorColumnLine()}, false, &error));
+        EXPECT_FALSE(log.logging());
+        EXPECT_FALSE(log.writeRow(FirstRow()));  // before logging starts a row goes nowhere
+        log.startLogging();
+        ASSERT_TRUE(log.writeRow(FirstRow()));
+        ASSERT_TRUE(log.writeRow(SecondRow()));
+        EXPECT_EQ(log.rowCount(), 2);
+        log.close();
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_EQ(ReadAll(path(c.fixture)), Fixture(c.fixture));
+    }
+}
+
+TEST_F(LogFile, QuotedHeaderCarriesTheIdentityLineAndRowsStayPlain) {
+    DevMonitorFileLog log(path(), platform::Locale::point());
+    QString error;
+    ASSERT_TRUE(log.open(&error));
+    ASSERT_TRUE(log.writeHeader(
+        {DevMonitorTitleLine("Run 1"), DevMonitorIdentityLine(Identity(), platform::Locale::point()),
+         DevMonitorColumnLine()},
+        true, &error));
+    log.startLogging();
+    ASSERT_TRUE(log.writeRow(FirstRow()));
+    log.close();
+    EXPECT_EQ(ReadAll(path()), Fixture("quoted_point.txt"));
+}
+
+TEST_F(LogFile, FreeTextsStayOneFieldOnOneLine) {
+    EXPECT_EQ(DevMonitorTitleLine("a;b\r\nc\nd"), "Title: ;a_b c d");
+    DevMonitorRow r = FirstRow();
+    r.Note = "a;b \"quoted\"";
+    const QStringList fields = DevMonitorRowLine(r, platform::Locale::point()).split(';');
+    ASSERT_EQ(fields.size(), 17);
+    EXPECT_EQ(fields[0], "a_b \"quoted\"");
+    DevMonitorIdentity id = Identity();
+    id.Message = "M;1";
+    EXPECT_EQ(DevMonitorIdentityLine(id, platform::Locale::point()).split(';').size(), 22);
+}
+
+TEST_F(LogFile, ProposedNames) {
+    const QDateTime at(QDate(2017, 2, 8), QTime(13, 45, 9));
+    const struct {
+        QString tag;
+        QString name;
+    } cases[] = {
+        {"FT-12   ", "FT-12-2017-02-08 134509.txt"},
+        {"ABC     ", "ABC-2017-02-08 134509.txt"},
+        {"A/B:1   ", "A_B_1-2017-02-08 134509.txt"},
+        {QString("..\\X") + QChar(1) + "Y", ".._X_Y-2017-02-08 134509.txt"},
+        {"        ", "-2017-02-08 134509.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DevMonitorLogName(c.tag, at), c.name) << c.tag.toStdString();
+}
+
+TEST_F(LogFile, TimeTextIsShortDateAndLongTimeOrTheDateAloneAtMidnight) {
+    const platform::Locale iso{'.', "yyyy-MM-dd", "HH:mm:ss"};
+    EXPECT_EQ(DevMonitorTimeText(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)), iso), "2026-03-01");
+    EXPECT_EQ(DevMonitorTimeText(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 1)), iso), "2026-03-01 00:00:01");
+    EXPECT_EQ(DevMonitorTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)), iso),
+              "2026-03-01 23:59:59");
+}
+
+// A file the log replaces stays whole until the log is closed; the log leaves nothing else.
+TEST_F(LogFile, TheChosenFileIsReplacedOnlyWhenTheLogCloses) {
+    {
+        QFile old(path());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old log\r\n");
+    }
+    DevMonitorFileLog log(path(), platform::Locale::point());
+    QString error;
+    ASSERT_TRUE(log.open(&error));
+    ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("new"), DevMonitorColumnLine()}, false, &error));
+    log.startLogging();
+    ASSERT_TRUE(log.writeRow(FirstRow()));
+    EXPECT_EQ(ReadAll(path()), "old log\r\n");
+    EXPECT_EQ(files().size(), 2);  // the old file and the one being written
+    log.close();
+    EXPECT_TRUE(ReadAll(path()).startsWith("Title: ;new\r\n"));
+    EXPECT_EQ(files(), QStringList{"log.txt"});
+}
+
+TEST_F(LogFile, AFolderThatTakesNoFileRefusesTheOpening) {
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    DevMonitorFileLog log(path("plain") + "/log.txt", platform::Locale::point());
+    QString error;
+    EXPECT_FALSE(log.open(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.writeRow(FirstRow()));
+}
+
+// When closing cannot give the file its name, the log says why and leaves no file behind.
+TEST_F(LogFile, AClosingThatCannotNameTheFileIsReported) {
+    DevMonitorFileLog log(path(), platform::Locale::point());
+    QStringList reported;
+    log.onCloseFailed = [&](const QString& why) { reported << why; };
+    QString error;
+    ASSERT_TRUE(log.open(&error));
+    ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("t"), DevMonitorColumnLine()}, false, &error));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("log.txt"));  // a folder now holds the chosen name
+    QDir(path()).mkdir("inside");
+    log.close();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains("log.txt")) << reported[0].toStdString();
+    EXPECT_EQ(files(), QStringList{});
+    log.close();  // closing again says nothing more
+    EXPECT_EQ(reported.size(), 1);
+}
+
+}  // namespace
