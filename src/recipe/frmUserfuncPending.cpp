@@ -6,7 +6,6 @@
 void frmUserfunc::ShowOutputBarsFrame() {}
 void frmUserfunc::DrawOutputBars() {}
 void frmUserfunc::cmdTest_Click() {}
-void frmUserfunc::mnuViewAndEditSamples_Click() {}
 void frmUserfunc::DrawXYZ() {}
 void frmUserfunc::DrawXY() {}
 void frmUserfunc::DrawSpline() {}
