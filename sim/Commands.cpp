@@ -197,6 +197,33 @@ CommandHandler WritesFloat(std::function<float&(S&)> field) {
     });
 }
 
+// The turbidity trims: the live value in FU (12:124) is user gain x raw + user offset. The zero
+// trim moves the offset so that the value now reads the reference; the span trim then moves the
+// gain so that it reads that reference, and refuses a raw value of 0, which no gain can move.
+std::uint8_t sensorZeroTrim(S& s, F& f) {
+    const float reference = f.f32();
+    s.trims.sensorLow = reference;
+    MemoryImage& m = s.memory;
+    const float live = m.f32(addr::kLiveFuArea, addr::kLiveFu);
+    m.setF32(addr::kUserOffsetArea, addr::kUserOffset,
+             m.f32(addr::kUserOffsetArea, addr::kUserOffset) + reference - live);
+    m.setF32(addr::kLiveFuArea, addr::kLiveFu, reference);
+    return rc::kSuccess;
+}
+
+std::uint8_t sensorSpanTrim(S& s, F& f) {
+    const float reference = f.f32();
+    s.trims.sensorHigh = reference;
+    MemoryImage& m = s.memory;
+    const float offset = m.f32(addr::kUserOffsetArea, addr::kUserOffset);
+    const float gain = m.f32(addr::kUserGainArea, addr::kUserGain);
+    const float raw = gain != 0.0f ? (m.f32(addr::kLiveFuArea, addr::kLiveFu) - offset) / gain : 0.0f;
+    if (raw == 0.0f) return rc::kTooSmall;
+    m.setF32(addr::kUserGainArea, addr::kUserGain, (reference - offset) / raw);
+    m.setF32(addr::kLiveFuArea, addr::kLiveFu, reference);
+    return rc::kSuccess;
+}
+
 std::uint8_t oneOf(std::uint8_t v, std::initializer_list<int> allowed) {
     for (int a : allowed)
         if (v == a) return rc::kSuccess;
@@ -283,8 +310,8 @@ const std::map<int, CommandHandler>& CommandTable() {
                          s.output.alarmSelect = f.byte();
                          return rc::kSuccess;
                      })},
-        {136, WritesFloat([](S& s) -> float& { return s.trims.sensorLow; })},
-        {137, WritesFloat([](S& s) -> float& { return s.trims.sensorHigh; })},
+        {136, Writes(4, sensorZeroTrim)},
+        {137, Writes(4, sensorSpanTrim)},
         {139, [](S& s, const Request&) { return AnswerData().packed(s.selectionCode, 24).done(); }},
         {141, Writes(5,
                      [](S& s, F& f) {
@@ -292,6 +319,7 @@ const std::map<int, CommandHandler>& CommandTable() {
                          if (const auto code = oneOf(which, {1, 3})) return code;
                          s.trims.tempSelector = which;
                          s.trims.tempReference = f.f32();
+                         s.trimTemperature(which, s.trims.tempReference);
                          return rc::kSuccess;
                      })},
         {142, readUserPoint},

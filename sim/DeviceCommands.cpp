@@ -132,6 +132,7 @@ Reply readStatusFlags(TransmitterState& s, const Request& r) {
 
 Reply readSecondLoop(TransmitterState& s, const Request&) {
     const SecondLoop& l = s.loop2;
+    if (!l.present) return {rc::kNotImplemented, {}};
     const float current = l.fixedCurrent != 0.0f ? l.fixedCurrent : l.current;
     static constexpr std::uint8_t kUnused[11]{};
     return AnswerData().f32(l.pv2).f32(current).f32(l.percent).bytes(kUnused).done();

@@ -108,6 +108,8 @@ void FillMakersMemory(MemoryImage& m) {
     const float live[] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};  // AV, CV, FV, UT, PV
     for (int i = 0; i < 5; ++i) m.setF32(12, 112 + 4 * i, live[i]);
     m.setF32(12, 124, 30.0f);  // FU value
+    m.setF32(1, 358, 1.0f);    // turbidity trim: factory user gain and offset
+    m.setF32(1, 362, 0.0f);
 }
 
 }  // namespace sim

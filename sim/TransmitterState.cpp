@@ -64,6 +64,12 @@ std::deque<MonitorValues> MonitorRamp(const MonitorValues& from, const MonitorVa
     return out;
 }
 
+void TransmitterState::trimTemperature(std::uint8_t selector, float reference) {
+    const auto trim = [selector, reference](DynamicValues& v) { (selector == 1 ? v.sv : v.qv) = reference; };
+    trim(dynamic);
+    for (DynamicValues& v : dynamicScript) trim(v);
+}
+
 namespace {
 
 constexpr int kAlarmMaskNew = 133664;

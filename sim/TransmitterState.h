@@ -80,6 +80,8 @@ struct SecondLoop {
     float current = 4.0f;
     float percent = 0.0f;
     float fixedCurrent = 0.0f;
+    // A transmitter without a second loop refuses command 194.
+    bool present = true;
     // The PV2 recipe in use (5 or 6) while a digital input chooses it (PV2 recipe control 64).
     std::uint8_t recipeByInput = 5;
 };
@@ -141,6 +143,9 @@ inline constexpr int kBurstStateArea = 3, kBurstState = 369;
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
+inline constexpr int kUserGainArea = 1, kUserGain = 358;      // turbidity trim, factory value 1
+inline constexpr int kUserOffsetArea = 1, kUserOffset = 362;  // turbidity trim, factory value 0
+inline constexpr int kLiveFuArea = 12, kLiveFu = 124;         // the live sensor value in FU
 inline constexpr int kRecipeByInput = 64;  // a recipe control's value: a digital input chooses
 inline constexpr int kInputStatesArea = 12, kInputStates = 180;
 inline constexpr int kRelayStatesArea = 12, kRelayStates = 181;
@@ -206,6 +211,9 @@ struct TransmitterState {
     void setFirmwareDate(std::int32_t yyyymmdd);
     // The transmitter's own device-specific layouts (the maker's and NORLAN's codes).
     bool makersLayout() const;
+    // Command 141: the sensor temperature (selector 1, SV) or the housing temperature (3, QV)
+    // reads `reference` from now on, scripted values included.
+    void trimTemperature(std::uint8_t selector, float reference);
     // The values for the next command-3 answer: the next scripted ones when a script is set.
     const DynamicValues& nextDynamic();
     // The values for the next command-198 answer.

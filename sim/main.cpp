@@ -35,6 +35,7 @@ const char* const kUsage =
     "  --burst N           burst mode on, burst frames of command N (1, 2 or 3)\n"
     "  --burst-period MS   time between burst frames (1000)\n"
     "  --write-protect     write protection on\n"
+    "  --no-second-loop    pin 3 is a digital input and command 194 is refused\n"
     "  --polling-address N\n"
     "  --pacing            answer at 1200 baud, 11 bits a character\n"
     "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
@@ -147,6 +148,9 @@ bool parse(int argc, char** argv, Options& o) {
         int n = 0;
         if (a == "--write-protect") {
             o.state.setWriteProtected(true);
+        } else if (a == "--no-second-loop") {
+            o.state.loop2.present = false;
+            o.state.memory.setByte(3, 814, 1);
         } else if (a == "--pacing") {
             o.pacing = sim::Pacing::modem();
         } else if (a == "--no-link") {

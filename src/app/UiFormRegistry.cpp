@@ -6,12 +6,15 @@
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
+#include "diag/frmTempSensorTrim.h"
+#include "diag/frmTrbdTrim.h"
 #include "image/frmInfo.h"
 #include "io/frmDigInput.h"
 #include "io/frmDigOutput.h"
 #include "io/frmIOsetting.h"
 #include "io/frmIout2.h"
 #include "io/frmRemoteIO.h"
+#include "monitor/frmDevMonitor.h"
 #include "monitor/frmDigIOmonitor.h"
 #include "monitor/frmRecorder.h"
 #include "program/ProgramContext.h"
@@ -54,10 +57,13 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });
+    w.registerForm("frmTrbdTrim", [&ctx] { return new frmTrbdTrim(ctx); });
+    w.registerForm("frmTempSensorTrim", [&ctx] { return new frmTempSensorTrim(ctx); });
     w.registerForm("frmDigInput", [&ctx] { return new frmDigInput(ctx); });
     w.registerForm("frmIout2", [&ctx] { return new frmIout2(ctx); });
     w.registerForm("frmRemoteIO", [&ctx] { return new frmRemoteIO(ctx); });
     w.registerForm("frmDigIOmonitor", [&ctx] { return new frmDigIOmonitor(ctx); });
+    w.registerForm("frmDevMonitor", [&ctx] { return new frmDevMonitor(ctx); });
     w.registerForm("frmSysConfig", [&ctx] { return new frmSysConfig(ctx); });
     w.registerForm("frmTrbdConf", [&ctx] { return new frmTrbdConf(ctx); });
     w.registerForm("frmUserfunc", [&ctx] { return new frmUserfunc(ctx); });

@@ -43,6 +43,10 @@ QString PatternText(double value, QStringView pattern, QChar decimalSeparator) {
     if (intDigits < shownDigits) text.insert(digitsStart, QString(shownDigits - intDigits, u'0'));
     if (shownDigits == 0 && text.mid(digitsStart, intDigits) == u"0" && decimals > 0)
         text.remove(digitsStart, 1);
+    // Trailing zeros in the places of optional decimals go.
+    for (qsizetype place = decimals; place > 0 && pattern[point + place] == u'#' && text.endsWith(u'0');
+         --place)
+        text.chop(1);
     return text;
 }
 

@@ -14,8 +14,8 @@
 #include "link/clsComm.h"
 #include "program/ProgramContext.h"
 #include "ui/UiLanguage.h"
+#include "ui/UiQuietBusy.h"
 #include "ui/WindowRoutines.h"
-#include "ui/frmWait.h"
 
 namespace {
 
@@ -23,37 +23,6 @@ constexpr platform::TextItem kTexts[] = {
     {160, "frmDiag"},       {160, "lblHeader"},     {161, "Frame1"},          {162, "cmdReadErrors"},
     {163, "cmdReadAlarms"}, {164, "cmdResetFlags"}, {165, "cmdRestart"},      {166, "cmdFactoryReset"},
     {167, "lblWindow"},     {168, "lblWarning"},    {166, "lblFactoryReset"}, {174, "cmdClose"},
-};
-
-// The busy window of a flag read: shown with both arrows hidden; hidden again, gauge 0, on
-// every way out.
-class FlagReadBusy {
-public:
-    explicit FlagReadBusy(platform::WindowRegistry& windows) : windows_(windows) {
-        if (auto* wait = windows_.show<frmWait>()) {
-            wait->setSendArrow(false);
-            wait->setReceiveArrow(false);
-        }
-        gauge(25);
-    }
-    ~FlagReadBusy() {
-        if (auto* wait = windows_.find<frmWait>()) {
-            wait->hide();
-            wait->setGauge(0);
-        }
-    }
-    FlagReadBusy(const FlagReadBusy&) = delete;
-    FlagReadBusy& operator=(const FlagReadBusy&) = delete;
-
-    void gauge(double percent) {
-        if (auto* wait = windows_.find<frmWait>()) {
-            wait->setGauge(percent);
-            wait->refresh();
-        }
-    }
-
-private:
-    platform::WindowRegistry& windows_;
 };
 
 }  // namespace
@@ -210,7 +179,8 @@ HartResult frmDiag::ReadFlags(FlagWord word) {
         txtAlarm[i]->repaint();
     }
     setStatusLine(" ");
-    FlagReadBusy busy(ctx_.windows());
+    QuietBusy busy(ctx_.windows());
+    busy.gauge(25);
     const FlagTexts flags = ReadFlagTexts(ctx_, errors ? kErrorWord1 : kAlarmWord, word);
     for (std::size_t i = 0; i < 16; ++i) txtAlarm[first + i]->setText(flags.texts[i]);
     if (errors) {

@@ -129,6 +129,7 @@ frmUserfunc::frmUserfunc(ProgramContext& ctx) : ctx_(ctx) {
     connectPointTable();
     connectSamples();
     installInputFilters();
+    installPlotPainters();
 }
 
 frmUserfunc::~frmUserfunc() = default;

@@ -18,6 +18,7 @@
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "recipe/RecipePlot.h"
 #include "recipe/RecipePointTable.h"
 #include "recipe/RecipeSamples.h"
 
@@ -29,7 +30,10 @@ class ProgramContext;
 // holds the controls and the state its work shares; the work itself (table, curve, upload,
 // download, samples) lives in files of its own. The applied table (TableX, TableY, ...) and the
 // copy of the uploaded recipe (CurrentCalibX, ...) are the window's own values.
-class frmUserfunc : public platform::Form, public PointTableArrays, public CurrentCalibCopy {
+class frmUserfunc : public platform::Form,
+                    public PointTableArrays,
+                    public CurrentCalibCopy,
+                    public RecipePlotState {
     Q_OBJECT
 public:
     static constexpr int kRows = 16;     // rows of the point table
@@ -105,6 +109,16 @@ public:
     void DrawXYZ();
     void DrawXY();
     void DrawSpline();
+    void CalcPlotScale();
+    // Clears the plot area and draws the grid.
+    void PXline();
+    // The spline of the applied table, or with mode 2 of the recipe in use, into SplineX ...
+    void Spline(std::int16_t mode);
+    // SplineValue := the last spline's value at SplineArg.
+    void SpInt();
+    // The test: reads the live values again and again and marks the live point on the curve.
+    void TestLoop();
+    void DrawTestPoint(float PV, float X);
     // The lab samples' view, the calibration with samples and the one-reference calibration.
     void cmdReadSampleHistoryFromTransmitter_Click();
     void cmdWriteSampleHistoryToTransmitter_Click();
@@ -278,4 +292,18 @@ private:
     void selectPointCount(int count);
     void showPointTableView();
     void showLinearView();
+
+    // The plot (frmUserfuncPlot.cpp) and the test (frmUserfuncTest.cpp).
+    void installPlotPainters();
+    CurveInput curveInput() const;
+    // After a view refused the table: the error box and CalcError; the plot shows the grid only.
+    void refuseCurve(recipeplot::PlotCheck check);
+    // Set when the last view found no curve at all (equal X values): Apply then offers no download.
+    bool curveUnusable_ = false;
+    void repaintPlot();
+    void clearPlot();
+    void stopTest();
+    void startTest();
+    void testPass(int run);
+    int testRun_ = 0;
 };

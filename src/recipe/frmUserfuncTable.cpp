@@ -148,6 +148,7 @@ void frmUserfunc::cmbPoints_Click() {
     ctx_.live().UserCalibration.CalibCurvePoints = std::int16_t(n);
     setDownloadEnabled(false);
     cmbLinFunc->setEnabled(true);
+    clearPlot();
     txtNote->clear();
     SetBackColor(*txtNote, WindowBackground);
     for (int r = 0; r < kRows; ++r) {
@@ -279,7 +280,7 @@ void frmUserfunc::cmdAccept_Click() {
         CalcError = 0;
         const bool applied = ApplyCalibTable();
         enableAgain();
-        setDownloadEnabled(applied);
+        setDownloadEnabled(applied && !curveUnusable_);
         mnuDisplayMode2->menuAction()->setEnabled(DisplayModeAllowed == -1);
     } catch (const RuntimeError& e) {
         // The window stays usable after an error in the drawing.

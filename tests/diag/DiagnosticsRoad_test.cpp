@@ -2,12 +2,15 @@
 // transmitter.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
+#include "diag/frmTempSensorTrim.h"
+#include "diag/frmTrbdTrim.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 
@@ -49,6 +52,31 @@ TEST_F(DiagnosticsRoad, AnNkTransmitterLeadsThroughTheMenuToEveryBuiltWindow) {
     EXPECT_FALSE(ctx->windows().isLoaded("frmDiagnostics"));
     errors->cmdClose->click();
     EXPECT_TRUE(ctx->windows().find<frmDiagnostics>()->isVisible());
+}
+
+TEST_F(DiagnosticsRoad, TheTrimWindowsOpenFromTheMenuAndTheServiceButton) {
+    sim::TransmitterState nk = sim::Profile::nk();
+    nk.memory.setByte(3, 943, 1);  // an application type with the turbidity functions
+    frmAlku* alku = connect(std::move(nk));
+    alku->cmdDiagnostic->click();
+    auto* menu = ctx->windows().find<frmDiagnostics>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->cmdTurbidityTrim->isEnabled());
+    menu->cmdTurbidityTrim->click();
+    auto* turbidity = ctx->windows().find<frmTrbdTrim>();
+    ASSERT_NE(turbidity, nullptr);
+    EXPECT_TRUE(turbidity->isVisible());
+    EXPECT_EQ(turbidity->LblUserGain->text(), "1");
+    turbidity->cmdClose->click();
+
+    menu->cmdTempTrim->click();
+    auto* temperature = ctx->windows().find<frmTempSensorTrim>();
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_TRUE(temperature->isVisible());
+    temperature->cmdClose->click();
+
+    alku->findChild<QPushButton*>("testTrim")->click();
+    EXPECT_TRUE(ctx->windows().isLoaded("frmTrbdTrim"));
 }
 
 TEST_F(DiagnosticsRoad, AnotherMakersTransmitterGoesToTheLoopTest) {

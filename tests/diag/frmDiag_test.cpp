@@ -249,9 +249,9 @@ TEST_F(DeviceStatusWindow, TheOpenersShowTheHartStatistics) {
     w->cmdHartMonitor->click();
     ASSERT_TRUE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_TRUE(ctx->windows().find("frmErrors")->isVisible());
-    // Windows not built in this program open nothing.
     w->cmdDevMonitor->click();
-    EXPECT_FALSE(ctx->windows().isLoaded("frmDevMonitor"));
+    ASSERT_TRUE(ctx->windows().isLoaded("frmDevMonitor"));
+    EXPECT_TRUE(ctx->windows().find("frmDevMonitor")->isVisible());
 }
 
 }  // namespace

@@ -90,4 +90,32 @@ TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationSystemA
     EXPECT_TRUE(recipe->cmdClose->isEnabled());
 }
 
+TEST_F(ConfigurationOnPseudoTerminal, TheRecipeTableIsDrawnAndTestMarksTheLivePoint) {
+    start();
+    frmTrbdConf* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->cmdRange1Loop->click();
+    auto* recipe = ctx->windows().find<frmUserfunc>();
+    ASSERT_NE(recipe, nullptr);
+    // The point table for recipe 1: its two points (0, 0) and (100, 100), drawn after Apply.
+    recipe->cmbCalMode->setCurrentIndex(2);
+    emit recipe->cmbCalMode->activated(2);
+    ASSERT_EQ(recipe->TablePointCount, 2);
+    EXPECT_EQ(recipe->CalcError, 0);
+    EXPECT_EQ((std::array{recipe->PlotXSpan, recipe->PlotYSpan}), (std::array{100.0f, 100.0f}));
+    EXPECT_FALSE(recipe->lblCurrentRecipe->isHidden());
+
+    // The simulator's live values: X 30 (its FU value) and PV 50 on the scale.
+    recipe->cmdTest->click();
+    clock->runTimersFor(3000);
+    const auto& items = recipe->plotPicture.items();
+    ASSERT_GE(items.size(), 3u);
+    const TwipsItem& point = items[items.size() - 3];
+    EXPECT_EQ(point.kind, TwipsItem::Kind::Circle);
+    EXPECT_EQ((std::array{point.x1, point.y1}), (std::array{2100.0f, 2400.0f}));
+    recipe->cmdTest->click();
+    EXPECT_EQ(recipe->TestRunning, 0);
+    EXPECT_TRUE(recipe->cmdAccept->isEnabled());
+}
+
 }  // namespace

@@ -58,7 +58,8 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
                              "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
                              "frmDiag", "frmDiagnostics", "frmDigOutput", "frmDigInput", "frmIout2",
-                             "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmRemoteIO", "frmDigIOmonitor"}) {
+                             "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmTrbdTrim",
+                             "frmTempSensorTrim", "frmRemoteIO", "frmDigIOmonitor", "frmDevMonitor"}) {
         // Without a port the monitor cannot return the relays to normal operation, and says so
         // when it opens and when it goes.
         if (QString(name) == "frmDigIOmonitor")

@@ -296,8 +296,8 @@ TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     EXPECT_TRUE(ctx->windows().isLoaded("frmRemoteIO"));
     press("Test");
     EXPECT_TRUE(ctx->windows().isLoaded("frmTrbdConf"));
-    press("testTrim");  // no turbidity trim window in this build: nothing happens
-    EXPECT_FALSE(ctx->windows().isLoaded("frmTrbdTrim"));
+    press("testTrim");
+    EXPECT_TRUE(ctx->windows().isLoaded("frmTrbdTrim"));
 }
 
 TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow) {
