@@ -13,7 +13,8 @@ constexpr int kDeleteSamplesOneToNine = 10, kDeleteAll = 11;
 std::int32_t Int32OfText(const QString& text) {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
         return 0;
     return std::int32_t(value);
 }
@@ -70,14 +71,22 @@ std::optional<int> SampleIndexOfEntry(const QString& entry) {
 
 QString RecipeCalStatusText(int status) {
     switch (status) {
-        case 3: return "Error, (receivebyteformat!=1 Or recipeidx<1 or recipeidx>4)";
-        case 4: return "Error, (sampleidx1>9)";
-        case 5: return "Error, (sampleidx2>9 or (sampleidx2!=255))";
-        case 6: return "Error, (sampleidx1==sampleidx2)";
-        case 7: return "Error, (sampleidx1, Lab Value Missing)";
-        case 8: return "Error, (sampleidx2, Lab Value Missing)";
-        case 9: return "Error, (span==0)";
-        default: return QString();
+        case 3:
+            return "Error, (receivebyteformat!=1 Or recipeidx<1 or recipeidx>4)";
+        case 4:
+            return "Error, (sampleidx1>9)";
+        case 5:
+            return "Error, (sampleidx2>9 or (sampleidx2!=255))";
+        case 6:
+            return "Error, (sampleidx1==sampleidx2)";
+        case 7:
+            return "Error, (sampleidx1, Lab Value Missing)";
+        case 8:
+            return "Error, (sampleidx2, Lab Value Missing)";
+        case 9:
+            return "Error, (span==0)";
+        default:
+            return QString();
     }
 }
 

@@ -23,7 +23,8 @@ constexpr std::int64_t kFetchDelayMs = 2000;
 constexpr int kMoreFetches = 5;
 constexpr int kNoChoiceText = 1109, kNoChoiceTitle = 1110, kSameSampleText = 1111, kSameSampleTitle = 1112;
 constexpr int kResultFirst = 1113, kTitle = 1115, kGainWord = 1117, kOffsetWord = 1118, kUseResult = 1119;
-constexpr int kSecondOnly = 1120, kFailed = 1121, kConfirmFirst = 1124, kConfirmOne = 1125, kConfirmTitle = 1126;
+constexpr int kSecondOnly = 1120, kFailed = 1121, kConfirmFirst = 1124, kConfirmOne = 1125,
+              kConfirmTitle = 1126;
 constexpr int kConfirmSecond = 1127, kConfirmTwo = 1128, kNotWritten = 1132;
 
 }  // namespace
@@ -34,7 +35,8 @@ void frmUserfunc::cmdCalibrateRecipeWithSamples_Click() {
     const auto message = [this](int text, int title, MsgIcon icon = MsgIcon::Exclamation) {
         ctx_.dialogs().message({ctx_.text(title), ctx_.text(text), MsgButtons::Ok, icon});
     };
-    const int choice0 = cmbRecipeCalSample[0]->currentIndex(), choice1 = cmbRecipeCalSample[1]->currentIndex();
+    const int choice0 = cmbRecipeCalSample[0]->currentIndex(),
+              choice1 = cmbRecipeCalSample[1]->currentIndex();
     const bool ticked0 = chkRecipeCalSample[0]->isChecked(), ticked1 = chkRecipeCalSample[1]->isChecked();
     if ((!ticked0 && !ticked1) || (choice0 < 0 && choice1 < 0)) {
         message(kNoChoiceText, kNoChoiceTitle);
@@ -97,8 +99,8 @@ bool frmUserfunc::ConfirmSampleCalibration(int first, int second) {
         question += ctx_.text(kConfirmOne);
     else
         question += ctx_.text(kConfirmSecond) + labValue(second) + unit + " " + ctx_.text(kConfirmTwo);
-    return ctx_.dialogs().message({ctx_.text(kConfirmTitle), question, MsgButtons::YesNo, MsgIcon::Question}) ==
-           platform::MsgResult::Yes;
+    return ctx_.dialogs().message({ctx_.text(kConfirmTitle), question, MsgButtons::YesNo,
+                                   MsgIcon::Question}) == platform::MsgResult::Yes;
 }
 
 // One exchange of the calculation; false, with the box saying why, when it failed or the
@@ -113,10 +115,12 @@ bool frmUserfunc::sendRecipeCal(int action) {
     if (result == hart::SUCCESS && status <= kFinished) return true;
     sampleCal_.waiting = false;
     txtNote->setText("!!");
-    const QString why = result != hart::SUCCESS
-                            ? (result == hart::INVALID_SELECTION ? QString("INVALID_SELECTION") : QString("UNKNOWN_ERROR"))
-                            : QString::number(status) + ": " + RecipeCalStatusText(status);
-    ctx_.dialogs().message({ctx_.text(kTitle), ctx_.text(kFailed) + why, MsgButtons::Ok, MsgIcon::Exclamation});
+    const QString why =
+        result != hart::SUCCESS
+            ? (result == hart::INVALID_SELECTION ? QString("INVALID_SELECTION") : QString("UNKNOWN_ERROR"))
+            : QString::number(status) + ": " + RecipeCalStatusText(status);
+    ctx_.dialogs().message(
+        {ctx_.text(kTitle), ctx_.text(kFailed) + why, MsgButtons::Ok, MsgIcon::Exclamation});
     setSampleButtonsEnabled(true, false);
     return false;
 }

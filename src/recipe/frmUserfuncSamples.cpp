@@ -51,7 +51,8 @@ HartResult SampleValue(ProgramContext& ctx, std::int16_t write, int recipe, int 
     return ctx.comm().haHGSData(write, MemArea::Config, address, text, format);
 }
 
-void PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format, QString text) {
+void PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format,
+                    QString text) {
     SampleValue(ctx, 1, recipe, record, offset, format, text);
 }
 
@@ -72,7 +73,8 @@ void frmUserfunc::connectSamples() {
     connect(cmdWriteSampleHistoryToTransmitter, &QPushButton::clicked, this,
             &frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click);
     connect(cmdDeleteSample, &QPushButton::clicked, this, &frmUserfunc::cmdDeleteSample_Click);
-    connect(cmdUseCheckedParameters, &QPushButton::clicked, this, &frmUserfunc::cmdUseCheckedParameters_Click);
+    connect(cmdUseCheckedParameters, &QPushButton::clicked, this,
+            &frmUserfunc::cmdUseCheckedParameters_Click);
     connect(cmdReturn, &QPushButton::clicked, this, &frmUserfunc::cmdReturn_Click);
     connect(cmdCalibrateRecipeWithSamples, &QPushButton::clicked, this,
             &frmUserfunc::cmdCalibrateRecipeWithSamples_Click);
@@ -120,7 +122,8 @@ void frmUserfunc::showSampleViewCaption() {
 }
 
 void frmUserfunc::setSampleButtonsEnabled(bool enabled, bool withCalibrate) {
-    for (QPushButton* b : {cmdDeleteSample, cmdUseCheckedParameters, cmdReturn, cmdReadSampleHistoryFromTransmitter})
+    for (QPushButton* b :
+         {cmdDeleteSample, cmdUseCheckedParameters, cmdReturn, cmdReadSampleHistoryFromTransmitter})
         b->setEnabled(enabled);
     // Writing the samples back needs the state of every row from one complete upload.
     bool known = SampleH2OTaken != SampleFlag::Unknown;
@@ -157,8 +160,8 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
     LockCalibControls();
     fraWithOutSample->show();
     freSampleView->show();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl, cmbCalMode,
-                                                      cmbUnits, cmdTest})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl,
+                                                      cmbCalMode, cmbUnits, cmdTest})
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
@@ -332,7 +335,8 @@ void frmUserfunc::markSamplesChanged() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::int32_t address = Mem::ChangedMark.address;
         QString one = "1";
-        if (ctx_.comm().haHGSData(1, Mem::ChangedMark.area, address, one, Mem::ChangedMark.format) == hart::SUCCESS)
+        if (ctx_.comm().haHGSData(1, Mem::ChangedMark.area, address, one, Mem::ChangedMark.format) ==
+            hart::SUCCESS)
             return;
     }
 }
@@ -401,8 +405,8 @@ void frmUserfunc::cmdUseCheckedParameters_Click() {
             txtCons[k]->setText(formatted(lblFUValue[row]->text()));
             txtOffset[k]->setText(formatted(txtLabValue[row]->text()));
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover, fraWithOutSample,
-                                                          freSampleView})
+        for (QWidget* w : std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover,
+                                                          fraWithOutSample, freSampleView})
             w->hide();
         fra2_16->show();
         for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl,
@@ -421,11 +425,11 @@ void frmUserfunc::cmdUseCheckedParameters_Click() {
 }
 
 void frmUserfunc::cmdReturn_Click() {
-    for (QWidget* w : std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover, fraWithOutSample,
-                                                      freSampleView})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover, fraWithOutSample, freSampleView})
         w->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl, cmbCalMode,
-                                                      cmbUnits, cmdTest, cmdClose})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl,
+                                                      cmbCalMode, cmbUnits, cmdTest, cmdClose})
         w->setEnabled(true);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
     ResetLabValueColors();

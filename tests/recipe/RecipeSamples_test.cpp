@@ -9,7 +9,7 @@ namespace {
 
 TEST(SampleTimes, RunTimeTruncatesEachPartTowardZero) {
     const std::pair<const char*, const char*> cases[] = {
-        {"3725", "1:2:5"}, {"-3725", "-1:-2:-5"}, {"0", "0:0:0"},        {"86399", "23:59:59"},
+        {"3725", "1:2:5"}, {"-3725", "-1:-2:-5"}, {"0", "0:0:0"},          {"86399", "23:59:59"},
         {"abc", "0:0:0"},  {"", "0:0:0"},         {"4294967296", "0:0:0"}, {"-2147483648", "-596523:-14:-8"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatRunTime(seconds), text) << seconds;
 }

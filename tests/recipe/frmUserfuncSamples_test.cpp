@@ -63,7 +63,9 @@ protected:
         sim.clearLog();
         w->mnuViewAndEditSamples->trigger();
     }
-    int stateOf(int recipe, int record) const { return sim.state().memory.byte(3, sim::SampleBase(recipe, record)); }
+    int stateOf(int recipe, int record) const {
+        return sim.state().memory.byte(3, sim::SampleBase(recipe, record));
+    }
     float labOf(int recipe, int record) const {
         return sim.state().memory.f32(3, sim::SampleBase(recipe, record) + 20);
     }
@@ -120,7 +122,7 @@ TEST_F(SampleWindow, UploadShowsTheShownRecipesSamplesAndADownloadWritesTheLabVa
     const auto mark = std::find(log.begin(), log.end(), "150 13:12");
     ASSERT_NE(mark, log.end());
     EXPECT_EQ(log.front(), "150 3:2640");
-    EXPECT_NE(std::find(log.begin(), mark, "150 3:2372"), mark);  // sample 1's lab value
+    EXPECT_NE(std::find(log.begin(), mark, "150 3:2372"), mark);     // sample 1's lab value
     EXPECT_NE(std::find(mark, log.end(), "151 3:2640"), log.end());  // then uploaded again
     EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
     EXPECT_EQ(w->txtNote->text(), "Ok...");
@@ -296,7 +298,8 @@ protected:
 
 TEST_F(SampleCalibration, TheListsOfferTheSamplesWithLabValues) {
     QStringList entries;
-    for (int i = 0; i < w->cmbRecipeCalSample[0]->count(); ++i) entries << w->cmbRecipeCalSample[0]->itemText(i);
+    for (int i = 0; i < w->cmbRecipeCalSample[0]->count(); ++i)
+        entries << w->cmbRecipeCalSample[0]->itemText(i);
     EXPECT_EQ(entries, (QStringList{"SampleH2O", "Sample 1", "Sample 4"}));
     EXPECT_EQ(w->cmbRecipeCalSample[1]->count(), 3);
     EXPECT_EQ(w->cmbRecipeCalSample[0]->currentText(), "T1104");
@@ -478,7 +481,8 @@ TEST_F(OneReferenceWindow, ReadyBuildsThreePointsAroundTheReference) {
 }
 
 TEST_F(OneReferenceWindow, TheReferenceLimitsAndAMissingValue) {
-    const std::pair<const char*, bool> limits[] = {{"10000", true}, {"10000.01", false}, {"0", false}, {"50", true}};
+    const std::pair<const char*, bool> limits[] = {
+        {"10000", true}, {"10000.01", false}, {"0", false}, {"50", true}};
     for (const auto& [reference, accepted] : limits) {
         SCOPED_TRACE(reference);
         w->txtMinusAD->clear();
