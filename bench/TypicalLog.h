@@ -9,6 +9,7 @@
 
 #include "logreader/LogEvents.h"
 #include "logreader/LogFrame.h"
+#include "logreader/RecordStore.h"
 
 namespace typicallog {
 
@@ -51,6 +52,11 @@ inline LogFrame EventFrame(long i) {
 // Frame i of the log.
 inline LogFrame Frame(long i) {
     return i % 100 == 99 ? EventFrame(i) : DataFrame(i);
+}
+
+// Appends frames 0 to n - 1 to an empty store.
+inline void Fill(RecordStore& store, long n) {
+    for (long i = store.RecordCount(); i < n; ++i) store.Append(Frame(i));
 }
 
 }  // namespace typicallog

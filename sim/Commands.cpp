@@ -4,6 +4,7 @@
 
 #include "sim/DeviceCommands.h"
 #include "sim/LogCommands.h"
+#include "sim/LoopTrimCommands.h"
 
 namespace sim {
 
@@ -281,8 +282,8 @@ const std::map<int, CommandHandler>& CommandTable() {
                         s.output.rangeUnit = s.dynamic.pvUnit = f.byte();
                         return rc::kSuccess;
                     })},
-        {45, WritesFloat([](S& s) -> float& { return s.trims.loopZero; })},
-        {46, WritesFloat([](S& s) -> float& { return s.trims.loopGain; })},
+        {45, LoopTrimCommand(45)},
+        {46, LoopTrimCommand(46)},
         {47, Writes(1,
                     [](S& s, F& f) {
                         s.output.transferFunction = f.byte();
@@ -346,8 +347,8 @@ const std::map<int, CommandHandler>& CommandTable() {
                          return rc::kSuccess;
                      })},
         {171, WritesFloat([](S& s) -> float& { return s.loop2.fixedCurrent; })},
-        {172, WritesFloat([](S& s) -> float& { return s.trims.loop2Zero; })},
-        {173, WritesFloat([](S& s) -> float& { return s.trims.loop2Gain; })},
+        {172, LoopTrimCommand(172)},
+        {173, LoopTrimCommand(173)},
         {174, readModel},
         {175,
          [](S& s, const Request&) {

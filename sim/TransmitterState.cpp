@@ -108,6 +108,9 @@ TransmitterState makerTransmitter(std::string model) {
     s.memory.setByte(3, 943, 63);
     s.memory.setByte(3, 3293, 241);
     s.memory.setI32(3, 262, kAlarmMaskNew);
+    // Factory trim of both loops: offset 0, gain 1.
+    s.memory.setF32(3, 356, 1.0f);
+    s.memory.setF32(3, 516, 1.0f);
     s.setBurstMode(false);
     s.setWriteProtected(false);
     return s;

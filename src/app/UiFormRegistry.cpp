@@ -5,7 +5,9 @@
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
+#include "diag/frmCurrent.h"
 #include "diag/frmErrors.h"
+#include "diag/frmLoopTrim.h"
 #include "diag/frmTempSensorTrim.h"
 #include "diag/frmTrbdTrim.h"
 #include "image/frmInfo.h"
@@ -54,6 +56,8 @@ void RegisterKalventoForms(ProgramContext& ctx) {
     w.registerForm("frmFerveloStart", [&ctx] { return new frmFerveloStart(ctx); });
     w.registerForm("frmDiag", [&ctx] { return new frmDiag(ctx); });
     w.registerForm("frmDiagnostics", [&ctx] { return new frmDiagnostics(ctx); });
+    w.registerForm("frmCurrent", [&ctx] { return new frmCurrent(ctx); });
+    w.registerForm("frmLoopTrim", [&ctx] { return new frmLoopTrim(ctx); });
     w.registerForm("frmIOsetting", [&ctx] { return new frmIOsetting(ctx); });
     w.registerForm("frmRecorder", [&ctx] { return new frmRecorder(ctx); });
     w.registerForm("frmDigOutput", [&ctx] { return new frmDigOutput(ctx); });

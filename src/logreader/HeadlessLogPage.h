@@ -58,6 +58,7 @@ public:
     std::optional<QString> saveFile(const platform::FileDialog&) override { return path_ + ".txt"; }
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString&) override { return nullptr; }
     std::optional<int> popupMenu(const platform::PopupMenu&) override { return std::nullopt; }
+    void beep() override {}
 
 private:
     QString path_;

@@ -19,7 +19,12 @@ public:
 
     // Appends a record after the last one; false when the store is full.
     bool Append(const LogFrame& f);
-    void Clear() { count_ = 0; }
+    void Clear() {
+        count_ = 0;
+        ++generation_;
+    }
+    // Moves on each Clear: what was read from the store before belongs to an earlier generation.
+    std::uint64_t Generation() const { return generation_; }
 
     // A copy of record `index`, when 0 <= index < RecordCount.
     bool GetRecord(long index, LogFrame& out) const;
@@ -36,4 +41,5 @@ private:
 
     FrameSlots slots_;
     long count_ = 0;
+    std::uint64_t generation_ = 0;
 };

@@ -123,7 +123,7 @@ void TFVLMainDialog::SelectPage(int index) {
             ScopePage->show();
             if (LogDialog) {
                 const int row = LogDialog->TakeSelectedRow();
-                if (row >= 0 && ScopeDialog && ScopeDialog->PlaceCursorAtRecord) ScopeDialog->PlaceCursorAtRecord(row);
+                if (row >= 0 && ScopeDialog) ScopeDialog->PlaceCursorAtRecord(row);
             }
             break;
         case 2:

@@ -9,12 +9,14 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "logreader/DiagramCursor.h"
 #include "logreader/DialogUnits.h"
 #include "logreader/FerveloContext.h"
 #include "logreader/LogRows.h"
 #include "logreader/TFVLItemControls.h"
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLMainDialog.h"
+#include "logreader/TFVLScopeWindow.h"
 #include "logreader/TimeHelpers.h"
 #include "platform/Dialogs.h"
 
@@ -72,6 +74,10 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     StripPlace = Named(new QLineEdit(this), 13011);
     StripPlace->setGeometry(du.rect(8, 279, 332, 20));
     StripPlace->hide();
+    ScopeWindow = new TFVLScopeWindow(*this, View);
+    ScopeWindow->setGeometry(DrawingPlace->geometry());
+    EventsWindow = new TFVLEventsWindow(*this, *ScopeWindow);
+    EventsWindow->setGeometry(StripPlace->geometry());
     EventsBox = Named(new QPlainTextEdit(this), 13012);
     EventsBox->setGeometry(du.rect(8, 300, 364, 48));
     EventsBox->setReadOnly(true);
@@ -144,14 +150,8 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
         RefreshDiagramPage();
         update();
     });
-    connect(TimeScaleList, &QComboBox::activated, this, [this](int i) {
-        View.TimeScaleIndex = i;
-        RefreshDiagramPage();
-    });
-    connect(ZoomList, &QComboBox::activated, this, [this](int k) {
-        View.ZoomIndex = k;
-        RefreshDiagramPage();
-    });
+    connect(TimeScaleList, &QComboBox::activated, ScopeWindow, &TFVLScopeWindow::SetTimeScale);
+    connect(ZoomList, &QComboBox::activated, ScopeWindow, &TFVLScopeWindow::SetZoom);
     connect(TrackBox, &QCheckBox::clicked, this, [this] {
         main_.LogDialog->ToggleTrack();
         RefreshDiagramPage();
@@ -165,6 +165,8 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     hooks.FitTimeScale = [this] { FitTimeScale(); };
     hooks.ShowAllEventCategories = [this] { ShowAllEventCategories(); };
     hooks.ShowPresentEventCategories = [this] { ShowPresentEventCategories(); };
+    hooks.ResetLiveFollow = [this] { ScopeWindow->ResetLiveFollow(); };
+    hooks.LiveUpdate = [this](std::int64_t key) { ScopeWindow->LiveUpdate(key); };
     UnitCodes = [this]() -> std::pair<int, int> {
         if (!setUp_) return {0, 0};
         const auto& bytes = main_.LogDialog->Thread().Hart().Dynamic.Bytes;
@@ -206,6 +208,11 @@ void TFVLScopeDialog::SetupWindow() {
         clock_->start(kClockMs);
     }
     ClockTick();
+}
+
+void TFVLScopeDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (setUp_) RefreshDiagramPage();
 }
 
 void TFVLScopeDialog::ClockTick() {
@@ -256,6 +263,8 @@ void TFVLScopeDialog::RefreshDiagramPage() {
     CursorRuntimeBox->setText(CursorRuntimeText);
     CursorDateBox->setText(CursorDateText);
     if (EventsBox->toPlainText() != CursorEventsText) EventsBox->setPlainText(CursorEventsText);
+    ScopeWindow->DrawCursorLine();
+    EventsWindow->DrawCursorLine();
 
     const LogDecodeState& d = Decode();
     const DiagramItemSettings& items = Items();
@@ -505,4 +514,74 @@ void TFVLScopeDialog::NextRangeBox() {
         box->selectAll();
         return;
     }
+}
+
+// --- the cursor read-outs ---
+
+void TFVLScopeDialog::UpdateCursorReadouts() {
+    if (!View.CursorSet) return;
+    const auto s = static_cast<std::uint32_t>(View.CursorTime / 1000);
+    CursorRuntimeText = FormatRuntime(View.CursorTime, WindowTimePrecision(WindowLength(View.TimeScaleIndex)));
+    CursorDateText = EdgeDate(std::int64_t{s} * 1000);
+    ShowCursorValues(View.CursorTime);
+    CollectCursorEvents(View.CursorTime);
+}
+
+void TFVLScopeDialog::ShowCursorValues(std::int64_t t) {
+    const RecordStore& store = main_.LogDialog->Rows.Store();
+    const LogDecodeState& d = Decode();
+    const long k = FindRecordAtOrBefore(store, t);
+    const bool live = main_.LogDialog->Link.Online && main_.LogDialog->TrackOnline;
+    int r = 0;
+    NeighbourValues values;
+    for (int i = 0; i < kItemCount && r < kDiagramRows; ++i) {
+        if (!d.ItemShownOnDiagram[i]) continue;
+        QString text;
+        if (k >= 0) {
+            if (live) {
+                if (d.HasCurrentValue[i]) text = CursorValueText(i, d.CurrentValue[i], 0, 1, 0);
+            } else if (FindNeighbourValues(store, d.FirmwareDate, t, k, i, values) && values.Previous.Present[i] &&
+                       values.Next.Present[i]) {
+                text = CursorValueText(i, values.Previous.Value[i], values.Next.Value[i], values.WeightPrevious,
+                                       values.WeightNext);
+            }
+        }
+        ValueBox[r++]->setText(text);
+    }
+    for (; r < kDiagramRows; ++r) ValueBox[r]->clear();
+}
+
+void TFVLScopeDialog::CollectCursorEvents(std::int64_t t) {
+    int lines = 0;
+    CursorEventsText = CursorEventLines(main_.LogDialog->Rows.Store(), Decode(), t,
+                                          WindowLength(View.TimeScaleIndex) / 10, ShownEventCategories, &lines);
+    EventsBox->setEnabled(lines > 0);
+}
+
+void TFVLScopeDialog::PlaceCursorAtRecord(int record) {
+    const RecordStore& store = main_.LogDialog->Rows.Store();
+    if (record < 0 || record >= store.RecordCount()) return;
+    View.CursorTime = RecordTimeKey(store.Record(record));
+    View.CursorSet = true;
+    const auto length = double(WindowLength(View.TimeScaleIndex));
+    const auto cursor = double(View.CursorTime);
+    if (cursor < double(View.WindowStart) + 0.2 * length)
+        View.WindowStart = static_cast<std::int64_t>(cursor - 0.2 * length);
+    else if (cursor > double(View.WindowStart) + 0.8 * length)
+        View.WindowStart = static_cast<std::int64_t>(cursor - 0.8 * length);
+    UpdateCursorReadouts();
+    RefreshDiagramPage();
+}
+
+int TFVLScopeDialog::RecordAtCursor() const {
+    if (!View.CursorSet) return -1;
+    long first = -1, end = -1;
+    main_.LogDialog->Rows.Store().FindRecordRange(View.CursorTime, 1, first, end);
+    return static_cast<int>(first);
+}
+
+void TFVLScopeDialog::RefreshDiagram() {
+    ScopeWindow->Refresh();
+    UpdateCursorReadouts();
+    RefreshDiagramPage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -19,6 +20,8 @@ class QTimer;
 class TFVLFocusCheckEdit;
 class TFVLItemColorControl;
 class TFVLMainDialog;
+class TFVLEventsWindow;
+class TFVLScopeWindow;
 struct DiagramItemSettings;
 struct LogDecodeState;
 
@@ -73,8 +76,23 @@ public:
     std::function<std::optional<std::uint32_t>(std::uint32_t)> ChooseItemColor;
     // Unit codes of the primary and secondary variable from the last command-3 answer (0 none).
     std::function<std::pair<int, int>()> UnitCodes;
-    // Puts the cursor on a record the user picked in the log page's list.
-    std::function<void(int record)> PlaceCursorAtRecord;
+    // The cursor read-outs: runtime, date, the rows' values and the events at the cursor.
+    void UpdateCursorReadouts();
+    void ShowCursorValues(std::int64_t t);
+    void CollectCursorEvents(std::int64_t t);
+    // Puts the cursor on a record the user picked in the log page's list (-1: nothing).
+    void PlaceCursorAtRecord(int record);
+    // The first record at or after the cursor; -1 without a cursor or such a record.
+    int RecordAtCursor() const;
+    // Redraws the diagram from the records as they are now and reads the cursor out again.
+    void RefreshDiagram();
+
+    TFVLMainDialog& Main() const { return main_; }
+    FerveloContext& Context() const { return ctx_; }
+
+    TFVLScopeWindow* ScopeWindow = nullptr;
+    TFVLEventsWindow* EventsWindow = nullptr;
+    QCursor DragSavedCursor;
 
     DiagramState View;
     std::array<std::uint32_t, kDiagramRows> RowColors{};
@@ -110,6 +128,10 @@ public:
     std::array<TFVLItemColorControl*, kDiagramRows> ColorButton{};    // 14600 + r
     std::array<QCheckBox*, 11> CategoryBox{};                         // 13500 + n
     std::array<TFVLItemColorControl*, 11> CategoryMark{};             // 14700 + n
+
+protected:
+    // The page comes up to date whenever it is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     LogDecodeState& Decode() const;

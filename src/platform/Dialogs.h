@@ -37,6 +37,7 @@ struct PopupMenuEntry {
     int command = 0;
     QString text;
     bool enabled = true;
+    bool checked = false;  // shown with a check mark
 };
 struct PopupMenu {
     std::vector<PopupMenuEntry> entries;
@@ -58,10 +59,13 @@ public:
     virtual std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) = 0;
     // The command of the entry the user chose, or nullopt when the menu was closed without one.
     virtual std::optional<int> popupMenu(const PopupMenu& menu) = 0;
+    // The computer's warning sound.
+    virtual void beep() = 0;
 };
 
 class QtDialogs : public Dialogs {
 public:
+    void beep() override;
     MsgResult message(const MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const FileDialog& dialog) override;

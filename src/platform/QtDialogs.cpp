@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -97,6 +98,10 @@ std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentNam
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
 
+void QtDialogs::beep() {
+    QApplication::beep();
+}
+
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
@@ -107,6 +112,10 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
         QAction* action = m.addAction(e.text);
         action->setData(e.command);
         action->setEnabled(e.enabled);
+        if (e.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     }
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;

@@ -643,6 +643,8 @@ void frmAlku::cmdStartFervelo_Click() {
 void frmAlku::cmbExit_Click() {
     // The monitor's unload returns forced relays to normal operation while the port is open.
     ctx_.windows().unload("frmDigIOmonitor");
+    // The loop test leaves fixed-current mode while the port is still open.
+    ctx_.windows().unload("frmCurrent");
     ctx_.serial().CommClose(ctx_.ComPort);
     ctx_.endProgram();
 }

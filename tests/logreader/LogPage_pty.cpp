@@ -1,12 +1,18 @@
 // Fervelo as a user starts it, with its device-link thread and page timer running in real time,
 // against the nk-sim program on its pseudo-terminal: the log page lists the simulator's port,
-// connects, and reads the whole log into its list.
+// connects, reads the whole log into its list, and draws it on the diagram page.
 
 #include <gmock/gmock.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +24,8 @@
 #include "logreader/TFVLApp.h"
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLMainDialog.h"
+#include "logreader/TFVLScopeDialog.h"
+#include "logreader/TFVLScopeWindow.h"
 #include "platform/DynamicLibrary.h"
 #include "sim/NkSimProcess.h"
 #include "support/ScriptedDialogs.h"
@@ -91,6 +99,32 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
         if (list.data(list.index(r, 3)).toString() == "PV=499.000000, P=249.500000") lastData = r;
     ASSERT_GE(lastData, 0);
     EXPECT_EQ(list.data(list.index(lastData, 0)).toString(), "00000-00:08:29") << "runtime 10 + 499";
+
+    // The log drawn: the Preview tab, PV ticked, the cursor read out under the mouse, and a double
+    // click back to the cursor's row in the list.
+    QTabBar* tabs = main.findChild<QTabWidget*>("11001")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(main.CurrentTab(), 1);
+    auto* pv = main.findChild<QCheckBox*>("13100");
+    ASSERT_EQ(pv->text(), "PV");
+    QTest::mouseClick(pv, Qt::LeftButton, {}, QPoint(4, pv->height() / 2));
+    TFVLScopeWindow& diagram = *main.ScopeDialog->ScopeWindow;
+    const QPoint middle(diagram.width() / 2, diagram.height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle), diagram.mapToGlobal(QPointF(middle)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&diagram, &move);
+    bool number = false;
+    main.findChild<QLineEdit*>("13200")->text().toDouble(&number);
+    EXPECT_TRUE(number) << "PV at the cursor";
+    const QImage picture = diagram.Picture();
+    const QRgb pvColour = DiagramColor(main.ScopeDialog->RowColors[0]);
+    int pvPixels = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) pvPixels += picture.pixel(x, y) == pvColour;
+    EXPECT_GT(pvPixels, diagram.height()) << "the PV trace is drawn";
+    QTest::mouseDClick(&diagram, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(main.CurrentTab(), 0);
+    EXPECT_EQ(page.List->currentIndex().row(), main.ScopeDialog->RecordAtCursor());
     boxes.verifyDone();
     app.MainWindow()->close();
     EXPECT_TRUE(nkSim.stop());

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "FrameBuilder.h"
@@ -27,6 +28,8 @@
 #include "logreader/LogListModel.h"
 #include "logreader/TFVLApp.h"
 #include "logreader/TFVLScopeDialog.h"
+#include "logreader/TFVLScopeWindow.h"
+#include "logreader/TimeHelpers.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
@@ -633,6 +636,34 @@ TEST_F(LogPage, AfterAReadThePreviewListsTheItemsFittedToTheLog) {
     // The log page drives the diagram's Track and Online controls.
     EXPECT_TRUE(control<QPushButton>("13017").isEnabled());
     EXPECT_FALSE(control<QCheckBox>("13016").isEnabled());
+}
+
+TEST_F(LogPage, OnlineTheDiagramFollowsTheNewestRecordOncePerDeviceSecond) {
+    log().onlinePeriodMs = 200;  // several frames a second
+    log().keepAliveTimeoutMs = 0;
+    ConnectToTransmitter();
+    TFVLScopeDialog& scope = *main().ScopeDialog;
+    TFVLScopeWindow& diagram = *scope.ScopeWindow;
+    page().GoOnline();
+    ASSERT_TRUE(TickUntil([&] { return page().Rows.RecordCount() >= 3 && diagram.LastLiveSecond != 0; }));
+    std::vector<std::uint32_t> seconds{diagram.LastLiveSecond};
+    const std::int64_t from = clock->nowMs();
+    for (int i = 0; i < 25; ++i) {
+        Tick();
+        if (diagram.LastLiveSecond != seconds.back()) seconds.push_back(diagram.LastLiveSecond);
+    }
+    const std::int64_t elapsed = (clock->nowMs() - from) / 1000;
+    EXPECT_GE(seconds.size(), 3u);
+    EXPECT_LE(std::int64_t(seconds.size()), elapsed + 1) << "at most once per device second";
+    EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end()));
+    // Track is on: the window holds the device's present second and the cursor a newest record.
+    const std::int64_t now = (PcTimeNow(*clock) - std::int64_t{Link().TimeOffset}) * 1000;
+    EXPECT_LE(scope.View.WindowStart, now);
+    EXPECT_LT(now, scope.View.WindowStart + WindowLength(scope.View.TimeScaleIndex));
+    ASSERT_TRUE(scope.View.CursorSet);
+    EXPECT_GE(scope.RecordAtCursor(), 0);
+    page().GoOnline();  // offline again
+    ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0; }, 20));
 }
 
 }  // namespace

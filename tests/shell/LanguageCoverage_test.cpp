@@ -57,7 +57,7 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
     for (const char* name : {"frmAlku", "frmErrors", "frmFirmwareUpdate", "frmProgInfo", "frmConnection1",
                              "frmEx1", "frmEx2", "frmEx3", "frmEx4", "frmSetSwitch", "frmConnCabels",
                              "frmInfo", "frmSettings", "frmIOsetting", "frmRecorder", "frmUniConfig",
-                             "frmDiag", "frmDiagnostics", "frmDigOutput", "frmDigInput", "frmIout2",
+                             "frmDiag", "frmDiagnostics", "frmCurrent", "frmLoopTrim", "frmDigOutput", "frmDigInput", "frmIout2",
                              "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmTrbdTrim",
                              "frmTempSensorTrim", "frmRemoteIO", "frmDigIOmonitor", "frmDevMonitor"}) {
         // Without a port the monitor cannot return the relays to normal operation, and says so

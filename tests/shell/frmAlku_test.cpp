@@ -12,6 +12,7 @@
 #include "link/modCOMM.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "diag/frmCurrent.h"
 
 namespace {
 
@@ -288,6 +289,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "Norlan", sim::Profile::norlan(), "frmDiagnostics", {"151 12:0", "151 3:943"}},
                     DiagnosticsCase{"OtherMaker", sim::Profile::otherMaker(), "frmCurrent", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another maker's transmitter: the loop test opens, its step test drives the loop, and Exit
+// leaves fixed-current mode before the port closes.
+TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) {
+    sim.useProfile(sim::Profile::otherMaker());
+    connect();
+    press("cmdDiagnostic");
+    auto* loopTest = ctx->windows().find<frmCurrent>();
+    ASSERT_NE(loopTest, nullptr);
+    dialogs->expectMessage("");
+    loopTest->cmdStart->click();
+    EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 4);
+    clock->runTimersFor(2500);
+    EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 8);
+    press("cmbExit");
+    EXPECT_FALSE(ctx->windows().isLoaded("frmCurrent"));
+    EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 0);
+    EXPECT_FALSE(portOpen());
+}
 
 TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     registerProbe("frmRemoteIO");

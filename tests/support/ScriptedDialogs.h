@@ -31,6 +31,8 @@ public:
     std::optional<QString> saveFile(const platform::FileDialog& dialog) override;
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
+    void beep() override { ++beeps; }
+    int beeps = 0;
 
     // Everything shown so far.
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
