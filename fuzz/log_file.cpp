@@ -1,5 +1,5 @@
-// Log files (*.qzf): any bytes as a file opened from the log page, parsed into rows, then exported
-// as data lines and as the laboratory sample table. Refused headers, skipped frames and odd
+// Log files (*.qzf): any bytes as a file opened from the log page, parsed into rows, simulated
+// into a CALC item, then exported as data lines and as the laboratory sample table. Refused headers, skipped frames and odd
 // sample texts are fine; nothing else may happen.
 
 #include <QFile>
@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "logreader/HeadlessLogPage.h"
 #include "logreader/LogFile.h"
+#include "logreader/SpecialFunctions.h"
 #include "logreader/TextExport.h"
 #include "platform/Services.h"
 
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LogFile file(page, services);
     file.OpenLogFile();
     while (file.Parsing()) file.ParseStep();
+    RecalculateCalcItem(page.Records(), page.Decoding(), {1.0f, 2.0f, 0.0f, 0.5f, 3.0f}, kFirstCalcItem);
     TextExport exporter(page, services);
     exporter.ExportText(kExportDataAndEvents);
     exporter.ExportText(kExportSamples);

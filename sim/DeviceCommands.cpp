@@ -75,8 +75,14 @@ Reply writeMemory(TransmitterState& s, const Request& r) {
     if (r.data.size() < kMemoryHeaderSize) return tooFew();
     const MemoryHeader h = memoryHeader(r);
     if (r.data.size() != kMemoryHeaderSize + h.length) return tooFew();
+    // Refused singles keep their value: saved here, put back after the write.
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> kept;
+    if (h.area == 3)
+        for (int a : s.logger.refusedSingles)
+            if (a + 4 > h.address && a < h.address + int(h.length)) kept.push_back({a, s.memory.bytes(3, a, 4)});
     if (!s.memory.write(h.area, h.address, std::span(r.data).subspan(kMemoryHeaderSize)))
         return {rc::kInvalidSelection, {}};
+    for (const auto& [a, bytes] : kept) s.memory.write(3, a, bytes);
     // A fixed recipe chosen by the recipe control becomes the active recipe at once.
     constexpr int kRecipeControl = 531, kActiveRecipe = 182;
     if (h.area == 3 && h.address <= kRecipeControl && kRecipeControl < h.address + int(h.length)) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "sim/LogMemory.h"
@@ -24,6 +25,12 @@ struct LoggerState {
     std::array<std::uint8_t, 16> deviceQuery{};
     // The event and data logs and the log output.
     LogMemory log;
+    // Area-3 addresses of the output functions' parameters (singles): FTV, FTV2, FTV3, each
+    // FuA, FuB, FuC, FuD, FuN.
+    static constexpr std::array<std::array<int, 5>, 3> kFunctionParameters = {
+        {{3276, 3280, 3284, 3390, 3296}, {916, 920, 924, 3414, 3300}, {3896, 3900, 3904, 3908, 3912}}};
+    // Area-3 singles whose writes the transmitter refuses: a write keeps the old value there.
+    std::set<int> refusedSingles;
 };
 
 }  // namespace sim

@@ -20,6 +20,12 @@ TransmitterState Profile::logging(std::uint8_t deviceType, int hardwareRevision,
     s.identity.deviceId = 0x0A1B2C;
     s.setFirmwareDate(firmwareDate);
     s.memory.setByte(kFirmwareArea, kFirmwareLetter, firmwareLetter);
+    // The logging configuration at 3:868: memory sizes in pages, no item in any slot.
+    constexpr int kConfig = 868, kSlots = 12, kRateBits = 36;
+    s.memory.setI16(3, kConfig, 250);
+    s.memory.setI16(3, kConfig + 2, 750);
+    for (int i = 0; i < 24; ++i) s.memory.setByte(3, kConfig + kSlots + i, 255);
+    for (int i = 0; i < 6; ++i) s.memory.setByte(3, kConfig + kRateBits + i, 0xFF);
     if (deviceType == 127 && hardwareRevision == kQueriedRevision) {
         s.logger.deviceQuery[1] = 1;
         s.logger.deviceQuery[2] = 4;

@@ -45,6 +45,8 @@ const char* const kUsage =
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
+    "  --refuse-single A   a write of the single at 3:A keeps its old value (repeatable)\n"
+    "  --function-data     the data frames also carry the output functions' variables FuA..FuD\n"
     "  --stm-boot          serve the STM32 boot loader (AN3155) instead of HART, 512 KiB flash\n"
     "                      at 0x08000000; it starts a new session after 1 s of silence\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
@@ -95,6 +97,7 @@ struct Options {
     bool stmBoot = false;
     int logEvents = 0;
     int logData = 0;
+    bool functionData = false;
 };
 
 bool toInt(const std::string& s, int& v) {
@@ -157,6 +160,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.link = false;
         } else if (a == "--stm-boot") {
             o.stmBoot = true;
+        } else if (a == "--function-data") {
+            o.functionData = true;
         } else if (a == "--profile") {
             if (!value(v)) return false;
         } else if (a == "--faults" || a == "--data-folder") {
@@ -193,6 +198,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.state.monitorScriptCycles = true;
         } else if (a == "--erase-busy") {
             o.state.logger.log.eraseBusyMs = n;
+        } else if (a == "--refuse-single") {
+            o.state.logger.refusedSingles.insert(n);
         } else {
             return false;
         }
@@ -226,7 +233,13 @@ int main(int argc, char** argv) {
     }
     // The log from runtime 10; the transmitter's runtime goes on from its last frame.
     sim::LogMemory& log = o.state.logger.log;
-    log.fill(o.logEvents, o.logData);
+    log.fill(o.logEvents, o.functionData ? 0 : o.logData);
+    for (int i = 0; o.functionData && i < o.logData; ++i) {
+        const auto rt = static_cast<std::uint32_t>(10 + i);
+        const std::pair<int, float> items[] = {
+            {11, float(i)}, {116, 0.1f * float(i)}, {117, 1.0f}, {118, 2.0f}, {145, 3.0f}};
+        log.appendData(sim::DataFrameBytes(rt, items), rt);
+    }
     const platform::SystemClock clock;
     const auto runtimeNow = static_cast<std::uint32_t>(10 + std::max(o.logEvents, o.logData));
     log.bootRuntime = runtimeNow - static_cast<std::uint32_t>(clock.nowMs() / 1000);

@@ -63,6 +63,8 @@ struct LinkState {
     std::atomic<std::uint32_t> FirmwareDate{0};
     std::atomic<std::uint8_t> FirmwareLetter{0};
     std::atomic<bool> LongConfiguration{false};
+    // The last configuration write was refused or failed: the edits are not on the device.
+    std::atomic<bool> ConfigNotWritten{false};
 
     // Event head, event tail, data head, data tail of the log memory.
     std::array<std::atomic<std::uint32_t>, 4> LogMemoryPositions{};

@@ -348,6 +348,7 @@ bool LinkThread::WriteConfiguration() {
     const std::uint8_t interval = state_.LoggingConfig[kStorageIntervalByte];
     if (!longConfig && interval >= 15) {
         lock.unlock();
+        state_.ConfigNotWritten = true;
         RefuseOldFirmware("Storage intervals shorter than 1 s not supported", "K120518A", "N120518A");
         return false;
     }
@@ -356,7 +357,16 @@ bool LinkThread::WriteConfiguration() {
         const std::uint8_t n = longConfig ? kLongConfigWrite : kShortConfigWrite;
         std::copy_n(state_.LoggingConfig.begin() + kConfigWriteFrom, n, hart_.MemoryWrite.Payload.begin());
         lock.unlock();
-        WriteMemory(kConfigArea, kConfigWriteAddress, 1, n);
+        if (!WriteMemory(kConfigArea, kConfigWriteAddress, 1, n)) {
+            state_.ConfigNotWritten = true;
+            state_.PostMessage(WithPort(
+                "Configuration not written:\nno answer from the device (COM%d)", PortNumber()));
+        }
+    } else {
+        lock.unlock();
+        state_.ConfigNotWritten = true;
+        state_.PostMessage(mode > 2 ? "Configuration not written:\nstorage mode not supported"
+                                    : "Configuration not written:\nstorage interval not supported");
     }
     Finish();
     return true;

@@ -30,6 +30,8 @@ public:
     bool GetRecord(long index, LogFrame& out) const;
     // Record `index` in place; the index must lie within the store.
     const LogFrame& Record(long index) const { return slots_[static_cast<std::size_t>(index)]; }
+    // Changed in place (its time must stay as it was, so the order holds).
+    LogFrame& Record(long index) { return slots_[static_cast<std::size_t>(index)]; }
 
     // The records from the first whose time key is at least `startKey` up to (not including) the
     // first from there whose key is at least startKey + span, or the end. False, with both

@@ -144,7 +144,8 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     EraseDataButton =
         Control<QPushButton>(this, "12317", QStringLiteral("Erase data"), du.rect(384, 52, 50, 14));
 
-    List = Control<QTableView>(this, "12001", du.rect(4, 70, 564, 288));
+    // The configuration group takes the right-hand side beside the list.
+    List = Control<QTableView>(this, "12001", du.rect(4, 70, 376, 288));
     model_ = new LogListModel(Rows, this);
     List->setModel(model_);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -12,6 +12,7 @@
 #include "logreader/DialogUnits.h"
 #include "logreader/FerveloContext.h"
 #include "logreader/MainDialogTexts.h"
+#include "logreader/TFVLConfigGroup.h"
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLLogFiles.h"
 #include "logreader/TFVLScopeDialog.h"
@@ -57,6 +58,7 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     ScopeDialog = new TFVLScopeDialog(*this, ctx_);
     ScopeDialog->hide();
     ScopePage = ScopeDialog;
+    new TFVLConfigGroup(*LogDialog, *this, ctx_);  // a child of the page
 
     const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
     ctx_.settings.IniPath = folder.IniPath;

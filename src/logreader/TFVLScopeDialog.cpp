@@ -1,7 +1,9 @@
 #include "logreader/TFVLScopeDialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -500,10 +502,12 @@ void TFVLScopeDialog::ChangeRowColor() {
 }
 
 void TFVLScopeDialog::NextRangeBox() {
+    // The box that has the focus (or will have it when the window is active again).
+    const QWidget* focused = window()->focusWidget();
     int position = -1;
     for (int q = 0; q < kDiagramRows; ++q) {
-        if (LowBox[q]->hasFocus()) position = q;
-        if (HighBox[q]->hasFocus()) position = kDiagramRows + q;
+        if (LowBox[q] == focused) position = q;
+        if (HighBox[q] == focused) position = kDiagramRows + q;
     }
     if (position < 0) return;
     for (int step = 1; step < 2 * kDiagramRows; ++step) {
@@ -514,6 +518,20 @@ void TFVLScopeDialog::NextRangeBox() {
         box->selectAll();
         return;
     }
+}
+
+// Whatever closes the page (Escape in it) closes the main dialog, and with it the program.
+void TFVLScopeDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFVLScopeDialog::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (window() != this) window()->close();
 }
 
 // --- the cursor read-outs ---

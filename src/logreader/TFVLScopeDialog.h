@@ -130,6 +130,8 @@ public:
     std::array<TFVLItemColorControl*, 11> CategoryMark{};             // 14700 + n
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // The page comes up to date whenever it is shown.
     void showEvent(QShowEvent* event) override;
 

@@ -142,6 +142,7 @@ QMenuBar* frmRecorder::buildMenu() {
     menu->addSeparator();
     mnuExit = menu->addAction("Cl&ose");
     mnuExit->setObjectName("mnuExit");
+    connect(mnuSave, &QAction::triggered, this, [this] { mnuSave_Click(); });
     connect(mnuOpen, &QAction::triggered, this, [this] { mnuOpen_Click(); });
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
     return bar;
@@ -225,6 +226,7 @@ void frmRecorder::buildChart(QWidget* area) {
     HScrSelaa->setMaximum(6533);
     HScrSelaa->setSingleStep(5);
     HScrSelaa->setPageStep(20);
+    connect(HScrSelaa, &QScrollBar::valueChanged, this, [this] { HScrSelaa_Change(); });
 
     // The percent scale right of the chart, and the strip labels beside the strips.
     int k = 0;
@@ -399,6 +401,10 @@ void frmRecorder::buildScalePanel(QWidget* area) {
 
     caption(3, "Time Scale (sec./meas.)", 12240, 5940, 2400);
     cmbTimeScale = Place(new QComboBox, area, "cmbTimeScale", Twips(12240, 6240, 1575, 315));
+    // Its text also names an opened file's interval, which the list may not hold.
+    cmbTimeScale->setEditable(true);
+    cmbTimeScale->setInsertPolicy(QComboBox::NoInsert);
+    cmbTimeScale->lineEdit()->setReadOnly(true);
     connect(cmbTimeScale, &QComboBox::currentIndexChanged, this, [this] { cmbTimeScale_Click(); });
     caption(15, " Active (PV) Recipe:", 12240, 6780, 2400);
     txtRecipe = Place(new QLineEdit("-"), area, "txtRecipe", Twips(12240, 7080, 2415, 315));
@@ -539,12 +545,8 @@ void frmRecorder::Option1_Click(int index) {
 void frmRecorder::ShowLoop1Only() {
     for (int i : {2, 3, 5, 6, 7, 8, 9, 10}) Check1[std::size_t(i)]->setChecked(false);
     for (QFrame* cover : {Frame9, Frame7, Frame5, Frame6, Frame8}) cover->setVisible(true);
-    // The chart redraws without those traces once it draws at all.
+    HScrSelaa_Change();
 }
-
-// The recorder file: opening and redrawing come with the file reader.
-void frmRecorder::mnuOpen_Click() {}
-void frmRecorder::cmdRefresh_Click() {}
 
 // ---- what the read-outs show ----------------------------------------------------------------
 

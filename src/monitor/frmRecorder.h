@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "monitor/RecorderSettings.h"
 #include "platform/TextBlock.h"
@@ -28,7 +31,7 @@ class QScrollBar;
 
 // A chart surface of the recorder: it draws in its own scale units (left, top, width and
 // height as the window sets them; a negative width runs x from right to left), mapped to the
-// widget's pixels through one transform.
+// widget's pixels through one transform. What is drawn stays in a kept image until drawn over.
 class RecorderPicture : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +39,20 @@ public:
     void setScale(const QRectF& scale) { scale_ = scale; }
     const QRectF& scale() const { return scale_; }
     QTransform unitsToPixels() const;
+    // The kept image, the size of the widget.
+    QImage& image();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QRectF scale_{0, 0, 1, 1};
+    QImage image_;
 };
+
+class ChartPainter;
+struct RecorderFileContents;
+struct RecorderFileHeader;
 
 // The recorder window: records the connected transmitter's live values as a chart and keeps
 // them for saving, or shows a recorder file without a transmitter. It opens by reading every
@@ -62,8 +75,15 @@ public:
     void cmdAlku_Click();
     void Label16_Click();
     void mnuExit_Click() { Label16_Click(); }
+    void mnuSave_Click();
     void mnuOpen_Click();
     void cmdRefresh_Click();
+
+    // The chart: the grid alone, and the history view at the scroll bar's value.
+    void PXline();
+    void HScrSelaa_Change();
+    // Draws on `painter` instead of the pictures (null: the pictures again).
+    void useChartPainter(ChartPainter* painter) { chartPainter_ = painter; }
 
     // Recording.
     void cmdStart_Click();
@@ -162,6 +182,22 @@ private:
     void followRecipe();
     // Redraws the newest samples of the chart while recording.
     void LiveRedraw();
+    // Draws through the test's painter or on the pictures.
+    template <class Draw>
+    void drawChart(Draw&& draw);
+    std::array<bool, 12> shownChartRows() const;
+    // Start's clear of both pictures.
+    void clearChart();
+    // The history scroll bar at the newest samples.
+    void setHistoryScroll();
+    // The boxes of the value display for the live device data, with the range boxes' texts.
+    std::vector<std::pair<const char*, QString>> valueTexts(const QString& lowerRange, const QString& upperRange,
+                                                            const QString& lowerRange2,
+                                                            const QString& upperRange2);
+    // The recorder file.
+    RecorderFileHeader fileHeader() const;
+    void showRecorderFile(const QString& path, const RecorderFileContents& file);
+    void recorderFileError(const QString& path);
     void setLamp(const QColor& fill);
     void setStatus(const QString& text, const QColor& background);
     void setStatusColour(const QColor& background);
@@ -175,4 +211,5 @@ private:
     std::optional<int> shownRecipe_;
     QColor lampFill_;
     QColor statusBackground_;
+    ChartPainter* chartPainter_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "common/OleDate.h"
 #include "link/HartResult.h"
 #include "link/clsComm.h"
+#include "monitor/RecorderFile.h"
 #include "monitor/RecorderValues.h"
 #include "monitor/frmRecorder.h"
 #include "platform/Ansi.h"
@@ -92,18 +93,23 @@ void frmRecorder::ReadScalePanel() {
     ::ReadScalePanel(boxes, rec.RecScale, fallbacks, ctx_.locale().decimalSeparator);
 }
 
-void frmRecorder::ShowRecorderValues() {
+std::vector<std::pair<const char*, QString>> frmRecorder::valueTexts(const QString& lowerRange,
+                                                                      const QString& upperRange,
+                                                                      const QString& lowerRange2,
+                                                                      const QString& upperRange2) {
     RecorderState& rec = ctx_.recorder();
     const LiveDeviceData& live = ctx_.live();
-    RecorderSample sample{
-        live.DynamicVariables, live.Loop2Values,   txtLRange->text(),
-        txtURange->text(),     txtLRange2->text(), txtURange2->text(),
-        rec.LastSampleStamp,   std::nullopt,       platform::AnsiToUnicode(live.SensorInfo.SenUnit)};
+    RecorderSample sample{live.DynamicVariables, live.Loop2Values,   lowerRange,
+                          upperRange,            lowerRange2,        upperRange2,
+                          rec.LastSampleStamp,   std::nullopt,       platform::AnsiToUnicode(live.SensorInfo.SenUnit)};
     if (RecorderState::IsRecipeRow(rec.CurrentRecipe))
         sample.TransferFunctionCode =
             rec.RecorderRecipes[std::size_t(rec.CurrentRecipe)].TransferFunctionCode;
-    const auto texts =
-        ::ShowRecorderValues(sample, rec.Extremes, ctx_.state().TempUnitText, ctx_.locale().decimalSeparator);
+    return ::ShowRecorderValues(sample, rec.Extremes, ctx_.state().TempUnitText, ctx_.locale().decimalSeparator);
+}
+
+void frmRecorder::ShowRecorderValues() {
+    const auto texts = valueTexts(txtLRange->text(), txtURange->text(), txtLRange2->text(), txtURange2->text());
     for (const auto& [box, text] : texts) setText(box, text);
 }
 
@@ -160,6 +166,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     txtStartTime2->setText(txtStartTime->text());
     rec.NewestIndex = firstIndex - 1;
     rec.LastSampleTime = OleDateOf(start);
+    clearChart();
 
     setStatusColour(kYellow);
     RecSamples& s = store.RecSamples;
@@ -217,16 +224,8 @@ void frmRecorder::cmdStop_Click() {
     Option1[0]->setEnabled(true);
     Option1[1]->setEnabled(ctx_.state().IOVariant != 0);
 
-    // The history shows the last hundred samples.
-    const double last = ctx_.samples().RecLastIndex / 5.0 - 20;
-    if (last >= 0) {
-        const int max = RoundToInteger<int>(last);
-        HScrSelaa->setMaximum(max);
-        HScrSelaa->setValue(max);
-    } else {
-        HScrSelaa->setMaximum(2);
-        HScrSelaa->setValue(0);
-    }
+    // The history shows the newest samples.
+    setHistoryScroll();
     rec.CloseMarker = 0;
     setStatus("Stop...", kLightGrey);
     wait_.lookSoon();
@@ -333,29 +332,23 @@ void frmRecorder::closeFromLoop() {
 }
 
 void frmRecorder::storeSample(std::int32_t i) {
-    SampleStore& store = ctx_.samples();
     if (!SampleStore::IsSlot(i)) return;
-    const auto at = std::size_t(i);
     const LiveDeviceData& live = ctx_.live();
     const DynamicVariables& d = live.DynamicVariables;
-    const Cmd198States& states = live.Cmd198States;
-    RecSamples& s = store.RecSamples;
-    s.L1Value[at] = d.PVValue;
-    s.L1_mA[at] = d.LoopCurrent;
-    s.L2Value[at] = live.Loop2Values.PV2Value;
-    s.L2_mA[at] = live.Loop2Values.Loop2Current;
-    s.SenTemp[at] = d.SVValue;
-    s.EleTemp[at] = d.TVValue;
-    s.DI1[at] = states.DigitalInputs[0];
-    s.DI2[at] = states.DigitalInputs[1];
-    s.DI3[at] = states.DigitalInputs[2];
-    s.DO1[at] = states.DigitalOutputs[0];
-    s.DO2[at] = states.DigitalOutputs[1];
-    s.DO3[at] = states.DigitalOutputs[2];
+    RecorderFileRow row;
+    row.L1Value = d.PVValue;
+    row.L1_mA = d.LoopCurrent;
+    row.L2Value = live.Loop2Values.PV2Value;
+    row.L2_mA = live.Loop2Values.Loop2Current;
+    row.SenTemp = d.SVValue;
+    row.EleTemp = d.TVValue;
+    row.DI = live.Cmd198States.DigitalInputs;
+    row.DO = live.Cmd198States.DigitalOutputs;
     // A recipe number without a row is kept as 0, which a recorder file can hold.
     const std::int16_t r = ctx_.recorder().CurrentRecipe;
-    s.RspInx[at] = RecorderState::IsRecipeRow(r) ? std::uint8_t(r) : 0;
-    store.RecTime[at] = OleDateOf(WholeSecond(ctx_.clock().wallClock()));
+    row.RspInx = RecorderState::IsRecipeRow(r) ? std::uint8_t(r) : 0;
+    row.Date = OleDateOf(WholeSecond(ctx_.clock().wallClock()));
+    PutRecorderRow(ctx_.samples(), std::size_t(i), row);
 }
 
 void frmRecorder::followRecipe() {
@@ -394,6 +387,3 @@ void frmRecorder::followRecipe() {
     take(txtLoop1URV, row.URV, rec.RecScale.Loop1URV);
     take(txtLoop1LRV, row.LRV, rec.RecScale.Loop1LRV);
 }
-
-// The chart draws the newest samples here once it draws at all.
-void frmRecorder::LiveRedraw() {}

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +46,13 @@ struct PopupMenu {
     QPoint at;
 };
 
+// The colour dialog: colours are 0x00BBGGRR (red in the low byte). It starts on `color` and
+// offers `customColors`, which it gives back as the user left them.
+struct ColorDialog {
+    std::uint32_t color = 0;
+    std::array<std::uint32_t, 16> customColors{};
+};
+
 // Every modal box the programs show. Production: Qt's dialogs. Tests: a script of expected
 // boxes and their answers; an unexpected box fails the test with its text.
 class Dialogs {
@@ -59,6 +68,11 @@ public:
     virtual std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) = 0;
     // The command of the entry the user chose, or nullopt when the menu was closed without one.
     virtual std::optional<int> popupMenu(const PopupMenu& menu) = 0;
+    // The chosen colour, or nullopt when the user cancels; the custom colours are kept either way.
+    virtual std::optional<std::uint32_t> chooseColor(ColorDialog& dialog) {
+        (void)dialog;
+        return std::nullopt;
+    }
     // The computer's warning sound.
     virtual void beep() = 0;
 };
@@ -72,6 +86,7 @@ public:
     std::optional<QString> saveFile(const FileDialog& dialog) override;
     std::unique_ptr<LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const PopupMenu& menu) override;
+    std::optional<std::uint32_t> chooseColor(ColorDialog& dialog) override;
 };
 
 }  // namespace platform

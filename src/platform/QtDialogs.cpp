@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -120,6 +121,27 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;
     return chosen->data().toInt();
+}
+
+namespace {
+
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
+
+std::uint32_t ToColorRef(const QColor& c) {
+    return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> QtDialogs::chooseColor(ColorDialog& dialog) {
+    const int count = std::min<int>(QColorDialog::customCount(), int(dialog.customColors.size()));
+    for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, FromColorRef(dialog.customColors[std::size_t(i)]));
+    const QColor chosen = QColorDialog::getColor(FromColorRef(dialog.color));
+    for (int i = 0; i < count; ++i) dialog.customColors[std::size_t(i)] = ToColorRef(QColorDialog::customColor(i));
+    if (!chosen.isValid()) return std::nullopt;
+    return ToColorRef(chosen);
 }
 
 }  // namespace platform

@@ -82,6 +82,11 @@ struct RecorderState {
     ::RecScale RecScale;
     RecorderExtremes Extremes;
 
+    // The chart: twelve plot positions a sample (six traces, six strips), by store index, and
+    // the newest sample the history view draws.
+    std::vector<std::array<std::int16_t, 12>> RecPlotY = std::vector<std::array<std::int16_t, 12>>(33001);
+    std::int32_t HistoryEndIndex = 0;
+
     // The window's message texts from the language table.
     std::array<QString, 14> RecorderTexts{};
 

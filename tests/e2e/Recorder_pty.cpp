@@ -1,10 +1,13 @@
 // A user records live values: the simulated transmitter's program on a pseudo-terminal with
-// rising values, the start window's Start, the recorder, then Start, Pause, Continue and Stop.
+// rising values, the start window's Start, the recorder, then Start, Pause, Continue and Stop;
+// scrolls the history, saves the recording and shows the file again from the start window.
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
+#include <QScrollBar>
 #include <string>
 
 #include "TestPaths.h"
@@ -60,6 +63,25 @@ TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
     EXPECT_FALSE(w->recording());
     EXPECT_TRUE(w->mnuSave->isEnabled());
     EXPECT_EQ(w->lblLogFile->text(), "Stop...");
+
+    w->HScrSelaa->setValue(1);
+    EXPECT_EQ(ctx->recorder().HistoryEndIndex, store.RecLastIndex);
+    const int last = store.RecLastIndex;
+    const float lastValue = s.L1Value[std::size_t(last)];
+    const QString path = dataFolder() + "/recording.log";
+    dialogs->expectSaveFile(path);
+    w->mnuSave->trigger();
+    EXPECT_EQ(w->lblLogFile->text(), path);
+
+    // The file viewer: no transmitter needed.
+    dialogs->expectOpenFile(path);
+    alku->findChild<QPushButton*>("cmdOpenRecordFile")->click();
+    w = ctx->windows().find<frmRecorder>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->lblCommOffline->isVisible());
+    EXPECT_EQ(store.RecLastIndex, last);
+    EXPECT_EQ(s.L1Value[std::size_t(last)], lastValue);
+    EXPECT_EQ(w->txtTag->text(), "NK-SIM");
 }
 
 }  // namespace

@@ -13,11 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "TestPaths.h"
+#include "FerveloOnPty.h"
 #include "logreader/FerveloContext.h"
 #include "logreader/LinkThread.h"
 #include "logreader/LogListModel.h"
@@ -26,55 +24,24 @@
 #include "logreader/TFVLMainDialog.h"
 #include "logreader/TFVLScopeDialog.h"
 #include "logreader/TFVLScopeWindow.h"
-#include "platform/DynamicLibrary.h"
-#include "sim/NkSimProcess.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
+
+using ptyrun::RunUntil;
 
 constexpr int kPortNumber = 45;
 constexpr int kEvents = 20;
 constexpr int kData = 500;
 
-// Lets the program run, window events and all, until the condition holds or `seconds` pass.
-template <class Condition>
-bool RunUntil(Condition done, int seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > seconds * 1000) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString simData = root.filePath("NkAppData");
-    sim::NkSimProcess nkSim(TEST_BINARY_DIR "/bin/nk-sim");
-    ASSERT_TRUE(nkSim.start({"--profile", "type126", "--data-folder", simData.toStdString(), "--port",
-                             std::to_string(kPortNumber), "--log-events", std::to_string(kEvents),
-                             "--log-data", std::to_string(kData)}))
-        << nkSim.error();
-
-    platform::Services s;
-    s.programFolder = root.filePath("program");
-    s.dataFolder = root.filePath("FerveloAppData");
-    s.sysfsRoot = root.filePath("no-sys");
-    s.locale = platform::Locale::point();
-    s.clock = std::make_unique<platform::SystemClock>();
-    auto dialogs = std::make_unique<testkit::ScriptedDialogs>();
-    testkit::ScriptedDialogs& boxes = *dialogs;
-    s.dialogs = std::move(dialogs);
-    s.libraries = std::make_unique<platform::DlopenLoader>();
-    s.serialPorts.setDataFolder(simData.toStdString());
-    FerveloContext ctx(std::move(s), {8192, 8192});
-    ctx.workingFolder = root.path();
-
-    TFVLApp app(ctx);
-    TFVLMainDialog& main = app.InitMainWindow().Client();
-    TFVLLogDialog& page = *main.LogDialog;
+    ptyrun::FerveloRun run;
+    ASSERT_TRUE(run.Start(kPortNumber, {"--log-events", std::to_string(kEvents), "--log-data", std::to_string(kData)},
+                          8192))
+        << run.nkSim.error();
+    testkit::ScriptedDialogs& boxes = *run.boxes;
+    TFVLMainDialog& main = *run.main;
+    TFVLLogDialog& page = *run.page;
     auto* combo = main.findChild<QComboBox*>("12319");
     ASSERT_TRUE(RunUntil([&] { return combo->count() > 0; }, 10));
     const QString entry = QStringLiteral("COM%1  USB   Tervik NK/NQT").arg(kPortNumber);
@@ -126,8 +93,7 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     EXPECT_EQ(main.CurrentTab(), 0);
     EXPECT_EQ(page.List->currentIndex().row(), main.ScopeDialog->RecordAtCursor());
     boxes.verifyDone();
-    app.MainWindow()->close();
-    EXPECT_TRUE(nkSim.stop());
+    EXPECT_TRUE(run.Stop());
 }
 
 }  // namespace

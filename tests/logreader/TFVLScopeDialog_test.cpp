@@ -269,3 +269,28 @@ TEST(ItemColorControl, BarsAndDotsAsTheKindSays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScopePage, EnterMovesToTheNextRangeBoxThatTakesTheFocus) {
+    LoadItems(Range(11, 34));
+    Check(0);  // a drawn row's boxes refuse the focus
+    TFVLScopeDialog& s = scope();
+    s.HighBox[23]->setFocus();
+    QTest::keyClick(s.HighBox[23], Qt::Key_Return);
+    EXPECT_EQ(main().window()->focusWidget(), s.LowBox[1]) << "round past row 0's low box";
+    EXPECT_EQ(s.LowBox[1]->selectedText(), s.LowBox[1]->text());
+    QTest::keyClick(s.LowBox[1], Qt::Key_Enter);
+    EXPECT_EQ(main().window()->focusWidget(), s.LowBox[2]);
+    EXPECT_EQ(s.LowBox[1]->text(), RangeBoxText(ctx->itemSettings.RangeLow[12], 12)) << "Enter takes nothing over";
+}
+
+TEST_F(ScopePage, EscapeInThePageClosesTheProgram) {
+    QWidget& frame = *app->MainWindow();
+    frame.show();
+    main().SelectPage(1);
+    QTest::keyClick(scope().LowBox[0], Qt::Key_Escape);
+    EXPECT_FALSE(frame.isVisible());
+}
+
+}  // namespace

@@ -224,6 +224,7 @@ TEST_F(RecorderWindow, ClosingWhileRecordingOnlySetsTheFlags) {
 TEST_F(RecorderWindow, AsAFileViewerItReadsNothingAndHidesTheRunBar) {
     ctx->state().OfflineMode = 1;
     ctx->state().IOVariant = 0;
+    dialogs->expectOpenFile(std::nullopt);
     frmRecorder* w = open();
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_FALSE(w->Option1[1]->isEnabled());
@@ -286,6 +287,7 @@ TEST_F(RecorderWindow, TheShippedEnglishFileHoldsEveryMessageText) {
     ReadLanguageRecords(ctx->language(), shipped.readAll());
     ctx->language().everLoaded = true;
     ctx->state().OfflineMode = 1;
+    dialogs->expectOpenFile(std::nullopt);
     open();
     for (const QString& text : ctx->recorder().RecorderTexts) EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(ctx->recorder().RecorderTexts[12], "Reading transmitter settings...");
@@ -311,6 +313,7 @@ TEST_F(RecorderFromTheStartWindow, TheRecorderButtonOpensTheWindowWithTheTransmi
 
     // The file viewer: the recorder opens again, offline, and reads nothing.
     sim.clearLog();
+    dialogs->expectOpenFile(std::nullopt);
     alku->findChild<QPushButton*>("cmdOpenRecordFile")->click();
     w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);

@@ -64,6 +64,8 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
         // when it opens and when it goes.
         if (QString(name) == "frmDigIOmonitor")
             dialogs->expectMessage("may still be forced").expectMessage("may still be forced");
+        // Offline the recorder asks for the file it shows.
+        if (QString(name) == "frmRecorder") dialogs->expectOpenFile(std::nullopt);
         platform::Form* window = ctx->windows().load(name);
         ASSERT_NE(window, nullptr) << name;
         const std::set<int> numbers = NumbersShown(*window);

@@ -7,7 +7,7 @@ namespace testkit {
 namespace {
 const char* KindName(int kind) {
     static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog",
-                                  "printer dialog", "pop-up menu"};
+                                  "printer dialog", "pop-up menu", "colour dialog"};
     return names[kind];
 }
 }  // namespace
@@ -20,6 +20,7 @@ void ScriptedDialogs::verifyDone() {
                       << s.textPart.toStdString() << "\"";
     script_.clear();
     menuChoices_.clear();
+    colorChoices_.clear();
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, platform::MsgResult answer) {
@@ -51,6 +52,13 @@ ScriptedDialogs& ScriptedDialogs::expectPrinter(std::unique_ptr<platform::LinePr
 ScriptedDialogs& ScriptedDialogs::expectMenu(std::optional<int> choice) {
     script_.push_back({Kind::Menu, {}, platform::MsgResult::Ok, {}, {}});
     menuChoices_.push_back(choice);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectColor(std::optional<std::uint32_t> choice,
+                                              std::optional<std::array<std::uint32_t, 16>> customColors) {
+    script_.push_back({Kind::Color, {}, platform::MsgResult::Ok, {}, {}});
+    colorChoices_.push_back({choice, customColors});
     return *this;
 }
 
@@ -112,6 +120,16 @@ std::optional<int> ScriptedDialogs::popupMenu(const platform::PopupMenu& menu) {
     const std::optional<int> choice = menuChoices_.front();
     menuChoices_.pop_front();
     return choice;
+}
+
+std::optional<std::uint32_t> ScriptedDialogs::chooseColor(platform::ColorDialog& dialog) {
+    colorDialogs_.push_back(dialog);
+    Step step;
+    if (!take(Kind::Color, {}, step)) return std::nullopt;
+    const ColorChoice choice = colorChoices_.front();
+    colorChoices_.pop_front();
+    if (choice.customColors) dialog.customColors = *choice.customColors;
+    return choice.color;
 }
 
 }  // namespace testkit

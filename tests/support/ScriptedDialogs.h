@@ -24,6 +24,10 @@ public:
     ScriptedDialogs& expectPrinter(std::unique_ptr<platform::LinePrinter> printer);
     // A pop-up menu, answered with the command `choice` (nullopt: closed without a choice).
     ScriptedDialogs& expectMenu(std::optional<int> choice);
+    // The colour dialog, answered with `choice` (nullopt: cancelled); `customColors` (when given)
+    // are what the user leaves as the custom colours.
+    ScriptedDialogs& expectColor(std::optional<std::uint32_t> choice,
+                                 std::optional<std::array<std::uint32_t, 16>> customColors = std::nullopt);
 
     platform::MsgResult message(const platform::MessageBox& box) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
@@ -31,6 +35,7 @@ public:
     std::optional<QString> saveFile(const platform::FileDialog& dialog) override;
     std::unique_ptr<platform::LinePrinter> choosePrinter(const QString& documentName) override;
     std::optional<int> popupMenu(const platform::PopupMenu& menu) override;
+    std::optional<std::uint32_t> chooseColor(platform::ColorDialog& dialog) override;
     void beep() override { ++beeps; }
     int beeps = 0;
 
@@ -38,12 +43,14 @@ public:
     const std::vector<platform::MessageBox>& messages() const { return messages_; }
     const std::vector<platform::FileDialog>& fileDialogs() const { return fileDialogs_; }
     const std::vector<platform::PopupMenu>& menus() const { return menus_; }
+    // The colour dialogs as they were opened.
+    const std::vector<platform::ColorDialog>& colorDialogs() const { return colorDialogs_; }
     bool done() const { return script_.empty(); }
     // Fails the test for each expected box that was not shown, and forgets them.
     void verifyDone();
 
 private:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, Menu, Color };
     struct Step {
         Kind kind = Kind::Message;
         QString textPart;
@@ -59,6 +66,12 @@ private:
     std::vector<platform::FileDialog> fileDialogs_;
     std::vector<platform::PopupMenu> menus_;
     std::deque<std::optional<int>> menuChoices_;  // one per expected menu, in order
+    struct ColorChoice {
+        std::optional<std::uint32_t> color;
+        std::optional<std::array<std::uint32_t, 16>> customColors;
+    };
+    std::deque<ColorChoice> colorChoices_;
+    std::vector<platform::ColorDialog> colorDialogs_;
 };
 
 }  // namespace testkit

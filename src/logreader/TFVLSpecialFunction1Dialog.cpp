@@ -1,0 +1,227 @@
+#include "logreader/TFVLSpecialFunction1Dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "logreader/DialogUnits.h"
+#include "logreader/FerveloContext.h"
+#include "logreader/TFVLLogDialog.h"
+#include "logreader/TFVLMainDialog.h"
+#include "logreader/TFVLScopeDialog.h"
+
+namespace {
+
+constexpr std::uint32_t kLastDateWithoutFtv3 = 20161122;
+constexpr const char* kFunctionNames[] = {"FTV", "FTV2", "FTV3"};
+constexpr const char* kParameterNames[] = {"FuAM", "FuBM", "FuCM", "FuDM", "FuN"};
+constexpr const char* kParameterRoles[] = {"(Var1)", "(Var2)", "(Var3)", "(Var4)", "   (Int)"};
+constexpr int kFtv3 = 2;
+
+QString ParameterName(int f, int p) {
+    return QString::fromLatin1(kParameterNames[p]) + QString::number(f + 1);
+}
+
+}  // namespace
+
+TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVLMainDialog& main,
+                                                       FerveloContext& context)
+    : QDialog(&page), page_(page), main_(main), ctx_(context) {
+    setObjectName(QStringLiteral("15000"));
+    setWindowTitle(QStringLiteral("NQ Output simulation"));
+    const DialogUnits du(font());
+    setFixedSize(du.x(455), du.y(135));
+    // Screen rows of the boxes: FuN at the top, then FuA..FuD.
+    constexpr int kRowY[kFunctionParameters] = {40, 56, 72, 88, 24};
+    for (int f = 0; f < kOutputFunctions; ++f) {
+        (new QLabel(QString::fromLatin1(kFunctionNames[f]), this))->setGeometry(du.rect(60 + 130 * f, 12, 60, 8));
+        for (int p = 0; p < kFunctionParameters; ++p) {
+            const int y = p == 3 && f > 0 ? 90 : kRowY[p];
+            (new QLabel(ParameterName(f, p) + ' ' + QString::fromLatin1(kParameterRoles[p]), this))
+                ->setGeometry(du.rect(8 + 130 * f, y + 2, 56, 8));
+            auto* box = new QLineEdit(this);
+            box->setObjectName(QString::number(15010 + 5 * f + p));
+            box->setGeometry(du.rect(60 + 130 * f, y, 60, 12));
+            ParameterBox[f][p] = box;
+        }
+    }
+    const auto button = [&](int id, const char* text, const QRect& place) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::number(id));
+        b->setGeometry(place);
+        b->setAutoDefault(false);
+        return b;
+    };
+    ReadButton = button(15030, "Read", du.rect(400, 23, 40, 14));
+    SimulateButton = button(15032, "Simulate", du.rect(400, 55, 40, 14));
+    CloseButton = button(2, "Close", du.rect(400, 87, 40, 14));
+    for (int f = 0; f < kOutputFunctions; ++f)
+        WriteButton[f] = button(15042 + f, (QStringLiteral("Write ") + kFunctionNames[f]).toLatin1().constData(),
+                                du.rect(65 + 130 * f, 110, 50, 14));
+    connect(ReadButton, &QPushButton::clicked, this, &TFVLSpecialFunction1Dialog::ReadFunctions);
+    connect(SimulateButton, &QPushButton::clicked, this, &TFVLSpecialFunction1Dialog::ShowSimulateMenu);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    for (int f = 0; f < kOutputFunctions; ++f)
+        connect(WriteButton[f], &QPushButton::clicked, this, [this, f] { WriteFunction(f); });
+
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &TFVLSpecialFunction1Dialog::UpdateButtons);
+    WaitStep = [this] { ctx_.services().clock->sleepMs(kWaitStepMs); };
+    // The dialog lives as long as the page, whose link thread runs this.
+    page_.ThreadWork.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
+        CarrySpecialFunctionWord(w, hart, State);
+    };
+}
+
+void TFVLSpecialFunction1Dialog::SetupWindow() {
+    const LinkState& link = page_.Link;
+    Ftv3Supported = link.DeviceType == 126 && link.FirmwareDate > kLastDateWithoutFtv3;
+    for (int f = 0; f < kOutputFunctions; ++f)
+        for (QLineEdit* box : ParameterBox[f])
+            box->setText(f == kFtv3 && !Ftv3Supported ? QString() : QStringLiteral("0"));
+    UpdateButtons();
+    if (!ctx_.stepByHand) timer_->start(kTimerMs);
+}
+
+// Closed by its button, the close box or Escape.
+void TFVLSpecialFunction1Dialog::hideEvent(QHideEvent* event) {
+    timer_->stop();
+    QDialog::hideEvent(event);
+}
+
+bool TFVLSpecialFunction1Dialog::Ready() const {
+    const LinkState& link = page_.Link;
+    // Not during a log read either: its stop would take the place of the word.
+    return link.Connected && link.CommandWord == word::kNone && !link.Online && !link.Reading && !page_.Parsing();
+}
+
+void TFVLSpecialFunction1Dialog::UpdateButtons() {
+    const bool ready = Ready();
+    ReadButton->setEnabled(ready);
+    WriteButton[0]->setEnabled(ready);
+    WriteButton[1]->setEnabled(ready);
+    WriteButton[kFtv3]->setEnabled(ready && Ftv3Supported);
+}
+
+void TFVLSpecialFunction1Dialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        NextParameterBox();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFVLSpecialFunction1Dialog::NextParameterBox() {
+    // The box that has (or, while the window is not active, will have) the keyboard focus.
+    const QWidget* focused = focusWidget();
+    int i = -1;
+    for (int f = 0; f < kOutputFunctions; ++f)
+        for (int p = 0; p < kFunctionParameters; ++p)
+            if (ParameterBox[f][p] == focused) i = 5 * f + p;
+    if (i < 0) return;
+    do {
+        const int p = i % 5;
+        i = p == kParamFuN ? i - 4 : p == 3 ? (i + 6) % 15 : i + 1;
+    } while (i >= 10 && !Ftv3Supported);
+    QLineEdit* next = ParameterBox[i / 5][i % 5];
+    next->setFocus();
+    next->selectAll();
+}
+
+bool TFVLSpecialFunction1Dialog::ParseFunctionColumn(int function) {
+    for (int p = 0; p < kFunctionParameters; ++p) {
+        const QString text = ParameterBox[function][p]->text().left(128);
+        const std::optional<float> value = ParseFunctionValue(text);
+        if (!value) {
+            ctx_.services().dialogs->message({QStringLiteral("Error"),
+                                              QStringLiteral("Invalid parameter\n%1 %2").arg(ParameterName(function, p), text),
+                                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+            return false;
+        }
+        State.FunctionParameters[static_cast<std::size_t>(function)][static_cast<std::size_t>(p)] = *value;
+    }
+    return true;
+}
+
+void TFVLSpecialFunction1Dialog::WaitForWord(std::int32_t commandWord) {
+    const QCursor before = main_.cursor();
+    main_.setCursor(main_.WaitCursor);
+    while (page_.Link.CommandWord == commandWord) WaitStep();
+    main_.setCursor(before);
+}
+
+void TFVLSpecialFunction1Dialog::ShowParameters() {
+    for (int f = 0; f < kOutputFunctions; ++f) {
+        if (f == kFtv3 && !Ftv3Supported) continue;
+        for (int p = 0; p < kFunctionParameters; ++p)
+            ParameterBox[f][p]->setText(QString::asprintf(
+                "%f", double(State.FunctionParameters[static_cast<std::size_t>(f)][static_cast<std::size_t>(p)])));
+    }
+}
+
+void TFVLSpecialFunction1Dialog::ReadFunctions() {
+    if (!Ready() || !page_.Link.SetCommand(word::kReadFunctions)) return;
+    State.MismatchCount = 0;
+    WaitForWord(word::kReadFunctions);
+    ShowParameters();
+}
+
+void TFVLSpecialFunction1Dialog::WriteFunction(int function) {
+    if (!ParseFunctionColumn(function)) return;
+    const platform::MsgResult answer = ctx_.services().dialogs->message(
+        {QStringLiteral("Write"), QStringLiteral("Parameters will be written to the device\nAre you sure?"),
+         platform::MsgButtons::YesNo, platform::MsgIcon::Question});
+    if (answer != platform::MsgResult::Yes) return;
+    // The buttons may be stale: the link must still be free.
+    if (!Ready()) return;
+    State.SelectedFunction = function;
+    State.MismatchCount = 0;
+    if (!page_.Link.SetCommand(word::kWriteFunctions)) return;
+    WaitForWord(word::kWriteFunctions);
+    if (State.MismatchCount == 0)
+        ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Parameters written successfully"),
+                                          platform::MsgButtons::Ok, platform::MsgIcon::None});
+    else
+        ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Error found"),
+                                          platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+}
+
+void TFVLSpecialFunction1Dialog::ShowSimulateMenu() {
+    if (page_.Parsing()) {
+        page_.CancelRequested = true;
+        return;
+    }
+    platform::PopupMenu menu;
+    const QWidget& b = *SimulateButton;
+    menu.at = b.mapToGlobal(QPoint(b.width() / 10, b.height() * 3 / 4));
+    for (int f = 0; f < kOutputFunctions; ++f) {
+        if (f > 0) menu.entries.push_back({});
+        for (int n = 0; n < 3; ++n)
+            menu.entries.push_back({sfcmd::kFirstRecalculate + 3 * f + n,
+                                    QStringLiteral("Recalculate %1 to CALC%2").arg(kFunctionNames[f]).arg(n + 1),
+                                    f != kFtv3 || Ftv3Supported});
+    }
+    const std::optional<int> chosen = ctx_.services().dialogs->popupMenu(menu);
+    if (!chosen) return;
+    const int k = *chosen - sfcmd::kFirstRecalculate;
+    if (k >= 0 && k < 9 && (k / 3 != kFtv3 || Ftv3Supported)) RecalculateCalcItem(k / 3, k % 3);
+}
+
+void TFVLSpecialFunction1Dialog::RecalculateCalcItem(int function, int n) {
+    if (!ParseFunctionColumn(function)) return;
+    const QCursor before = main_.cursor();
+    main_.setCursor(main_.WaitCursor);
+    ::RecalculateCalcItem(page_.Rows.Store(), page_.Rows.Decode,
+                          State.FunctionParameters[static_cast<std::size_t>(function)], kFirstCalcItem + n);
+    // The traces and the cursor read-outs come from the changed records.
+    if (main_.ScopeDialog) {
+        main_.ScopeDialog->RefreshDiagram();
+        main_.ScopeDialog->update();
+    }
+    page_.List->viewport()->update();
+    ctx_.services().clock->sleepMs(1000);
+    main_.setCursor(before);
+}
