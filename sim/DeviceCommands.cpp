@@ -1,5 +1,9 @@
 #include "sim/DeviceCommands.h"
 
+#include <optional>
+#include <utility>
+
+#include "sim/MemoryRecords.h"
 #include "sim/SelectedValues.h"
 
 namespace sim {
@@ -20,6 +24,30 @@ MemoryHeader memoryHeader(const Request& r) {
 constexpr std::size_t kMemoryHeaderSize = 8;
 constexpr std::size_t kMaxAnswerData = 253;  // byte count 255 less the two status bytes
 constexpr int kCurvePoints = 17;
+
+// The transmitter's check of a calibration request against its samples, and its result: one
+// sample moves the display value onto the lab value (gain 1), two give the line through both.
+RecipeCalibration::Answer RecipeCalAnswer(const TransmitterState& s, int format, int recipe, int s1, int s2) {
+    if (format != 1 || recipe < 1 || recipe > 4) return {3};
+    if (s1 > 9) return {4};
+    if (s2 > 9 && s2 != 255) return {5};
+    if (s1 == s2) return {6};
+    const int block = s.firmwareDate() >= 20130611 ? recipe : 1;
+    const auto labOf = [&](int sample) -> std::optional<std::pair<float, float>> {
+        const int at = SampleBase(block, sample);
+        if (s.memory.byte(3, at) != 2) return std::nullopt;
+        return std::pair{s.memory.f32(3, at + 12), s.memory.f32(3, at + 20)};
+    };
+    const auto first = labOf(s1);
+    if (!first) return {7};
+    if (s2 == 255) return {2, first->second - first->first, 1.0f};
+    const auto second = labOf(s2);
+    if (!second) return {8};
+    const float span = second->first - first->first;
+    if (span == 0.0f) return {9};
+    const float gain = (second->second - first->second) / span;
+    return {2, first->second - gain * first->first, gain};
+}
 
 Reply tooFew() {
     return {rc::kTooFewBytes, {}};
@@ -153,13 +181,19 @@ Reply readSelectedValues(TransmitterState& s, const Request& r) {
 }
 
 Reply recipeCalibration(TransmitterState& s, const Request& r) {
-    // Format, action (1 start, 2 fetch the result), recipe 1 to 6, two sample indexes.
+    // Format, action (1 start, 2 fetch the result), recipe 1 to 4, two sample records (the second
+    // 255 when one sample is used).
     if (r.data.size() < 5) return tooFew();
-    const int action = r.data[1], recipe = r.data[2];
-    if (action < 1 || action > 2 || recipe < 1 || recipe > 6) return {rc::kInvalidSelection, {}};
+    const int action = r.data[1];
+    if (action < 1 || action > 2) return {rc::kInvalidSelection, {}};
     std::copy_n(r.data.begin(), 5, s.recipeCal.lastRequest.begin());
-    const RecipeCalibration& c = s.recipeCal;
-    return AnswerData().byte(r.data[0]).byte(c.status).f32(c.offset).f32(c.gain).done();
+    RecipeCalibration::Answer answer = RecipeCalAnswer(s, r.data[0], r.data[2], r.data[3], r.data[4]);
+    if (action == 1 && answer.status == 2) answer = {1, 0.0f, 0.0f};  // started, not finished
+    if (action == 2 && !s.recipeCal.scriptedFetches.empty()) {
+        answer = s.recipeCal.scriptedFetches.front();
+        s.recipeCal.scriptedFetches.pop_front();
+    }
+    return AnswerData().byte(r.data[0]).byte(answer.status).f32(answer.offset).f32(answer.gain).done();
 }
 
 }  // namespace sim

@@ -105,12 +105,17 @@ struct UserCurve {
     std::array<float, 17> y{};
 };
 
-// Command 207: the last request, and the result a fetch (action 2) answers with.
+// Command 207: the last request. The transmitter checks each request against its lab samples
+// and a fetch (action 2) answers with the offset and gain it works out; a test may script the
+// answers of the next fetches instead, one taken per fetch.
 struct RecipeCalibration {
+    struct Answer {
+        std::uint8_t status = 2;
+        float offset = 0.0f;
+        float gain = 1.0f;
+    };
     std::array<std::uint8_t, 5> lastRequest{};
-    std::uint8_t status = 1;
-    float offset = 0.0f;
-    float gain = 1.0f;
+    std::deque<Answer> scriptedFetches;
 };
 
 // Command 198's measured values.

@@ -127,6 +127,7 @@ frmUserfunc::frmUserfunc(ProgramContext& ctx) : ctx_(ctx) {
     build();
     connectHandlers();
     connectPointTable();
+    connectSamples();
     installInputFilters();
     installPlotPainters();
 }

@@ -20,6 +20,7 @@
 #include "platform/WindowRegistry.h"
 #include "recipe/RecipePlot.h"
 #include "recipe/RecipePointTable.h"
+#include "recipe/RecipeSamples.h"
 
 class ProgramContext;
 
@@ -118,6 +119,23 @@ public:
     // The test: reads the live values again and again and marks the live point on the curve.
     void TestLoop();
     void DrawTestPoint(float PV, float X);
+    // The lab samples' view, the calibration with samples and the one-reference calibration.
+    void cmdReadSampleHistoryFromTransmitter_Click();
+    void cmdWriteSampleHistoryToTransmitter_Click();
+    void cmdDeleteSample_Click();
+    void cmdUseCheckedParameters_Click();
+    void cmdReturn_Click();
+    void ClearSampleTable();
+    void ResetLabValueColors();
+    void chkRecipeCalSample_Click();
+    void cmdCalibrateRecipeWithSamples_Click();
+    // Asks the user to confirm the lab values the transmitter holds for the chosen samples
+    // (`second` 255: one sample); true on Yes.
+    bool ConfirmSampleCalibration(int first, int second);
+    void cmdMeasReference_Click();
+    void cmdReady_Click();
+    SampleFlag SampleH2OTaken = SampleFlag::Unknown;
+    std::array<SampleFlag, 9> SampleTaken{};  // samples 1 to 9
     float SortDirection = 0;            // -1 after "High to Low", +1 after "Low To High"
     std::int16_t SkipCalModeClick = 0;  // the upload's own choice of the point table
     std::int16_t UploadCancel = 0;
@@ -241,6 +259,29 @@ private:
     void writeRangeByHart(bool guarded);
     void writeRangeToMemory(bool guarded);
 
+    // The lab samples (frmUserfuncSamples.cpp, frmUserfuncSampleCal.cpp, frmUserfuncReference.cpp).
+    void connectSamples();
+    SampleFlag& takenFlag(int row);
+    // The recipe whose sample block the view works on; none when the recipe choice names none.
+    std::optional<int> sampleRecipe();
+    void showSampleViewCaption();
+    void uploadSamples();
+    void uploadSampleRow(int row, int recipe);
+    void writeSampleRow(int row, int recipe);
+    void deleteSampleRow(int row, int recipe);
+    void markSamplesChanged();
+    // The six buttons of the view; `withCalibrate` false leaves out Calibrate (the five).
+    void setSampleButtonsEnabled(bool enabled, bool withCalibrate = true);
+    void labValueClicked(int row);
+    bool sendRecipeCal(int action);
+    void fetchRecipeCal();
+    void referenceStep(int run);
+    struct SampleCalRun {
+        bool waiting = false;
+        int first = 0, second = 255;
+        int fetches = 0;
+    } sampleCal_;
+    int referenceRun_ = 0;
     void connectPointTable();
     void selectSortOption(int index);
     void measureStep(int index, int run);

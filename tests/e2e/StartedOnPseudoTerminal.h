@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "link/clsComm.h"
@@ -19,11 +20,13 @@ namespace e2etest {
 
 class StartedOnPseudoTerminal : public testkit::KalventoTest {
 protected:
-    // Starts the simulated transmitter on `port`, chooses that port and presses Start: the start
-    // window once the transmitter was identified, or null.
-    frmAlku* start(int port) {
+    // Starts the simulated transmitter on `port` (with further `options` of its program), chooses
+    // that port and presses Start: the start window once the transmitter was identified, or null.
+    frmAlku* start(int port, const std::vector<std::string>& options = {}) {
         QDir().mkpath(dataFolder());
-        if (!nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(port)})) {
+        std::vector<std::string> arguments{"--data-folder", dataFolder().toStdString(), "--port", std::to_string(port)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (!nkSim.start(arguments)) {
             ADD_FAILURE() << nkSim.error();
             return nullptr;
         }

@@ -321,9 +321,7 @@ const Row kWrites[] = {
     {"recipe_calibration", 207,
      [](S& s, L& l) {
          l.RecipeCalRequest = {1, 2, 6, 3, 9};
-         s.recipeCal.status = 4;
-         s.recipeCal.offset = -0.75f;
-         s.recipeCal.gain = kNaN;
+         s.recipeCal.scriptedFetches.push_back({4, -0.75f, kNaN});
      },
      [](const S& s, const L& l) {
          EXPECT_THAT(s.recipeCal.lastRequest, ElementsAre(1, 2, 6, 3, 9));

@@ -43,7 +43,6 @@ TEST_F(Commands, RefuseShortRequestsAndValuesOutOfRange) {
         {204, {2, 1, 168}, 2},
         {204, {1, 2, 168}, 5},
         {207, {1, 3, 1, 0, 1}, 2},
-        {207, {1, 1, 7, 0, 1}, 2},
         {17, Bytes(23, 0), 5},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,81 @@
+// The pure rules of the lab samples: run time and time stamp texts, the list entries, the delete
+// choices, the write rule, and the one-reference ends.
+
+#include <gtest/gtest.h>
+
+#include "recipe/RecipeSamples.h"
+
+namespace {
+
+TEST(SampleTimes, RunTimeTruncatesEachPartTowardZero) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3725", "1:2:5"}, {"-3725", "-1:-2:-5"}, {"0", "0:0:0"},          {"86399", "23:59:59"},
+        {"abc", "0:0:0"},  {"", "0:0:0"},         {"4294967296", "0:0:0"}, {"-2147483648", "-596523:-14:-8"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatRunTime(seconds), text) << seconds;
+}
+
+TEST(SampleTimes, TimeStampIsTheDateInTheLocalesFormAndLeavesOutMidnight) {
+    const platform::Locale dotted{',', "dd.MM.yyyy", "HH:mm:ss"};
+    const platform::Locale us{'.', "M/d/yyyy", "h:mm:ss AP"};
+    EXPECT_EQ(FormatTimeStamp("0", dotted), "01.01.1970");
+    EXPECT_EQ(FormatTimeStamp("x", dotted), "01.01.1970");
+    EXPECT_EQ(FormatTimeStamp("3725", dotted), "01.01.1970 01:02:05");
+    EXPECT_EQ(FormatTimeStamp("-1", dotted), "31.12.1969 23:59:59");
+    // No time-zone or daylight-saving shift: midsummer noon stays noon.
+    EXPECT_EQ(FormatTimeStamp("1719835200", dotted), "01.07.2024 12:00:00");
+    EXPECT_EQ(FormatTimeStamp("1719835200", us), "7/1/2024 12:00:00 PM");
+    EXPECT_EQ(FormatTimeStamp("1719792000", us), "7/1/2024");
+}
+
+TEST(SampleEntries, TheLastCharacterNamesTheRecord) {
+    EXPECT_EQ(SampleIndexOfEntry("SampleH2O"), 9);
+    EXPECT_EQ(SampleIndexOfEntry("Sample 1"), 0);
+    EXPECT_EQ(SampleIndexOfEntry("Sample 9"), 8);
+    EXPECT_EQ(SampleIndexOfEntry("Sample 0"), std::nullopt);
+    EXPECT_EQ(SampleIndexOfEntry("SAMPLES"), std::nullopt);
+    EXPECT_EQ(SampleIndexOfEntry(""), std::nullopt);
+}
+
+TEST(SampleEntries, DeleteChoicesAndTheirOrder) {
+    EXPECT_EQ(RowsToDelete(0), (std::vector<int>{0}));
+    EXPECT_EQ(RowsToDelete(7), (std::vector<int>{7}));
+    EXPECT_EQ(RowsToDelete(10), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(RowsToDelete(11), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(RowsToDelete(-1).empty());
+    EXPECT_TRUE(RowsToDelete(12).empty());
+    EXPECT_EQ(SampleRecordOfRow(0), 9);
+    EXPECT_EQ(SampleRecordOfRow(1), 0);
+    EXPECT_EQ(SampleRecordOfRow(9), 8);
+}
+
+TEST(SampleWrites, UnknownRowsAreNeverWritten) {
+    EXPECT_EQ(SampleWriteFor(SampleFlag::Unknown, true), std::nullopt);
+    EXPECT_EQ(SampleWriteFor(SampleFlag::Unknown, false), std::nullopt);
+    const auto taken = SampleWriteFor(SampleFlag::Taken, true);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->state, 2);
+    EXPECT_TRUE(taken->labValueFromBox);
+    const auto noLab = SampleWriteFor(SampleFlag::Taken, false);
+    EXPECT_EQ(noLab->state, 1);
+    EXPECT_FALSE(noLab->labValueFromBox);
+    const auto empty = SampleWriteFor(SampleFlag::Empty, true);
+    EXPECT_EQ(empty->state, 255);
+    EXPECT_FALSE(empty->labValueFromBox);
+}
+
+TEST(ReferenceEnds, EndsAndLimits) {
+    const ReferenceEnds e = ReferenceEndsOf(1000.0f, -10.0f, 20.0f, 50.0f);
+    EXPECT_EQ(e.minusFu, 900.0f);
+    EXPECT_EQ(e.plusFu, 1200.0f);
+    EXPECT_EQ(e.minusDisplay, 40.0f);
+    EXPECT_EQ(e.plusDisplay, 70.0f);
+    // A positive minus deviation puts the "minus" end above the reference.
+    EXPECT_EQ(ReferenceEndsOf(1000.0f, 10.0f, 20.0f, 50.0f).minusFu, 1100.0f);
+    EXPECT_TRUE(ReferenceInLimits(10000.0f));
+    EXPECT_TRUE(ReferenceInLimits(0.5f));
+    EXPECT_FALSE(ReferenceInLimits(10000.01f));
+    EXPECT_FALSE(ReferenceInLimits(0.0f));
+    EXPECT_FALSE(ReferenceInLimits(-5.0f));
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// The recipe window's lab samples against the simulated transmitter: the sample view's upload,
+// download and delete, the ticked samples as table points, the transmitter's calibration with
+// samples (command 207), and the one-reference calibration.
+
+#include <gtest/gtest.h>
+#include <QSignalBlocker>
+#include <QTest>
+
+#include "link/LanguageTable.h"
+#include "program/ProgramContext.h"
+#include "recipe/frmUserfunc.h"
+#include "sim/MemoryRecords.h"
+#include "sim/Simulator.h"
+#include "support/kalvento/KalventoTest.h"
+#include "support/kalvento/SimulatedLink.h"
+#include "ui/UiFieldColours.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using platform::MsgResult;
+constexpr std::uint32_t kYellow = 0x0000FFFF;
+constexpr int kBlock3 = 1712 + 2 * 320;  // recipe 3's samples: 2352
+constexpr int kRecipe3 = 944 + 2 * 192;
+
+struct WithSimulator {
+    sim::Simulator sim{sim::Profile::nk()};
+};
+
+class SampleWindow : protected WithSimulator, public testkit::KalventoTest {
+protected:
+    SampleWindow() {
+        testkit::ConnectSimulator(*ctx, sim, *clock);
+        ctx->language().LangIndex = 0;
+        EXPECT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+        ctx->state().DecimalMode = "piste";
+        sim.state().setFirmwareDate(20170101);
+        sim.state().memory.setByte(3, 524, 28);
+        sim::RecipeBlock pulp{.name = "PULP", .unit = 241, .transferFunction = 4, .points = 2};
+        pulp.curve[1] = {100.0f, 10.0f};
+        sim::PutRecipe(sim.state().memory, 3, pulp);
+        // Recipe 3: H2O with its lab value, sample 1 taken without one.
+        putSample(3, 9, {2, 100, 0, 7.0f, 7.5f, 70.0f});
+        putSample(3, 0, {1, 3725, 0, 12.5f, 0.0f, 30.0f});
+    }
+
+    void putSample(int recipe, int record, const sim::SampleBlock& s) {
+        sim::PutSample(sim.state().memory, recipe, record, s);
+    }
+    // Opens the window on recipe 3 of the first loop, uploaded.
+    void openRecipe3() {
+        ctx->state().SelectedLoop = 1;
+        w = ctx->windows().show<frmUserfunc>();
+        {
+            const QSignalBlocker quiet(*w->cmbRecipeControl);
+            w->cmbRecipeControl->setCurrentIndex(8);
+        }
+        w->cmdRead->click();
+        ASSERT_EQ(w->ShownRecipe, 3);
+    }
+    void openSamples() {
+        openRecipe3();
+        sim.clearLog();
+        w->mnuViewAndEditSamples->trigger();
+    }
+    int stateOf(int recipe, int record) const {
+        return sim.state().memory.byte(3, sim::SampleBase(recipe, record));
+    }
+    float labOf(int recipe, int record) const {
+        return sim.state().memory.f32(3, sim::SampleBase(recipe, record) + 20);
+    }
+    bool logged(const std::string& line) const {
+        const Lines log = sim.requestLines();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    std::vector<std::string> writes() const {
+        Lines out;
+        for (const std::string& line : sim.requestLines())
+            if (line.rfind("150 ", 0) == 0) out.push_back(line);
+        return out;
+    }
+
+    frmUserfunc* w = nullptr;
+};
+
+TEST_F(SampleWindow, UploadShowsTheShownRecipesSamplesAndADownloadWritesTheLabValue) {
+    sim.state().setFirmwareDate(20130611);
+    openSamples();
+    EXPECT_FALSE(w->freSampleView->isHidden());
+    EXPECT_EQ(w->freSampleView->title(), "T1073 T1078 3.");
+    EXPECT_TRUE(logged("151 3:2640"));  // recipe 3's H2O state
+    EXPECT_EQ(w->txtLabValue[0]->text(), "7.5");
+    EXPECT_EQ(w->lblFUValue[0]->text(), "70");
+    EXPECT_EQ(w->lblDisplayValue[0]->text(), "7");
+    EXPECT_TRUE(w->chkSampleH2O->isEnabled());
+    EXPECT_EQ(w->lblRunTimeValue[1]->text(), "1:2:5/01.01.1970");
+    EXPECT_EQ(w->txtLabValue[1]->text(), "---");
+    EXPECT_FALSE(w->chkSample[0]->isEnabled());
+    EXPECT_EQ(w->lblDisplayValue[2]->text(), "---");  // empty sample
+    EXPECT_FALSE(w->txtLabValue[2]->isEnabled());
+    EXPECT_EQ(w->txtNote->text(), "Ok...");
+    // Firmware before 20151007: no calibration with samples, a note with the firmware date.
+    EXPECT_TRUE(w->freRecipeCalWithSamples->isHidden());
+    EXPECT_EQ(w->lblFirmwareNotification[1]->text(), "T113120130611");
+    // The calibration controls are locked while the view is shown.
+    EXPECT_FALSE(w->cmdAccept->isEnabled());
+    EXPECT_FALSE(w->cmbRecipeControl->isEnabled());
+
+    // A typed lab value makes the sample usable and is downloaded with state 2.
+    w->txtLabValue[1]->setText("4.25");
+    EXPECT_TRUE(w->chkSample[0]->isEnabled());
+    ASSERT_TRUE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+    sim.clearLog();
+    w->cmdWriteSampleHistoryToTransmitter->click();
+    EXPECT_EQ(stateOf(3, 0), 2);
+    EXPECT_EQ(labOf(3, 0), 4.25f);
+    EXPECT_EQ(stateOf(3, 9), 2);  // H2O kept with its lab value
+    EXPECT_EQ(labOf(3, 9), 7.5f);
+    EXPECT_EQ(stateOf(3, 1), 255);
+    EXPECT_EQ(sim.state().memory.byte(13, 12), 1);
+    const Lines log = sim.requestLines();
+    const auto mark = std::find(log.begin(), log.end(), "150 13:12");
+    ASSERT_NE(mark, log.end());
+    EXPECT_EQ(log.front(), "150 3:2640");
+    EXPECT_NE(std::find(log.begin(), mark, "150 3:2372"), mark);     // sample 1's lab value
+    EXPECT_NE(std::find(mark, log.end(), "151 3:2640"), log.end());  // then uploaded again
+    EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
+    EXPECT_EQ(w->txtNote->text(), "Ok...");
+}
+
+TEST_F(SampleWindow, OlderFirmwareUsesRecipe1sBlockAndWithoutFuValuesTheTickStaysOff) {
+    putSample(1, 9, {2, 10, 0, 5.0f, 6.5f, 50.0f});
+    struct Case {
+        std::int32_t date;
+        const char* fu;
+        bool fuRead;
+    };
+    for (const Case& c : {Case{20130610, "50", true}, Case{20130513, "---", false}}) {
+        SCOPED_TRACE(c.date);
+        sim.state().setFirmwareDate(c.date);
+        openSamples();
+        EXPECT_TRUE(logged("151 3:2000"));  // 1712 + 288
+        EXPECT_FALSE(logged("151 3:2640"));
+        EXPECT_EQ(w->ShownRecipe, 1);
+        EXPECT_TRUE(w->freSampleView->title().endsWith(" 1."));
+        EXPECT_EQ(w->txtLabValue[0]->text(), "6.5");
+        EXPECT_EQ(w->lblFUValue[0]->text(), c.fu);
+        EXPECT_EQ(logged("151 3:2024"), c.fuRead);
+        EXPECT_EQ(w->chkSampleH2O->isEnabled(), c.fuRead);
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+TEST_F(SampleWindow, NoSampleIsWrittenWhoseStateWasNotRead) {
+    // The opening's upload is declined: nothing is known of the samples.
+    openRecipe3();
+    ctx->state().RunningWindows.RecorderRunning = -1;
+    dialogs->expectMessage("T1082", MsgResult::No);
+    w->mnuViewAndEditSamples->trigger();
+    EXPECT_FALSE(w->freSampleView->isHidden());
+    EXPECT_FALSE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+    ctx->state().RunningWindows.RecorderRunning = 0;
+    sim.clearLog();
+    w->cmdWriteSampleHistoryToTransmitter_Click();
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(stateOf(3, 9), 2);
+    EXPECT_EQ(stateOf(3, 0), 1);
+
+    // An upload that could not read the H2O state leaves that row alone.
+    const int fault = sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, kBlock3 + 288));
+    w->cmdReadSampleHistoryFromTransmitter->click();
+    sim.removeFault(fault);
+    EXPECT_FALSE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+    EXPECT_EQ(w->SampleH2OTaken, SampleFlag::Unknown);
+    EXPECT_EQ(w->SampleTaken[0], SampleFlag::Taken);
+    sim.clearLog();
+    w->cmdWriteSampleHistoryToTransmitter_Click();
+    EXPECT_FALSE(logged("150 3:2640"));
+    EXPECT_FALSE(logged("150 3:2660"));
+    EXPECT_TRUE(logged("150 3:2352"));
+    EXPECT_EQ(stateOf(3, 9), 2);
+    EXPECT_EQ(labOf(3, 9), 7.5f);
+}
+
+TEST_F(SampleWindow, DeleteEmptiesTheChosenSamples) {
+    for (int entry : {10, 11}) {
+        SCOPED_TRACE(entry);
+        for (int k = 1; k < 9; ++k) putSample(3, k, {1, k, 0, 1.0f, 0.0f, 1.0f});
+        putSample(3, 9, {2, 100, 0, 7.0f, 7.5f, 70.0f});
+        openSamples();
+        w->cmbDeleteSample->setCurrentIndex(entry);
+        dialogs->expectMessage("T1044", MsgResult::Yes);
+        sim.clearLog();
+        w->cmdDeleteSample->click();
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(stateOf(3, k), 255) << k;
+        EXPECT_EQ(stateOf(3, 9), entry == 11 ? 255 : 2);
+        const Lines written = writes();
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.front(), entry == 11 ? "150 3:2640" : "150 3:2352");
+        EXPECT_EQ(written.back(), "150 13:12");
+        EXPECT_EQ(w->txtNote->text(), "-");
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+TEST_F(SampleWindow, DeleteWithoutAChoiceOrOnNoWritesNothing) {
+    openSamples();
+    sim.clearLog();
+    w->cmdDeleteSample->click();  // no entry chosen: no question
+    w->cmbDeleteSample->setCurrentIndex(0);
+    dialogs->expectMessage("T1044", MsgResult::No);
+    w->cmdDeleteSample->click();
+    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(w->cmdDeleteSample->isEnabled());
+}
+
+TEST_F(SampleWindow, TickedSamplesBecomeTablePointsInRowOrder) {
+    putSample(3, 2, {2, 1, 0, 9.0f, 9.5f, 40.25f});  // sample 3
+    struct Case {
+        bool h2o;
+        int count;
+        QStringList x, y;
+    };
+    const Case cases[] = {{false, 2, {"40.25"}, {"9.5"}}, {true, 2, {"40.25", "70"}, {"9.5", "7.5"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h2o);
+        openSamples();
+        w->chkSample[2]->setChecked(true);
+        if (c.h2o) w->chkSampleH2O->setChecked(true);
+        w->cmdUseCheckedParameters->click();
+        EXPECT_EQ(w->cmbPoints->currentIndex(), c.count - 2);
+        EXPECT_TRUE(w->freSampleView->isHidden());
+        EXPECT_FALSE(w->fra2_16->isHidden());
+        EXPECT_TRUE(w->cmdAccept->isEnabled());
+        // Apply sorts the rows by the measured value.
+        QStringList x, y;
+        for (int r = 0; r < 16 && !w->txtCons[std::size_t(r)]->text().isEmpty(); ++r) {
+            x << w->txtCons[std::size_t(r)]->text();
+            y << w->txtOffset[std::size_t(r)]->text();
+        }
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_FALSE(w->chkSample[2]->isChecked());
+        EXPECT_TRUE(writes().empty());
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+TEST_F(SampleWindow, UseCheckedWithoutATickKeepsTheViewAndTheTable) {
+    openSamples();
+    const QString x0 = w->txtCons[0]->text();
+    w->cmdUseCheckedParameters->click();
+    EXPECT_EQ(w->txtNote->text(), "No samples selected!");
+    EXPECT_FALSE(w->freSampleView->isHidden());
+    EXPECT_EQ(w->txtCons[0]->text(), x0);
+}
+
+TEST_F(SampleWindow, LabValueClickEmptiesThePlaceholderAndMarksOnlyThatBox) {
+    openSamples();
+    QTest::mouseClick(w->txtLabValue[1], Qt::LeftButton);
+    EXPECT_EQ(w->txtLabValue[1]->text(), "");
+    EXPECT_EQ(BackColor(*w->txtLabValue[1]), kYellow);
+    EXPECT_EQ(BackColor(*w->txtLabValue[0]), FieldColour::White);
+}
+
+TEST_F(SampleWindow, ReturnClosesTheViewAndUploadsTheRecipe) {
+    openSamples();
+    sim.clearLog();
+    w->cmdReturn->click();
+    EXPECT_TRUE(w->freSampleView->isHidden());
+    EXPECT_TRUE(w->cmbRecipeControl->isEnabled());
+    EXPECT_TRUE(logged("151 3:" + std::to_string(kRecipe3 + 10)));
+}
+
+// ---- calibration with samples ---------------------------------------------------------------
+
+class SampleCalibration : public SampleWindow {
+protected:
+    SampleCalibration() {
+        putSample(3, 0, {2, 3725, 0, 12.0f, 13.0f, 30.0f});  // sample 1
+        putSample(3, 3, {2, 10, 0, 20.0f, 21.5f, 40.0f});    // sample 4
+        openSamples();
+    }
+    // Chooses list entry `entry` for calibration point k (0 or 1) and ticks it.
+    void choose(int k, const QString& entry) {
+        const int at = w->cmbRecipeCalSample[std::size_t(k)]->findText(entry);
+        ASSERT_GE(at, 0) << entry.toStdString();
+        w->chkRecipeCalSample[std::size_t(k)]->setChecked(true);
+        w->cmbRecipeCalSample[std::size_t(k)]->setCurrentIndex(at);
+    }
+    std::vector<std::vector<std::uint8_t>> calRequests() const {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const sim::LoggedRequest& r : sim.requests())
+            if (r.accepted() && r.command() == 207) out.push_back(r.frame.data);
+        return out;
+    }
+};
+
+TEST_F(SampleCalibration, TheListsOfferTheSamplesWithLabValues) {
+    QStringList entries;
+    for (int i = 0; i < w->cmbRecipeCalSample[0]->count(); ++i)
+        entries << w->cmbRecipeCalSample[0]->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"SampleH2O", "Sample 1", "Sample 4"}));
+    EXPECT_EQ(w->cmbRecipeCalSample[1]->count(), 3);
+    EXPECT_EQ(w->cmbRecipeCalSample[0]->currentText(), "T1104");
+    EXPECT_FALSE(w->cmbRecipeCalSample[0]->isEnabled());  // until its box is ticked
+    w->chkRecipeCalSample[0]->setChecked(true);
+    EXPECT_TRUE(w->cmbRecipeCalSample[0]->isEnabled());
+}
+
+TEST_F(SampleCalibration, OneSampleStartsThenFetchesAndTheResultGoesIntoTheBoxesUnwritten) {
+    choose(0, "Sample 4");
+    dialogs->expectMessage("T112421.5NTU T1125", MsgResult::Yes);
+    sim.clearLog();
+    w->cmdCalibrateRecipeWithSamples->click();
+    EXPECT_EQ(w->txtNote->text(), "Calculating...");
+    EXPECT_FALSE(w->cmdReturn->isEnabled());
+    EXPECT_TRUE(w->cmdCalibrateRecipeWithSamples->isEnabled());
+    ASSERT_EQ(calRequests().size(), 1u);
+    // The simulated transmitter's result for one sample: lab - display, gain 1.
+    dialogs->expectMessage("T11133T11181.5T11171", MsgResult::Ok);
+    dialogs->expectMessage("T1119", MsgResult::Ok);
+    clock->runTimersFor(2000);
+    using B = std::vector<std::uint8_t>;
+    EXPECT_EQ(calRequests(), (std::vector<B>{B{1, 1, 3, 3, 255}, B{1, 2, 3, 3, 255}}));
+    EXPECT_TRUE(w->freSampleView->isHidden());
+    EXPECT_EQ(w->txtRecipeOffset->text(), "1.5");
+    EXPECT_EQ(w->txtRecipeGain->text(), "1");
+    EXPECT_EQ(BackColor(*w->txtRecipeOffset), kYellow);
+    EXPECT_EQ(w->txtNote->text(), "T1132");
+    EXPECT_FALSE(logged("150 3:" + std::to_string(kRecipe3 + 24)));
+    EXPECT_FALSE(logged("150 3:" + std::to_string(kRecipe3 + 28)));
+}
+
+TEST_F(SampleCalibration, TwoSamplesSendBothRecordsAndCancelKeepsEverything) {
+    choose(0, "SampleH2O");
+    choose(1, "Sample 1");
+    dialogs->expectMessage("T11247.5NTU T112713NTU T1128", MsgResult::Yes);
+    w->cmdCalibrateRecipeWithSamples->click();
+    dialogs->expectMessage("T1113", MsgResult::Ok);
+    dialogs->expectMessage("T1119", MsgResult::Cancel);
+    const QString offset = w->txtRecipeOffset->text();
+    clock->runTimersFor(2000);
+    using B = std::vector<std::uint8_t>;
+    EXPECT_EQ(calRequests(), (std::vector<B>{B{1, 1, 3, 9, 0}, B{1, 2, 3, 9, 0}}));
+    EXPECT_FALSE(w->freSampleView->isHidden());
+    EXPECT_EQ(w->txtRecipeOffset->text(), offset);
+    EXPECT_TRUE(w->cmdReturn->isEnabled());
+}
+
+TEST_F(SampleCalibration, ChoicesThatSendNothing) {
+    // The same entry twice: the second box is unticked.
+    choose(0, "Sample 1");
+    choose(1, "Sample 1");
+    dialogs->expectMessage("T1111");
+    w->cmdCalibrateRecipeWithSamples->click();
+    EXPECT_FALSE(w->chkRecipeCalSample[1]->isChecked());
+    // Only the second box.
+    w->chkRecipeCalSample[0]->setChecked(false);
+    choose(1, "Sample 4");
+    dialogs->expectMessage("T1120");
+    w->cmdCalibrateRecipeWithSamples->click();
+    EXPECT_EQ(w->txtNote->text(), "!!");
+    // The first box without a choice, the second unticked with one.
+    w->cmbRecipeCalSample[0]->setCurrentIndex(-1);
+    w->chkRecipeCalSample[0]->setChecked(true);
+    w->chkRecipeCalSample[1]->setChecked(false);
+    w->cmdCalibrateRecipeWithSamples->click();
+    // The positions are compared even when the second box is unticked.
+    choose(0, "Sample 4");
+    dialogs->expectMessage("T1111");
+    w->cmdCalibrateRecipeWithSamples->click();
+    // Declined confirmation.
+    w->cmbRecipeCalSample[1]->setCurrentIndex(-1);
+    dialogs->expectMessage("T1124", MsgResult::No);
+    w->cmdCalibrateRecipeWithSamples->click();
+    EXPECT_EQ(w->txtNote->text(), "Function aborted!");
+    EXPECT_TRUE(calRequests().empty());
+    EXPECT_TRUE(w->cmdReturn->isEnabled());
+}
+
+TEST_F(SampleCalibration, OnlyAFinishedCalculationGivesValues) {
+    auto& script = sim.state().recipeCal.scriptedFetches;
+    choose(0, "Sample 4");
+    // Not finished, then finished: the values of the finished answer.
+    script = {{1, 9.0f, 9.0f}, {2, 0.5f, 1.25f}};
+    dialogs->expectMessage("T1124", MsgResult::Yes);
+    w->cmdCalibrateRecipeWithSamples->click();
+    dialogs->expectMessage("T11133T11180.5T11171.25", MsgResult::Ok);
+    dialogs->expectMessage("T1119", MsgResult::Ok);
+    clock->runTimersFor(10000);
+    EXPECT_EQ(calRequests().size(), 3u);
+    EXPECT_EQ(w->txtRecipeOffset->text(), "0.5");
+    EXPECT_EQ(w->txtRecipeGain->text(), "1.25");
+}
+
+TEST_F(SampleCalibration, ACalculationThatNeverFinishesOffersNothing) {
+    choose(0, "Sample 4");
+    sim.state().recipeCal.scriptedFetches.assign(10, {0, 9.0f, 9.0f});
+    dialogs->expectMessage("T1124", MsgResult::Yes);
+    w->cmdCalibrateRecipeWithSamples->click();
+    clock->runTimersFor(30000);
+    EXPECT_EQ(calRequests().size(), 7u);  // the start and six fetches
+    EXPECT_EQ(w->txtNote->text(), "Calculation not finished");
+    EXPECT_FALSE(w->freSampleView->isHidden());
+    EXPECT_TRUE(w->cmdReturn->isEnabled());
+}
+
+TEST_F(SampleCalibration, RefusalsAndLinkErrorsShowTheirBox) {
+    struct Case {
+        const char* name;
+        std::vector<sim::RecipeCalibration::Answer> fetches;
+        bool invalidSelection;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"status 5", {{5}}, false, "T11215: Error, (sampleidx2>9 or (sampleidx2!=255))"},
+        {"status 12", {{12}}, false, "T112112: "},
+        {"response code 2", {}, true, "T1121INVALID_SELECTION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(0, "Sample 4");
+        sim.state().recipeCal.scriptedFetches.assign(c.fetches.begin(), c.fetches.end());
+        const int fault = c.invalidSelection ? sim.inject(207, sim::Fault::responseCode(2)) : 0;
+        dialogs->expectMessage("T1124", MsgResult::Yes);
+        dialogs->expectMessage(c.box);
+        w->cmdCalibrateRecipeWithSamples->click();
+        clock->runTimersFor(2000);
+        if (fault) sim.removeFault(fault);
+        EXPECT_EQ(dialogs->messages().back().text, c.box);
+        EXPECT_EQ(w->txtNote->text(), "!!");
+        EXPECT_TRUE(w->cmdReturn->isEnabled());
+        EXPECT_FALSE(w->freSampleView->isHidden());
+    }
+}
+
+TEST_F(SampleCalibration, TheTransmitterChecksTheSamples) {
+    // Sample 1 without a lab value: the transmitter refuses with status 7.
+    putSample(3, 0, {1, 3725, 0, 12.0f, 0.0f, 30.0f});
+    choose(0, "Sample 1");
+    dialogs->expectMessage("T1124", MsgResult::Yes);
+    dialogs->expectMessage("T11217: Error, (sampleidx1, Lab Value Missing)");
+    w->cmdCalibrateRecipeWithSamples->click();
+    EXPECT_EQ(calRequests().size(), 1u);
+}
+
+// ---- one reference value --------------------------------------------------------------------
+
+class OneReferenceWindow : public SampleWindow {
+protected:
+    OneReferenceWindow() {
+        sim.state().memory.setByte(3, 524, 6);
+        openRecipe3();
+        w->cmbCalMode->setCurrentIndex(1);
+        w->cmbCalMode_Click();
+        EXPECT_FALSE(w->fra1_Sample->isHidden());
+    }
+    void enter(const QString& r, const QString& m, const QString& p, const QString& d) {
+        w->txtReference->setText(r);
+        w->txtMinusPro->setText(m);
+        w->txtPlusPro->setText(p);
+        w->txtMidDisplay->setText(d);
+    }
+};
+
+TEST_F(OneReferenceWindow, ReadyBuildsThreePointsAroundTheReference) {
+    enter("1000", "-10", "20", "50");
+    w->cmdReady->click();
+    EXPECT_EQ(w->txtMinusAD->text(), "900");
+    EXPECT_EQ(w->txtPlusDisplay->text(), "70");
+    const std::array<const char*, 3> x{"900", "1000", "1200"}, y{"40", "50", "70"}, out{"4", "9.333", "20"};
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(w->txtCons[r]->text(), x[r]) << r;
+        EXPECT_EQ(w->txtOffset[r]->text(), y[r]) << r;
+        EXPECT_EQ(w->txtOut[r]->text(), out[r]) << r;
+    }
+    EXPECT_EQ(w->txtRecipeOffset->text(), "0");
+    EXPECT_EQ(w->txtRecipeGain->text(), "1");
+    EXPECT_TRUE(w->cmdWriteTr->isEnabled());
+}
+
+TEST_F(OneReferenceWindow, TheReferenceLimitsAndAMissingValue) {
+    const std::pair<const char*, bool> limits[] = {
+        {"10000", true}, {"10000.01", false}, {"0", false}, {"50", true}};
+    for (const auto& [reference, accepted] : limits) {
+        SCOPED_TRACE(reference);
+        w->txtMinusAD->clear();
+        enter(reference, "-10", "20", "50");
+        if (!accepted) dialogs->expectMessage("Reference FU-value out of limits (100 to 10000). ");
+        w->cmdReady->click();
+        dialogs->verifyDone();
+        EXPECT_EQ(w->txtMinusAD->text().isEmpty(), !accepted);
+    }
+    w->txtMinusAD->setText("keep");
+    enter("1000", "-10", "20", "");
+    w->cmdReady->click();
+    EXPECT_EQ(w->txtMidDisplay->text(), "?");
+    EXPECT_EQ(BackColor(*w->txtMidDisplay), kYellow);
+    EXPECT_EQ(w->txtMinusAD->text(), "keep");
+}
+
+TEST_F(OneReferenceWindow, TheMeasurementReadsTheLiveValueUntilStopped) {
+    sim.state().memory.setF32(12, 124, 812.5f);
+    sim.clearLog();
+    w->cmdMeasReference->click();
+    EXPECT_EQ(w->cmdMeasReference->text(), "Stop ");
+    clock->runTimersFor(5000);
+    EXPECT_EQ(w->txtReference->text(), "812.5");
+    EXPECT_EQ(w->txtNote->text(), "Reading value... ");
+    EXPECT_FALSE(w->cmdAccept->isEnabled());
+    const Lines log = sim.requestLines();
+    EXPECT_EQ(log.front(), "15");
+    EXPECT_GT(std::count(log.begin(), log.end(), "151 12:124"), 1);
+    w->cmdMeasReference->click();
+    clock->runTimersFor(1000);
+    EXPECT_EQ(w->cmdMeasReference->text(), "Start ");
+    EXPECT_EQ(w->txtNote->text(), "");
+    sim.clearLog();
+    clock->runTimersFor(1000);
+    EXPECT_TRUE(sim.requestLines().empty());
+}
+
+TEST_F(OneReferenceWindow, StartTwiceLeavesStartAndAnEmptyNote) {
+    w->cmdMeasReference->click();
+    w->cmdMeasReference->click();
+    EXPECT_EQ(w->cmdMeasReference->text(), "Start ");
+    EXPECT_EQ(w->txtNote->text(), "");
+    clock->runTimersFor(1000);
+    EXPECT_EQ(w->txtNote->text(), "");
+}
+
+}  // namespace
