@@ -15,6 +15,7 @@
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
+#include "recipe/SludgeRecipe.h"
 #include "ui/UiFieldColours.h"
 #include "ui/frmWait.h"
 
@@ -35,19 +36,9 @@ protected:
 
     // Recipe 3 as a four-point spline in NTU.
     static sim::RecipeBlock SplineRecipe() {
-        sim::RecipeBlock r;
-        r.name = "SLUDGE";
-        r.unit = 241;
-        r.transferFunction = 5;
-        r.points = 4;
-        r.upperRange = 500.0f;
+        sim::RecipeBlock r = recipetest::SludgeSpline();
         r.lowerRange = 0.0f;
         r.offset = 1.5f;
-        r.gain = 2.0f;
-        r.curve[0] = {10.0f, 0.0f};
-        r.curve[1] = {20.0f, 1.0f};
-        r.curve[2] = {30.0f, 3.0f};
-        r.curve[3] = {40.0f, 256.0f};
         r.curve[16] = {99.0f, 99.0f};
         return r;
     }

@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
+#include "recipe/SludgeRecipe.h"
 #include "ui/UiFieldColours.h"
 
 namespace {
@@ -33,18 +34,7 @@ protected:
         ctx->state().DecimalMode = "piste";
         sim.state().setFirmwareDate(20170101);
         sim.state().memory.setI16(3, 756, 7903);
-        sim::RecipeBlock r;
-        r.name = "SLUDGE";
-        r.unit = 241;
-        r.transferFunction = 5;
-        r.points = 4;
-        r.upperRange = 500.0f;
-        r.gain = 2.0f;
-        r.curve[0] = {10.0f, 0.0f};
-        r.curve[1] = {20.0f, 1.0f};
-        r.curve[2] = {30.0f, 3.0f};
-        r.curve[3] = {40.0f, 256.0f};
-        sim::PutRecipe(sim.state().memory, 3, r);
+        sim::PutRecipe(sim.state().memory, 3, recipetest::SludgeSpline());
     }
 
     // Opens the window for the first loop showing recipe 3 (list position 8), uploaded.
