@@ -413,10 +413,14 @@ void RunRow(Run& r, const Row& row) {
 
 ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx, BusySteps& busy) {
     Run run{ctx, busy, ctx.image().Values, ctx.memoryValues(), ctx.state(), {}};
+    const LinkSequence sequence(ctx);
     busy.begin(kReadOutSteps);
-    for (const Row& row : ReadOutTable()) RunRow(run, row);
+    for (const Row& row : ReadOutTable()) {
+        if (sequence.stopped()) break;
+        RunRow(run, row);
+    }
     busy.end();
-    return {run.watch.linkFailed};
+    return {run.watch.linkFailed, sequence.stopped()};
 }
 
 void ReadUserFunctionData(ProgramContext& ctx, BusySteps& busy, LinkWatch& watch) {
