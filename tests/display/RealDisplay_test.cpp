@@ -137,9 +137,9 @@ protected:
     QString probe() const { return folder_.path() + "/probe"; }
     QString requestLog() const { return folder_.path() + "/requests.txt"; }
 
-    // The simulated transmitter, the program, and Start in its start window: true once the
-    // transmitter was identified.
-    void startConnected() {
+    // The simulated transmitter and the program; with startConnected() also Start in its start
+    // window, until the transmitter was identified.
+    void launch() {
         // A turbidity transmitter: its diagnostics have the measurement monitor and the trim.
         ASSERT_TRUE(sim_.start({"--data-folder", data().toStdString(), "--port", std::to_string(kPort),
                                 "--app-type", "1", "--request-log", requestLog().toStdString()}))
@@ -159,6 +159,11 @@ protected:
         program_.setStandardErrorFile(folder_.path() + "/kalvento.out");
         program_.start(TEST_BINARY_DIR "/bin/kalvento", {});
         ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    void startConnected() {
+        launch();
+        if (testing::Test::HasFatalFailure()) return;
         click("frmAlku", "cmdLe_Smart");
         ASSERT_TRUE(WaitFor([&] { return find("frmAlku", "cmdDiagnostic", true).has_value(); }, 30000))
             << "not identified\n"
@@ -227,17 +232,19 @@ protected:
         if (!c) return Now();
         const QPoint at = c->rect.center();
         const Ms before = Now();
-        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         return before;
     }
 
     void key(const QString& keys) { xdotool({"key", keys}); }
-    // Types `path` into the file dialog that is open and takes it.
-    void chooseFile(const QString& path) {
+    // Types `path` into the file dialog that is open and takes it: the time just before.
+    Ms chooseFile(const QString& path) {
         click("QFileDialog", "fileNameEdit");
         key("ctrl+a");
         type(path);
+        const Ms chosen = Now();
         key("Return");
+        return chosen;
     }
     void type(const QString& text) { xdotool({"type", "--delay", "20", text}); }
 
@@ -362,6 +369,20 @@ std::function<void(RealDisplay&)> Configuration(const char* entry, Clicks clicks
     return Opens("cmdConfiguration", "frmTrbdConf", entry, std::move(clicks));
 }
 
+// The recipe window in calculation mode `mode` (1 one reference value, 2 point table), chosen in
+// its list with the keys, then `start` clicked.
+std::function<void(RealDisplay&)> Recipe(int mode, const char* start) {
+    return [=](RealDisplay& t) {
+        auto& l = static_cast<LoopTest&>(t);
+        l.open("cmdConfiguration", "frmTrbdConf", "cmdRange1Loop");
+        l.click("frmUserfunc", "cmbCalMode");
+        l.key("Home");
+        for (int i = 0; i < mode; ++i) l.key("Down");
+        l.key("Return");
+        l.click("frmUserfunc", start);
+    };
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,24 +423,26 @@ INSTANTIATE_TEST_SUITE_P(
              "198", Clicks{{"frmRecorder", "cmdStop"}}, "enabled frmRecorder/cmdStart"},
         Loop{"BasicConfigurationMeasure", Configuration("cmdProcessConf", {{"frmUniConfig", "cmdMeasure"}}),
              "3", Clicks{{"frmUniConfig", "cmdGoStartW"}}, "hide frmUniConfig"},
-        Loop{"RecipeMeasure", Configuration("cmdRange1Loop", {{"frmUserfunc", "cmdMeasure(0)"}}),
-             "151 12:124", Clicks{{"frmUserfunc", "cmdMeasure(0)"}}, "enabled frmUserfunc/cmdAccept"},
-        Loop{"RecipeTest", Configuration("cmdRange1Loop", {{"frmUserfunc", "cmdTest"}}), "151 12:112",
-             Clicks{{"frmUserfunc", "cmdTest"}}, "enabled frmUserfunc/cmdRead"},
-        Loop{"RecipeOneReference",
-             [](RealDisplay& t) {
-                 auto& l = static_cast<LoopTest&>(t);
-                 l.open("cmdConfiguration", "frmTrbdConf", "cmdRange1Loop");
-                 // The one-reference mode, chosen in the mode list with its keys.
-                 l.click("frmUserfunc", "cmbCalMode");
-                 l.key("Home");
-                 l.key("Down");
-                 l.key("Return");
-                 l.click("frmUserfunc", "cmdMeasReference");
-             },
-             "151 12:124", Clicks{{"frmUserfunc", "cmdMeasReference"}},
-             "text frmUserfunc/cmdMeasReference Start"}),
+        Loop{"RecipeMeasure", Recipe(2, "cmdMeasure(0)"), "151 12:124",
+             Clicks{{"frmUserfunc", "cmdMeasure(0)"}}, "enabled frmUserfunc/cmdAccept"},
+        Loop{"RecipeTest", Recipe(2, "cmdTest"), "151 12:112", Clicks{{"frmUserfunc", "cmdTest"}},
+             "enabled frmUserfunc/cmdRead"},
+        Loop{"RecipeOneReference", Recipe(1, "cmdMeasReference"), "151 12:124",
+             Clicks{{"frmUserfunc", "cmdMeasReference"}}, "text frmUserfunc/cmdMeasReference Start"}),
     [](const testing::TestParamInfo<Loop>& info) { return std::string(info.param.name); });
+
+// ---- the sanitizer build on a real display ---------------------------------------------------
+
+// On a real display the program talks to the session's D-Bus, whose library keeps memory to the
+// end: with the suppression of that library, the sanitizer build ends cleanly.
+TEST_F(RealDisplay, TheProgramEndsCleanlyThroughExit) {
+    launch();
+    if (HasFatalFailure()) return;
+    click("frmAlku", "cmbExit");
+    ASSERT_TRUE(program_.waitForFinished(30000)) << output();
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0) << output();
+}
 
 // ---- a lost link ends with one message -------------------------------------------------------
 
@@ -460,8 +483,7 @@ TEST_F(RealDisplay, ASaveAgainstASilentTransmitterEndsSoonAndWritesNoFile) {
     freezeTransmitter();
     click("frmUniConfig", "cmdSave");
     const QString file = folder_.path() + "/saved.cfg";
-    const Ms saved = Now();
-    chooseFile(file);
+    const Ms saved = chooseFile(file);
     std::optional<Control> response;
     ASSERT_TRUE(WaitFor(
         [&] {
