@@ -291,6 +291,8 @@ struct Loop {
     // The clicks that end it (window and control), and the event that shows they did.
     std::vector<std::pair<const char*, const char*>> stop;
     const char* acted;
+    // What the stopping click itself sends, by its Part (the one-reference Stop reads 15 again).
+    const char* stopSends = "";
 };
 
 void PrintTo(const Loop& loop, std::ostream* os) {
@@ -341,7 +343,8 @@ TEST_P(LoopTest, StopsWithinTwoSecondsAndSendsNothingAfter) {
                                                                            << output();
     EXPECT_LE(*at - clicked, 2000) << loop.acted;
     QThread::msleep(1500);
-    const std::vector<Request> after = requests(*at + 1);
+    std::vector<Request> after = requests(*at + 1);
+    std::erase_if(after, [&](const Request& r) { return r.what == loop.stopSends; });
     EXPECT_TRUE(after.empty()) << after.size() << " requests after the loop ended, the first: "
                                << after.front().what.toStdString();
 }
@@ -428,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
         Loop{"RecipeTest", Recipe(2, "cmdTest"), "151 12:112", Clicks{{"frmUserfunc", "cmdTest"}},
              "enabled frmUserfunc/cmdRead"},
         Loop{"RecipeOneReference", Recipe(1, "cmdMeasReference"), "151 12:124",
-             Clicks{{"frmUserfunc", "cmdMeasReference"}}, "text frmUserfunc/cmdMeasReference Start"}),
+             Clicks{{"frmUserfunc", "cmdMeasReference"}}, "text frmUserfunc/cmdMeasReference Start", "15"}),
     [](const testing::TestParamInfo<Loop>& info) { return std::string(info.param.name); });
 
 // ---- the sanitizer build on a real display ---------------------------------------------------

@@ -59,13 +59,16 @@ protected:
             case QEvent::EnabledChange:
             case QEvent::Move:
             case QEvent::Resize:
+            case QEvent::Paint:  // a caption or a text that changed
                 break;
             default:
                 return false;
         }
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) return false;
-        map_.start();
+        // Written at most 20 ms after the first change, however many follow.
+        if (!map_.isActive()) map_.start();
+        if (e->type() == QEvent::Paint) return false;
         if (w->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
             QString what = e->type() == QEvent::Show ? "show " : "hide ";
             what += WindowName(w);
