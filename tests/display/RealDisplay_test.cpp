@@ -291,7 +291,7 @@ struct Loop {
     // The clicks that end it (window and control), and the event that shows they did.
     std::vector<std::pair<const char*, const char*>> stop;
     const char* acted;
-    // What the stopping click itself sends, by its Part (the one-reference Stop reads 15 again).
+    // What the stopping click itself sends (the one-reference Stop reads command 15 again).
     const char* stopSends = "";
 };
 
