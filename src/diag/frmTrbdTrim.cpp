@@ -226,7 +226,6 @@ void frmTrbdTrim::livePass() {
     if (WaitingForOk != -1 || (wait_ != Wait::ZeroLive && wait_ != Wait::SpanLive)) return;
     SetBackColor(*txtMeasValue, FieldColour::ColorBusy);
     LinkWatch watch;
-    // The float itself, not its seven-digit text: the box shows seven decimals.
     const Mem::F& live = Mem::LiveFuValue;
     if (const auto bytes = ReadMemoryBlock(ctx_, live.area, live.address, 4, 1, watch)) {
         const float value = bytes::GetFloatLE(*bytes);

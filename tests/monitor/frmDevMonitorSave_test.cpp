@@ -25,7 +25,7 @@ const QString kColumns =
     "Note;NkD1;NkD1R;NkD2;NkD2R;NkRCV;NkAV;StempAD;NkCV;NkFT;NkUT;NkPV;Et_Ad ;Ad1_T;Iout1;Iout2;time";
 // The fixture transmitter's values in column order, with the tenth field (FT) left out.
 const QString kValuesBeforeFt = "1000;2000.25;3;4;0.5;7;1234.5;8.5";
-const QString kValuesAfterFt = "10;11.125;30;21.456;12.3456;5";
+const QString kValuesAfterFt = "10;12.3;30;21.456;12.3456;5";
 const QRegularExpression kTime("^15\\.01\\.2026 10:\\d\\d:\\d\\d$");
 
 class LogToFile : public DevMonitorTest {

@@ -322,12 +322,12 @@ protected:
 };
 
 TEST_F(Measuring, TheLiveValueGoesIntoTheRowUntilTheNextClick) {
-    sim.state().memory.setF32(12, 124, 12.5f);
+    sim.state().memory.setF32(12, 124, 12.3f);  // a single whose digits run on
     open();
     clickFromRead(3, 5);
     w->cmdMeasure[0]->click();
     EXPECT_EQ(w->Measuring, -1);
-    EXPECT_EQ(x(0), "12.5");
+    EXPECT_EQ(x(0), "12.3");
     EXPECT_EQ(BackColor(*w->txtCons[0]), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtNote->text(), "Reading value... ");
     EXPECT_FALSE(w->cmdAccept->isEnabled());
