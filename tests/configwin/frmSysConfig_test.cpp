@@ -473,8 +473,9 @@ TEST_F(SystemSettingsWindow, SaveReadsTheTransmitterIntoTheChosenFile) {
     EXPECT_EQ(dialogs->fileDialogs().back().fileName, "20260115-");
     EXPECT_EQ(ctx->image().ConfigFileName, "20260115-");
 
+    // A name typed without an extension gets the filter's, so that Open lists the file.
     const QString file = dataFolder() + "/condata/20260115-line.cfg";
-    dialogs->expectSaveFile(file);
+    dialogs->expectSaveFile(dataFolder() + "/condata/20260115-line");
     press("cmdSaveAsFile");
     EXPECT_EQ(text("txtResponse"), "Upload ready and data saved to " + file + "...");
     EXPECT_EQ(colour(w->txtResponse), White);

@@ -82,7 +82,8 @@ TEST_F(LogToFile, WithoutStampsTheFileHoldsTwoPlainLinesAndARowPerCycle) {
     open();
     w->txtTitle->setText("  Line 3 ; run  ");
     const QString now = clock->wallClock().toString("yyyy-MM-dd HHmmss");
-    const platform::FileDialog shown = save(chosen());
+    // Typed without an extension, the name gets the filter's.
+    const platform::FileDialog shown = save(records() + "/run");
     EXPECT_EQ(shown.fileName, "FT-12-" + now + ".txt");
     EXPECT_EQ(shown.folder, records());
     EXPECT_EQ(shown.filter, "Save:(*.txt)");
