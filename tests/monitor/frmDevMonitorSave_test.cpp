@@ -1,6 +1,6 @@
 // The device monitor's log file as the user makes it: "Log to file", the save dialog with its
-// proposed name, the header, the rows of the cycles against the simulated transmitter, and the
-// file that gets its name when logging ends.
+// proposed name, the header, and the rows of the cycles against the simulated transmitter, each in
+// the chosen file as soon as its cycle ran.
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -100,7 +100,8 @@ TEST_F(LogToFile, WithoutStampsTheFileHoldsTwoPlainLinesAndARowPerCycle) {
     w->txtNote->setText("S\u00fcd ;1 ");
     w->cmdStart->click();
     cycles(2);
-    EXPECT_FALSE(QFile::exists(chosen()));  // the rows go to a file that is named at the end
+    // While the monitor runs, the chosen file holds every row so far: a crash keeps them.
+    EXPECT_EQ(linesOf(chosen()).size(), 4);
     stopWithOk();
     QFile file(chosen());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -160,7 +161,7 @@ TEST_F(LogToFile, WithStampsTheWarningDecidesBetweenRowsAndTheHeaderAlone) {
     }
 }
 
-// The next choice closes the file before: it gets its name even when the dialog is cancelled.
+// The next choice closes the file before, also when the dialog is cancelled.
 TEST_F(LogToFile, CancelInTheDialogWritesNothingAndClosesTheFileBefore) {
     open();
     save(chosen("first.txt"));
