@@ -169,8 +169,8 @@ std::span<const platform::TextItem> frmTrbdTrim::TextBlock() {
 
 void frmTrbdTrim::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
-    if (!ctx_.language().everLoaded) return;
-    for (std::size_t i = 0; i < TrimTexts.size(); ++i) TrimTexts[i] = ctx_.text(kFirstTrimText + int(i));
+    for (std::size_t i = 0; i < TrimTexts.size(); ++i)
+        TrimTexts[i] = ctx_.language().textOr(kFirstTrimText + int(i), TrimTexts[i]);
 }
 
 void frmTrbdTrim::Form_Load() {
