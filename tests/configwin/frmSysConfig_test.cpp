@@ -424,6 +424,9 @@ TEST_F(ConfigDownloadWindow, AFailedWriteIsToldInsteadOfSuccess) {
     EXPECT_TRUE(text("txtResponse").contains("1 write(s) failed, the first: memory 3:539 (result 72)"))
         << text("txtResponse").toStdString();
     EXPECT_EQ(colour(w->txtResponse), ColorBusy);
+    // The one-line box shows the beginning of a text longer than itself, where the failure is told.
+    EXPECT_GT(w->txtResponse->fontMetrics().horizontalAdvance(text("txtResponse")), w->txtResponse->width());
+    EXPECT_EQ(w->txtResponse->cursorPosition(), 0);
 }
 
 TEST_F(ConfigDownloadWindow, ACountAbove16WritesSixteenPointsInsideTheRecord) {
