@@ -247,9 +247,10 @@ TEST_F(RecipeTable, OldFirmwareUploadsThroughTheUserCurveCommands) {
     sim.state().output.transferFunction = 4;
     sim.state().output.rangeUnit = 242;
     sim.state().output.upperRange = 250.0f;
-    sim.state().curve.points = 3;
-    sim.state().curve.x = {1, 2, 3};
-    sim.state().curve.y = {10, 20, 50};
+    sim.state().setCurvePoints(3);
+    sim.state().setCurvePoint(1, 1, 10);
+    sim.state().setCurvePoint(2, 2, 20);
+    sim.state().setCurvePoint(3, 3, 50);
     open();
     chooseMode(2);
     upload();
