@@ -1,5 +1,5 @@
 // The firmware file check on a file of 100 MB of line feeds around one data record and the end
-// record: the check reads the file piece by piece and keeps one record line at most. Goal: the
+// record: the check reads the file in chunks and keeps one record line at most. Goal: the
 // process's peak memory grows by less than 1 MB over the check, whatever the file's size (it
 // grew by the whole file several times over while the file was split into lines in memory).
 

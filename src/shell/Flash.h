@@ -49,12 +49,12 @@ void FileNameBytes(QString& text, FlashFileName& buffer);
 bool FirmwareFileAccepted(const QString& path);
 
 // Well-formed Intel HEX: every record's form and checksum, at least one data record, an end
-// record, and nothing but blank lines after it. The check reads the file piece by piece and
+// record, and nothing but blank lines after it. The check reads the file in chunks and
 // keeps no more than one record line, so a file of any size costs the same memory.
 class IntelHexCheck {
 public:
     void feed(const char* data, qsizetype size);
-    // The result, once the last piece was fed.
+    // The result, once the last chunk was fed.
     bool finish();
     // The file is already known not to be well-formed.
     bool failed() const { return failed_; }

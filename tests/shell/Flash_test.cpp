@@ -43,7 +43,7 @@ class IntelHex : public testing::TestWithParam<HexCase> {};
 
 TEST_P(IntelHex, ChecksEveryRecord) {
     EXPECT_EQ(Flash::IsWellFormedIntelHex(GetParam().content), GetParam().wellFormed) << GetParam().what;
-    // The file comes in pieces: a piece may end anywhere in a line.
+    // The file comes in chunks: a chunk may end anywhere in a line.
     Flash::IntelHexCheck check;
     for (const char* c = GetParam().content; *c; ++c) check.feed(c, 1);
     EXPECT_EQ(check.finish(), GetParam().wellFormed) << GetParam().what << ", byte by byte";
