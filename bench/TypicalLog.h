@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "logreader/LogEvents.h"
-#include "logreader/LogFrame.h"
-#include "logreader/RecordStore.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/LogFrame.h"
+#include "logreader/log/RecordStore.h"
 
 namespace typicallog {
 

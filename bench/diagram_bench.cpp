@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "TypicalLog.h"
-#include "logreader/DiagramDrawing.h"
-#include "logreader/RecordStore.h"
+#include "logreader/diagram/DiagramDrawing.h"
+#include "logreader/log/RecordStore.h"
 
 namespace {
 

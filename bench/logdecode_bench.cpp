@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
-#include "logreader/RecordStore.h"
 #include "TypicalLog.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/RecordStore.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "TypicalLog.h"
-#include "logreader/HeadlessLogPage.h"
-#include "logreader/LogFile.h"
+#include "logreader/log/HeadlessLogPage.h"
+#include "logreader/log/LogFile.h"
 #include "platform/Services.h"
 
 namespace {

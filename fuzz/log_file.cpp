@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "logreader/HeadlessLogPage.h"
-#include "logreader/LogFile.h"
-#include "logreader/SpecialFunctions.h"
-#include "logreader/TextExport.h"
+#include "logreader/device/SpecialFunctions.h"
+#include "logreader/log/HeadlessLogPage.h"
+#include "logreader/log/LogFile.h"
+#include "logreader/log/TextExport.h"
 #include "platform/Services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

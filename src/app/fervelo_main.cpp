@@ -3,9 +3,9 @@
 #include <new>
 #include <optional>
 
-#include "logreader/FerveloContext.h"
-#include "logreader/FerveloServices.h"
-#include "logreader/TFVLApp.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/program/FerveloServices.h"
+#include "logreader/windows/TFVLApp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv first

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "logreader/ItemNames.h"
-#include "logreader/LogFrame.h"
+#include "logreader/log/ItemNames.h"
+#include "logreader/log/LogFrame.h"
 
 namespace testframes {
 

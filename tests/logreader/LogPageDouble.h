@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/LogFileHost.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/LogFileHost.h"
 
 class LogPageDouble : public LogFileHost {
 public:

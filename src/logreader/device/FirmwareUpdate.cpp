@@ -1,11 +1,11 @@
-#include "logreader/FirmwareUpdate.h"
+#include "logreader/device/FirmwareUpdate.h"
 
 #include <QFile>
 #include <algorithm>
 
-#include "logreader/FerveloContext.h"
-#include "logreader/LinkState.h"
-#include "logreader/NxpFlashLibrary.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/link/NxpFlashLibrary.h"
+#include "logreader/program/FerveloContext.h"
 #include "qzflash/QzFlash.h"
 
 namespace {

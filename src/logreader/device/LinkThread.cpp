@@ -1,16 +1,16 @@
-#include "logreader/LinkThread.h"
+#include "logreader/device/LinkThread.h"
 
 #include <QDir>
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 
-#include "logreader/DeviceText.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/FirmwareUpdate.h"
-#include "logreader/LogFrame.h"
-#include "logreader/TProjectRCVersion.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/device/FirmwareUpdate.h"
+#include "logreader/link/DeviceText.h"
+#include "logreader/log/LogFrame.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/program/TProjectRCVersion.h"
 #include "platform/AtomicFile.h"
 
 namespace {

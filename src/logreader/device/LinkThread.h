@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "logreader/ByteTrace.h"
-#include "logreader/CompanionHart.h"
-#include "logreader/CompanionPort.h"
-#include "logreader/FrameQueue.h"
-#include "logreader/LinkState.h"
+#include "logreader/link/ByteTrace.h"
+#include "logreader/link/CompanionHart.h"
+#include "logreader/link/CompanionPort.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/FrameQueue.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 

@@ -1,8 +1,8 @@
-#include "logreader/LoggingConfig.h"
+#include "logreader/device/LoggingConfig.h"
 
 #include <cstdio>
 
-#include "logreader/LogFrame.h"
+#include "logreader/log/LogFrame.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "logreader/ItemNames.h"
-#include "logreader/LinkState.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/ItemNames.h"
 
 // The transmitter's logging configuration as Fervelo holds it: a 45-byte image of device memory
 // 3:868 (LinkState::LoggingConfig), and the per-item rate table through which the windows edit

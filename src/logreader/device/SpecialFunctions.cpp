@@ -1,13 +1,13 @@
-#include "logreader/SpecialFunctions.h"
+#include "logreader/device/SpecialFunctions.h"
 
 #include <algorithm>
 #include <bit>
 #include <vector>
 
-#include "logreader/CompanionHart.h"
-#include "logreader/ItemNames.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/RecordStore.h"
+#include "logreader/link/CompanionHart.h"
+#include "logreader/log/ItemNames.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/RecordStore.h"
 
 namespace {
 

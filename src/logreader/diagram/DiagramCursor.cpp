@@ -1,13 +1,13 @@
-#include "logreader/DiagramCursor.h"
+#include "logreader/diagram/DiagramCursor.h"
 
 #include <bit>
 #include <cmath>
 
-#include "logreader/DiagramRules.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/LogEvents.h"
-#include "logreader/RecordStore.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/diagram/DiagramRules.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/RecordStore.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

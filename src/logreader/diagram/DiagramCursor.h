@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "logreader/DecodeRecord.h"
+#include "logreader/log/DecodeRecord.h"
 
 class RecordStore;
 struct LogDecodeState;

@@ -1,4 +1,4 @@
-#include "logreader/DiagramDrawing.h"
+#include "logreader/diagram/DiagramDrawing.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <tuple>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/LogEvents.h"
-#include "logreader/RecordStore.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/RecordStore.h"
 
 QRgb DiagramColor(std::uint32_t rgb) {
     return qRgb(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "logreader/DiagramRules.h"
-#include "logreader/ItemNames.h"
+#include "logreader/diagram/DiagramRules.h"
+#include "logreader/log/ItemNames.h"
 
 class QPainter;
 class RecordStore;

@@ -1,13 +1,13 @@
-#include "logreader/DiagramRules.h"
+#include "logreader/diagram/DiagramRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/RecordStore.h"
-#include "logreader/TypedNumber.h"
+#include "logreader/diagram/TypedNumber.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/RecordStore.h"
 
 const std::array<TimeScale, kTimeScaleCount> TimeScales = {{
     {10, 10, "0.1 sec"},        {20, 10, "0.2 sec"},        {50, 10, "0.5 sec"},

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "logreader/ItemNames.h"
-#include "logreader/LogDecodeState.h"
+#include "logreader/log/ItemNames.h"
+#include "logreader/log/LogDecodeState.h"
 
 class RecordStore;
 

@@ -1,4 +1,4 @@
-#include "logreader/TypedNumber.h"
+#include "logreader/diagram/TypedNumber.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "logreader/ByteTrace.h"
+#include "logreader/link/ByteTrace.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "logreader/CompanionHart.h"
+#include "logreader/link/CompanionHart.h"
 
 #include <algorithm>
 #include <array>

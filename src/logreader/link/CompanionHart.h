@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "logreader/CompanionPort.h"
-#include "logreader/HartRecords.h"
+#include "logreader/link/CompanionPort.h"
+#include "logreader/link/HartRecords.h"
 #include "platform/Clock.h"
 
 // The companion's HART master: a secondary master at polling address 0 that sends one command

@@ -1,4 +1,4 @@
-#include "logreader/CompanionPort.h"
+#include "logreader/link/CompanionPort.h"
 
 #include <array>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "logreader/ByteTrace.h"
+#include "logreader/link/ByteTrace.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 

@@ -1,4 +1,4 @@
-#include "logreader/DeviceText.h"
+#include "logreader/link/DeviceText.h"
 
 std::string DeviceText(int hardwareRevision, int deviceType, std::uint32_t firmwareDate,
                        std::uint8_t firmwareLetter) {

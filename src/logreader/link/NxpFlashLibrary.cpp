@@ -1,4 +1,4 @@
-#include "logreader/NxpFlashLibrary.h"
+#include "logreader/link/NxpFlashLibrary.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "logreader/PortListState.h"
+#include "logreader/link/PortListState.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "logreader/LinkState.h"
+#include "logreader/link/LinkState.h"
 #include "platform/Clock.h"
 
 namespace {

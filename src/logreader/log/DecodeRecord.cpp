@@ -1,4 +1,4 @@
-#include "logreader/DecodeRecord.h"
+#include "logreader/log/DecodeRecord.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "common/ByteOrder.h"
-#include "logreader/LogEvents.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

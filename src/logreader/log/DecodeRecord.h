@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "logreader/ItemNames.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/LogFrame.h"
+#include "logreader/log/ItemNames.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/LogFrame.h"
 
 // A record turned into item values, for the diagram.
 struct DecodedRecord {

@@ -1,4 +1,4 @@
-#include "logreader/FrameQueue.h"
+#include "logreader/log/FrameQueue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <span>
 
-#include "logreader/FrameSlots.h"
-#include "logreader/LogFrame.h"
+#include "logreader/log/FrameSlots.h"
+#include "logreader/log/LogFrame.h"
 
 // The ring through which the device-link thread hands log frames to the log page: the thread
 // stores, the page's timer takes, one lock around each. One slot always stays free, so a ring of

@@ -1,4 +1,4 @@
-#include "logreader/FrameSlots.h"
+#include "logreader/log/FrameSlots.h"
 
 #include <sys/mman.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "logreader/LogFrame.h"
+#include "logreader/log/LogFrame.h"
 
 // A block of frame slots reserved at once without touching its pages, so a store sized for the
 // longest log costs memory only as frames arrive. Throws std::bad_alloc when the block cannot be

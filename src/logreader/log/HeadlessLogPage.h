@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/LogFileHost.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/LogFileHost.h"
 #include "platform/Dialogs.h"
 
 // The log page's part in opening and exporting a log file, without a window: rows are appended in

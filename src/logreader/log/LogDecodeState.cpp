@@ -1,4 +1,4 @@
-#include "logreader/LogDecodeState.h"
+#include "logreader/log/LogDecodeState.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "logreader/ItemNames.h"
-#include "logreader/SampleText.h"
+#include "logreader/log/ItemNames.h"
+#include "logreader/log/SampleText.h"
 
 // Items a log can show on the diagram page: the first distinct ones met get a row.
 inline constexpr int kDiagramRows = 24;

@@ -1,4 +1,4 @@
-#include "logreader/LogEvents.h"
+#include "logreader/log/LogEvents.h"
 
 #include <array>
 #include <charconv>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "logreader/LogFrame.h"
+#include "logreader/log/LogFrame.h"
 
 // Event frames: byte 8 event class, byte 9 change source (lower four bits), byte 10 event type,
 // byte 11 payload kind (1 bytes, 2 text), bytes 12..13 payload length (LE), payload from byte 14.

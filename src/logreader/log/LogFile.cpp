@@ -1,4 +1,4 @@
-#include "logreader/LogFile.h"
+#include "logreader/log/LogFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "logreader/LogFileFormat.h"
-#include "logreader/LogFileHost.h"
+#include "logreader/log/LogFileFormat.h"
+#include "logreader/log/LogFileHost.h"
 
 namespace platform {
 struct Services;

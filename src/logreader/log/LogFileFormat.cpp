@@ -1,4 +1,4 @@
-#include "logreader/LogFileFormat.h"
+#include "logreader/log/LogFileFormat.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "logreader/LinkState.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/LogFrame.h"
-#include "logreader/RecordStore.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/LogFrame.h"
+#include "logreader/log/RecordStore.h"
 
 // What saving, opening and exporting logs need of the log page: its rows and decoding state, the
 // link members a log file restores, and the page operations they call. The log page implements it.

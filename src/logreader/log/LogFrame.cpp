@@ -1,10 +1,10 @@
-#include "logreader/LogFrame.h"
+#include "logreader/log/LogFrame.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "common/ByteOrder.h"
-#include "logreader/ItemNames.h"
+#include "logreader/log/ItemNames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "logreader/LogListModel.h"
+#include "logreader/log/LogListModel.h"
 
-#include "logreader/LogRows.h"
+#include "logreader/log/LogRows.h"
 
 const char* const LogListModel::kHeadings[kColumns] = {"Runtime", "D&T (approx)", "Type", "Item"};
 

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 
-#include "logreader/DecodeRecord.h"
+#include "logreader/log/DecodeRecord.h"
 
 class LogRows;
 

@@ -1,8 +1,8 @@
-#include "logreader/LogRows.h"
+#include "logreader/log/LogRows.h"
 
-#include "logreader/LinkState.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/TimeHelpers.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/LogDecodeState.h"
-#include "logreader/LogFrame.h"
-#include "logreader/RecordStore.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/LogDecodeState.h"
+#include "logreader/log/LogFrame.h"
+#include "logreader/log/RecordStore.h"
 
 struct LinkState;
 namespace platform {

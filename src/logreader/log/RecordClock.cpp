@@ -1,4 +1,4 @@
-#include "logreader/RecordClock.h"
+#include "logreader/log/RecordClock.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "logreader/RecordStore.h"
+#include "logreader/log/RecordStore.h"
 
 RecordStore::RecordStore(std::size_t capacity) : slots_(capacity) {}
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "logreader/FrameSlots.h"
-#include "logreader/LogFrame.h"
+#include "logreader/log/FrameSlots.h"
+#include "logreader/log/LogFrame.h"
 
 // The log page's records: frame slots in time order, read by the list, the diagram, the log
 // file and the export. Used on the user-interface thread only.

@@ -1,4 +1,4 @@
-#include "logreader/SampleText.h"
+#include "logreader/log/SampleText.h"
 
 #include <algorithm>
 #include <charconv>

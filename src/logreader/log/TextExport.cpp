@@ -1,14 +1,14 @@
-#include "logreader/TextExport.h"
+#include "logreader/log/TextExport.h"
 
 #include <bit>
 #include <charconv>
 #include <cstdio>
 
-#include "logreader/DecodeRecord.h"
-#include "logreader/LogEvents.h"
-#include "logreader/LogFileFormat.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/LogFileFormat.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/TimeHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Services.h"
 

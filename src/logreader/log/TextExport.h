@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "logreader/LogFileHost.h"
-#include "logreader/SampleText.h"
+#include "logreader/log/LogFileHost.h"
+#include "logreader/log/SampleText.h"
 
 namespace platform {
 struct Services;

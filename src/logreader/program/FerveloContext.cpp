@@ -1,1 +1,1 @@
-#include "logreader/FerveloContext.h"
+#include "logreader/program/FerveloContext.h"

@@ -4,11 +4,11 @@
 #include <QString>
 #include <cstddef>
 
-#include "logreader/FerveloSettings.h"
-#include "logreader/FrameQueue.h"
-#include "logreader/NxpFlashLibrary.h"
-#include "logreader/RecordStore.h"
-#include "logreader/StartArguments.h"
+#include "logreader/link/NxpFlashLibrary.h"
+#include "logreader/log/FrameQueue.h"
+#include "logreader/log/RecordStore.h"
+#include "logreader/program/FerveloSettings.h"
+#include "logreader/program/StartArguments.h"
 #include "platform/Services.h"
 
 // Sizes of the two log stores; tests choose small ones to reach their ends.

@@ -1,4 +1,4 @@
-#include "logreader/FerveloServices.h"
+#include "logreader/program/FerveloServices.h"
 
 #include "platform/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "logreader/FerveloSettings.h"
+#include "logreader/program/FerveloSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "logreader/StartArguments.h"
+#include "logreader/program/StartArguments.h"
 #include "platform/Profile.h"
 
 namespace {

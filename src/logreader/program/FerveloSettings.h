@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "logreader/ItemNames.h"
+#include "logreader/log/ItemNames.h"
 
 struct StartArguments;
 

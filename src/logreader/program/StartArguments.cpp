@@ -1,4 +1,4 @@
-#include "logreader/StartArguments.h"
+#include "logreader/program/StartArguments.h"
 
 #include <cstring>
 

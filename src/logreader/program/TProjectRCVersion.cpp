@@ -1,4 +1,4 @@
-#include "logreader/TProjectRCVersion.h"
+#include "logreader/program/TProjectRCVersion.h"
 
 #ifndef FERVELO_VERSION
 #define FERVELO_VERSION ""

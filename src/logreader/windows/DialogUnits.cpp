@@ -1,4 +1,4 @@
-#include "logreader/DialogUnits.h"
+#include "logreader/windows/DialogUnits.h"
 
 #include <QFontMetrics>
 

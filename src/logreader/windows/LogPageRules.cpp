@@ -1,10 +1,10 @@
-#include "logreader/LogPageRules.h"
+#include "logreader/windows/LogPageRules.h"
 
 #include <QDateTime>
 #include <cstdio>
 
-#include "logreader/LinkState.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/TimeHelpers.h"
 
 LogPageControls DecideLogPageControls(const LogPageState& s) {
     const bool idle = !s.Reading && s.CommandWord == 0 && !s.Parsing;

@@ -1,4 +1,4 @@
-#include "logreader/MainDialogTexts.h"
+#include "logreader/windows/MainDialogTexts.h"
 
 QString CaptionText(bool online, const QString& fileText, bool configModified) {
     QString caption = QStringLiteral("  Fervelo");

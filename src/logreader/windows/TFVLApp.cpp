@@ -1,10 +1,10 @@
-#include "logreader/TFVLApp.h"
+#include "logreader/windows/TFVLApp.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 TSDIDecFrame::TSDIDecFrame(FerveloContext& context, const QString& title, TFVLMainDialog* client)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

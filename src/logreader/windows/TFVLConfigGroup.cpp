@@ -1,4 +1,4 @@
-#include "logreader/TFVLConfigGroup.h"
+#include "logreader/windows/TFVLConfigGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,14 +9,14 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
-#include "logreader/DiagramRules.h"
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLItemsDialog.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TFVLSpecialFunction1Dialog.h"
+#include "logreader/diagram/DiagramRules.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/TFVLItemsDialog.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <array>
 
-#include "logreader/LoggingConfig.h"
+#include "logreader/device/LoggingConfig.h"
 
 class FerveloContext;
 class QCheckBox;

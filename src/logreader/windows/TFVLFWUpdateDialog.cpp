@@ -1,4 +1,4 @@
-#include "logreader/TFVLFWUpdateDialog.h"
+#include "logreader/windows/TFVLFWUpdateDialog.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -7,10 +7,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/LinkState.h"
-#include "logreader/NxpFlashLibrary.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/link/NxpFlashLibrary.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "logreader/FirmwareUpdate.h"
+#include "logreader/device/FirmwareUpdate.h"
 
 class FerveloContext;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "logreader/TFVLItemControls.h"
+#include "logreader/windows/TFVLItemControls.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "logreader/TFVLItemsDialog.h"
+#include "logreader/windows/TFVLItemsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,12 +8,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLConfigGroup.h"
-#include "logreader/TFVLItemControls.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/TFVLConfigGroup.h"
+#include "logreader/windows/TFVLItemControls.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 #include "platform/Services.h"
 
 namespace {

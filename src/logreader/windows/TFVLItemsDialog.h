@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "logreader/LoggingConfig.h"
+#include "logreader/device/LoggingConfig.h"
 
 class FerveloContext;
 class QCheckBox;

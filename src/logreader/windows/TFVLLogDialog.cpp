@@ -1,4 +1,4 @@
-#include "logreader/TFVLLogDialog.h"
+#include "logreader/windows/TFVLLogDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,15 +15,15 @@
 #include <QTimer>
 #include <charconv>
 
-#include "logreader/DeviceText.h"
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/LinkThread.h"
-#include "logreader/LogListModel.h"
-#include "logreader/LogPageRules.h"
-#include "logreader/MainDialogTexts.h"
-#include "logreader/TFVLFWUpdateDialog.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/DeviceText.h"
+#include "logreader/log/LogListModel.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/LogPageRules.h"
+#include "logreader/windows/MainDialogTexts.h"
+#include "logreader/windows/TFVLFWUpdateDialog.h"
 #include "platform/PortList.h"
 
 namespace {

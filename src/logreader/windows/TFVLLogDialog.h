@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
-#include "logreader/LinkState.h"
-#include "logreader/LinkThread.h"
-#include "logreader/LogRows.h"
-#include "logreader/PortListState.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/link/PortListState.h"
+#include "logreader/log/LogRows.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 class FerveloContext;
 class LogListModel;

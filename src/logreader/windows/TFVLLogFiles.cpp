@@ -1,8 +1,8 @@
-#include "logreader/TFVLLogFiles.h"
+#include "logreader/windows/TFVLLogFiles.h"
 
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 TFVLLogFiles::TFVLLogFiles(TFVLLogDialog& page, TFVLMainDialog& main, FerveloContext& context)
     : QObject(&page),

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "logreader/LogFile.h"
-#include "logreader/LogFileHost.h"
-#include "logreader/TextExport.h"
+#include "logreader/log/LogFile.h"
+#include "logreader/log/LogFileHost.h"
+#include "logreader/log/TextExport.h"
 
 class FerveloContext;
 class TFVLLogDialog;

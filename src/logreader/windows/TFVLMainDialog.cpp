@@ -1,4 +1,4 @@
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -9,15 +9,15 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/MainDialogTexts.h"
-#include "logreader/TFVLConfigGroup.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLLogFiles.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TFVLStartupWindow.h"
-#include "logreader/TProjectRCVersion.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/program/TProjectRCVersion.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/MainDialogTexts.h"
+#include "logreader/windows/TFVLConfigGroup.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLLogFiles.h"
+#include "logreader/windows/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLStartupWindow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "logreader/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,15 +11,15 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "logreader/DiagramCursor.h"
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/LogRows.h"
-#include "logreader/TFVLItemControls.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeWindow.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/diagram/DiagramCursor.h"
+#include "logreader/log/LogRows.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/TFVLItemControls.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 #include "platform/Dialogs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "logreader/DiagramRules.h"
+#include "logreader/diagram/DiagramRules.h"
 
 class FerveloContext;
 class QCheckBox;

@@ -1,14 +1,14 @@
-#include "logreader/TFVLScopeWindow.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 #include "platform/Dialogs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "logreader/DiagramDrawing.h"
+#include "logreader/diagram/DiagramDrawing.h"
 
 class TFVLEventsWindow;
 class TFVLScopeDialog;

@@ -1,4 +1,4 @@
-#include "logreader/TFVLSpecialFunction1Dialog.h"
+#include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TypedNumber.h"
+#include "logreader/diagram/TypedNumber.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "logreader/SpecialFunctions.h"
+#include "logreader/device/SpecialFunctions.h"
 
 class FerveloContext;
 class QLineEdit;

@@ -1,10 +1,10 @@
-#include "logreader/TFVLStartupWindow.h"
+#include "logreader/windows/TFVLStartupWindow.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 TFVLStartupWindow::TFVLStartupWindow(TFVLMainDialog& dialog)
     : QWidget(&dialog, Qt::SplashScreen | Qt::FramelessWindowHint),

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "TestPaths.h"
-#include "logreader/LinkThread.h"
-#include "logreader/PortListState.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/PortListState.h"
 #include "sim/NkSimProcess.h"
 
 namespace {

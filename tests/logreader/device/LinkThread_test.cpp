@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <cerrno>
 
-#include "logreader/DeviceText.h"
-#include "logreader/LinkThread.h"
-#include "logreader/PortListState.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/DeviceText.h"
+#include "logreader/link/PortListState.h"
+#include "logreader/log/TimeHelpers.h"
 #include "platform/PortList.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"

@@ -1,7 +1,7 @@
 // The logging configuration's conversions between the device image and the per-item rates, the
 // items a device may log, the interval lists and the storage-time estimate.
 
-#include "logreader/LoggingConfig.h"
+#include "logreader/device/LoggingConfig.h"
 
 #include <gtest/gtest.h>
 

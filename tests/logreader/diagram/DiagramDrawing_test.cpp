@@ -1,13 +1,13 @@
-#include "logreader/DiagramDrawing.h"
+#include "logreader/diagram/DiagramDrawing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "FrameBuilder.h"
-#include "logreader/LogEvents.h"
-#include "logreader/RecordStore.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/RecordStore.h"
 
 namespace {
 

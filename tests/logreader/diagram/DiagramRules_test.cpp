@@ -1,10 +1,10 @@
-#include "logreader/DiagramRules.h"
+#include "logreader/diagram/DiagramRules.h"
 
 #include <gtest/gtest.h>
 
-#include "FrameBuilder.h"
-#include "logreader/RecordStore.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/RecordStore.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

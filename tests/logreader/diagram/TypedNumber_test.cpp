@@ -1,6 +1,6 @@
 // How the companion's boxes read a typed number: the leading number, "," for the point.
 
-#include "logreader/TypedNumber.h"
+#include "logreader/diagram/TypedNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <numeric>
 
-#include "CompanionLinkFixture.h"
+#include "logreader/link/CompanionLinkFixture.h"
 #include "sim/Commands.h"
 
 using namespace companiontest;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "logreader/CompanionHart.h"
-#include "logreader/CompanionPort.h"
+#include "logreader/link/CompanionHart.h"
+#include "logreader/link/CompanionPort.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/TappedPort.h"

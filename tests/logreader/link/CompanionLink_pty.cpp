@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "TestPaths.h"
-#include "logreader/CompanionHart.h"
-#include "logreader/CompanionPort.h"
+#include "logreader/link/CompanionHart.h"
+#include "logreader/link/CompanionPort.h"
 #include "sim/NkSimProcess.h"
 #include "sim/TransmitterState.h"
 

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-#include "CompanionLinkFixture.h"
+#include "logreader/link/CompanionLinkFixture.h"
 
 using namespace companiontest;
 using testing::ElementsAre;

@@ -1,4 +1,4 @@
-#include "logreader/DecodeRecord.h"
+#include "logreader/log/DecodeRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "FrameBuilder.h"
-#include "logreader/LogEvents.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "logreader/FrameQueue.h"
+#include "logreader/log/FrameQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "FrameBuilder.h"
+#include "logreader/FrameBuilder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "logreader/ItemNames.h"
+#include "logreader/log/ItemNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Log files: the header as the Windows program reads it, Save and Open through the File.. menu's
 // dialogs, the refusals, and the parse of an opened file into rows, slice by slice.
 
-#include "logreader/LogFile.h"
+#include "logreader/log/LogFile.h"
 
 #include <gmock/gmock.h>
 
@@ -10,11 +10,11 @@
 #include <QDir>
 #include <algorithm>
 
-#include "FrameBuilder.h"
-#include "LogPageDouble.h"
-#include "logreader/DeviceText.h"
-#include "logreader/LinkThread.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/LogPageDouble.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/DeviceText.h"
+#include "logreader/log/TimeHelpers.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/fervelo/FerveloTest.h"

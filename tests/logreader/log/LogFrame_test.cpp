@@ -1,10 +1,10 @@
-#include "logreader/LogFrame.h"
+#include "logreader/log/LogFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "FrameBuilder.h"
+#include "logreader/FrameBuilder.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "FrameBuilder.h"
-#include "logreader/DecodeRecord.h"
-#include "logreader/FrameQueue.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
-#include "logreader/RecordStore.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/log/FrameQueue.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/RecordStore.h"
+#include "logreader/log/TimeHelpers.h"
 
 namespace {
 

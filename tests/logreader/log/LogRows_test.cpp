@@ -1,16 +1,16 @@
 // The log page's rows without the page: the merge of a read's events into its data, the frames
 // that are dropped, and the list's texts made on demand against the texts of the append.
 
-#include "logreader/LogRows.h"
+#include "logreader/log/LogRows.h"
 
 #include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
 
-#include "FrameBuilder.h"
-#include "logreader/LinkState.h"
-#include "logreader/LogListModel.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/log/LogListModel.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "logreader/RecordStore.h"
+#include "logreader/log/RecordStore.h"
 
 #include <gtest/gtest.h>
 
-#include "FrameBuilder.h"
+#include "logreader/FrameBuilder.h"
 
 namespace {
 

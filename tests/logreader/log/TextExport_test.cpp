@@ -1,16 +1,16 @@
 // The text export of the File.. menu: data, events, both, and the laboratory sample table, read
 // back from the written file; the sample texts' parser and layout.
 
-#include "logreader/TextExport.h"
+#include "logreader/log/TextExport.h"
 
 #include <gmock/gmock.h>
 
 #include <QStringList>
 
-#include "FrameBuilder.h"
-#include "LogPageDouble.h"
-#include "logreader/RecordClock.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/LogPageDouble.h"
+#include "logreader/log/RecordClock.h"
+#include "logreader/log/TimeHelpers.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "logreader/TimeHelpers.h"
+#include "logreader/log/TimeHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "logreader/FerveloSettings.h"
+#include "logreader/program/FerveloSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <memory>
 
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "logreader/FerveloContext.h"
-#include "logreader/LoggingConfig.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLConfigGroup.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/device/LoggingConfig.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLConfigGroup.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/fervelo/FerveloTest.h"

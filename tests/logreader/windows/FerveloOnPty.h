@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 #include "platform/Clock.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Services.h"

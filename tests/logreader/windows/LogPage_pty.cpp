@@ -15,15 +15,15 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FerveloOnPty.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/LinkThread.h"
-#include "logreader/LogListModel.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TFVLScopeWindow.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/log/LogListModel.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/FerveloOnPty.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

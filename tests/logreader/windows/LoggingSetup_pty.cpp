@@ -11,14 +11,14 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "FerveloOnPty.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLItemsDialog.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TFVLSpecialFunction1Dialog.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/FerveloOnPty.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLItemsDialog.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

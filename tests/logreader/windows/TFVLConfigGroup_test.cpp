@@ -1,7 +1,7 @@
 // The log page's configuration group against the simulated transmitter: what it shows of the
 // device's logging configuration, the edits, Write and Read, and the writes the link refuses.
 
-#include "logreader/TFVLConfigGroup.h"
+#include "logreader/windows/TFVLConfigGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include "ConfigPageFixture.h"
-#include "logreader/TFVLItemsDialog.h"
+#include "logreader/windows/ConfigPageFixture.h"
+#include "logreader/windows/TFVLItemsDialog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // clock). The STM path talks to the simulator's boot loader; the NXP path to a stand-in library
 // copied into the test's own program folder.
 
-#include "logreader/TFVLFWUpdateDialog.h"
+#include "logreader/windows/TFVLFWUpdateDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../qzflash/HexTools.h"
 #include "TestPaths.h"
-#include "logreader/LinkState.h"
-#include "logreader/LinkThread.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLLogDialog.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/link/LinkState.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "qzflash/HexTools.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
 #include "support/fervelo/FerveloTest.h"

@@ -2,17 +2,17 @@
 // the limits of the long configuration, the edits reaching the device through Write, and the
 // item colours.
 
-#include "logreader/TFVLItemsDialog.h"
+#include "logreader/windows/TFVLItemsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 
-#include "ConfigPageFixture.h"
-#include "logreader/FerveloSettings.h"
-#include "logreader/TFVLItemControls.h"
-#include "logreader/TFVLScopeDialog.h"
+#include "logreader/program/FerveloSettings.h"
+#include "logreader/windows/ConfigPageFixture.h"
+#include "logreader/windows/TFVLItemControls.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the kinds and the range, read, cancel, go online, erase, the menus, the port list and the
 // messages of the link.
 
-#include "logreader/TFVLLogDialog.h"
+#include "logreader/windows/TFVLLogDialog.h"
 
 #include <gmock/gmock.h>
 
@@ -22,14 +22,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "FrameBuilder.h"
-#include "logreader/FerveloContext.h"
-#include "logreader/LinkThread.h"
-#include "logreader/LogListModel.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TFVLScopeWindow.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/device/LinkThread.h"
+#include "logreader/log/LogListModel.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"

@@ -1,7 +1,7 @@
 // The log page's File.. menu for log files and exports, as a user works it: open a log file and
 // watch it fill the list, save it again, export it.
 
-#include "logreader/TFVLLogFiles.h"
+#include "logreader/windows/TFVLLogFiles.h"
 
 #include <gmock/gmock.h>
 
@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "FrameBuilder.h"
-#include "logreader/LogListModel.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/LogListModel.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLLogDialog.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

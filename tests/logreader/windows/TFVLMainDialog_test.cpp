@@ -1,4 +1,4 @@
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <QTest>
 #include <functional>
 
-#include "logreader/DialogUnits.h"
-#include "logreader/FerveloServices.h"
-#include "logreader/MainDialogTexts.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLStartupWindow.h"
+#include "logreader/program/FerveloServices.h"
+#include "logreader/windows/DialogUnits.h"
+#include "logreader/windows/MainDialogTexts.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLStartupWindow.h"
 #include "platform/TermiosSerialDevice.h"
 #include "support/fervelo/FerveloTest.h"
 

@@ -1,4 +1,4 @@
-#include "logreader/TFVLScopeDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <QTest>
 #include <vector>
 
-#include "FrameBuilder.h"
-#include "logreader/FerveloSettings.h"
-#include "logreader/LogRows.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLItemControls.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/LogRows.h"
+#include "logreader/program/FerveloSettings.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLItemControls.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

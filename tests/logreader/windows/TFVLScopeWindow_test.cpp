@@ -1,4 +1,4 @@
-#include "logreader/TFVLScopeWindow.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include <bit>
 #include <vector>
 
-#include "FrameBuilder.h"
-#include "logreader/DiagramCursor.h"
-#include "logreader/LogEvents.h"
-#include "logreader/TFVLApp.h"
-#include "logreader/TFVLItemControls.h"
-#include "logreader/TFVLLogDialog.h"
-#include "logreader/TFVLMainDialog.h"
-#include "logreader/TFVLScopeDialog.h"
-#include "logreader/TimeHelpers.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/diagram/DiagramCursor.h"
+#include "logreader/log/LogEvents.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/windows/TFVLApp.h"
+#include "logreader/windows/TFVLItemControls.h"
+#include "logreader/windows/TFVLLogDialog.h"
+#include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

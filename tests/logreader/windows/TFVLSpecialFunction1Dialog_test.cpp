@@ -1,15 +1,15 @@
 // The output simulation dialog against the simulated transmitter: reading, writing and
 // verifying the function parameters, the FTV3 gate, and the simulation over the stored records.
 
-#include "logreader/TFVLSpecialFunction1Dialog.h"
+#include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ConfigPageFixture.h"
-#include "FrameBuilder.h"
-#include "logreader/DecodeRecord.h"
-#include "logreader/TFVLScopeDialog.h"
+#include "logreader/FrameBuilder.h"
+#include "logreader/log/DecodeRecord.h"
+#include "logreader/windows/ConfigPageFixture.h"
+#include "logreader/windows/TFVLScopeDialog.h"
 
 namespace {
 

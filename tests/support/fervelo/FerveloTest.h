@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "logreader/FerveloContext.h"
+#include "logreader/program/FerveloContext.h"
 #include "platform/Clock.h"
 #include "support/ScriptedDialogs.h"
 
