@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/Palette.h"
 #include "configwin/BasicConfigForms.h"
 #include "configwin/BasicConfigLink.h"
 #include "configwin/UiWriteTries.h"
@@ -142,8 +143,8 @@ void frmUniConfig::build() {
         l->setAlignment(Qt::AlignCenter);
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
-        p.setColor(QPalette::Window, ToQColor(0x00E0E0E0));
-        p.setColor(QPalette::WindowText, ToQColor(0x00808000));
+        p.setColor(QPalette::Window, ToQColor(Palette::LightGrey));
+        p.setColor(QPalette::WindowText, ToQColor(Palette::Teal));
         l->setPalette(p);
         return l;
     };
@@ -241,8 +242,8 @@ void frmUniConfig::build() {
     txtPreUnit = edit("txtPreUnit", "-");
     for (QLineEdit* e : {txtPresentPre, txtPreUnit}) {
         QPalette p = e->palette();
-        p.setColor(QPalette::Base, Qt::black);
-        p.setColor(QPalette::Text, Qt::cyan);
+        p.setColor(QPalette::Base, ToQColor(Palette::Black));
+        p.setColor(QPalette::Text, ToQColor(Palette::Cyan));
         e->setPalette(p);
     }
     grid->addWidget(txtPresentPre, row, kValue, 1, 2);

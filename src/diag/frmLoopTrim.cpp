@@ -10,11 +10,12 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
+#include "common/Palette.h"
 #include "diag/SensorTrims.h"
 #include "diag/StatusReads.h"
 #include "io/PinValues.h"
-#include "link/clsComm.h"
 #include "link/MemoryMap.h"
+#include "link/clsComm.h"
 #include "monitor/DigIOMonitor.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -40,10 +41,6 @@ constexpr platform::TextItem kTexts[] = {
 constexpr int kWriteProtectText = 1009;
 constexpr int kErrorText = 1010;  // the error box's title, and the status line after a failure
 constexpr int kRecallTexts[] = {1011, 1012};
-
-// A loop held at a fixed current, and a point trimmed successfully.
-constexpr std::uint32_t kColourFixed = 0x00000FFF;
-constexpr std::uint32_t kColourTrimmed = 0x00C0FFC0;
 
 constexpr std::int16_t kFixedCommand[] = {40, 171};
 constexpr MemoryValue kOffset[] = {Mem::Loop1TrimUserOffset, Mem::Loop2TrimUserOffset};
@@ -367,10 +364,10 @@ void frmLoopTrim::cmdFixedCur_Click(int loop) {
     if (const HartResult result = SendFixedCurrent(loop, ma); result != hart::SUCCESS) {
         ErrorBox(result);
         // A failed 0 may leave the loop held where it was.
-        if (ma == 0) SetBackColor(box, kColourFixed);
+        if (ma == 0) SetBackColor(box, Palette::OrangeRed);
         return;
     }
-    SetBackColor(box, ma != 0 ? kColourFixed : FieldColour::White);
+    SetBackColor(box, ma != 0 ? Palette::OrangeRed : FieldColour::White);
 }
 
 void frmLoopTrim::cmdSet_Click(int index) {
@@ -416,7 +413,7 @@ void frmLoopTrim::cmdTrim_Click(const Point& point) {
             txtStatus->setText(ctx_.text(kErrorText));
             return;
         }
-        SetBackColor(box, kColourTrimmed);
+        SetBackColor(box, Palette::PaleGreen);
         box.repaint();
         const platform::MsgResult answer =
             ctx_.dialogs().message({ctx_.text(point.successTitle), ctx_.text(point.successText),
@@ -428,7 +425,7 @@ void frmLoopTrim::cmdTrim_Click(const Point& point) {
     SetBackColor(box, FieldColour::White);
     if (const HartResult result = SendFixedCurrent(point.loop, 0); result != hart::SUCCESS) {
         // The loop may still be held at its fixed current: the field says so, and the box why.
-        SetBackColor(box, kColourFixed);
+        SetBackColor(box, Palette::OrangeRed);
         ErrorBox(result);
     }
     ReadInto(point.high ? kGain[loop] : kOffset[loop], *(point.high ? LblUserGain : LblUserOffset)[loop]);

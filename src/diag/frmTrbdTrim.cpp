@@ -11,15 +11,16 @@
 
 #include "common/ByteOrder.h"
 #include "common/NumberPattern.h"
+#include "common/Palette.h"
 #include "diag/SensorTrims.h"
 #include "image/DeviceExchange.h"
 #include "link/MemoryMap.h"
 #include "platform/Clock.h"
 #include "program/ProgramContext.h"
+#include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
-#include "ui/UiControls.h"
 #include "ui/UiQuietBusy.h"
 #include "ui/WindowRoutines.h"
 
@@ -52,8 +53,6 @@ const char* const kEnglishTrimTexts[] = {
     "Recalling the factory trim...",
 };
 
-constexpr std::uint32_t kLightYellow = 0x0080FFFF;
-constexpr std::uint32_t kLightRed = 0x008080FF;
 const QString kAborted = QStringLiteral(" Trim function aborted ");
 const QString kReadError = QStringLiteral("Error on reading value... ");
 
@@ -275,7 +274,7 @@ void frmTrbdTrim::afterWait() {
             txtMeasValue->clear();
             SetBackColor(*txtMeasValue, FieldColour::WindowBackground);
             setNote(TrimTexts[7]);
-            SetBackColor(*txtRefValue, kLightYellow);
+            SetBackColor(*txtRefValue, Palette::LightYellow);
             waitFor(Wait::SpanFirst);
             break;
         case Wait::SpanFirst:
@@ -325,7 +324,7 @@ void frmTrbdTrim::refuse(HartResult result) {
         ctx_.dialogs().message({TrimTexts[2], TurbidityRefusalText(result, TrimTexts[0]),
                                 platform::MsgButtons::Ok, platform::MsgIcon::None});
     KeepMsgAnswer(ctx_.state(), static_cast<int>(answer));
-    SetBackColor(*txtNote, kLightRed);
+    SetBackColor(*txtNote, Palette::LightRed);
     abortTrim();
 }
 

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
+#include "common/Palette.h"
 #include "common/RuntimeError.h"
 #include "io/IOConfigFile.h"
 #include "io/PinTypes.h"
@@ -31,8 +32,6 @@ constexpr int kUploadNote = 507;
 constexpr int kFileNoteLead = 508;
 // The first list text of each pin: 496 to 498, 499 to 502, 503 to 506.
 constexpr int kFirstListText[] = {496, 499, 503};
-
-const QColor kFileNoteColour(255, 255, 0);
 
 }  // namespace
 
@@ -203,7 +202,7 @@ void frmIOsetting::setNote(const QString& text) {
 void frmIOsetting::setFileMode(bool fileMode) {
     fileMode_ = fileMode;
     QPalette p = LblNote->palette();
-    p.setColor(QPalette::Window, fileMode ? kFileNoteColour : palette().color(QPalette::Button));
+    p.setColor(QPalette::Window, fileMode ? RgbColour(Palette::Yellow) : palette().color(QPalette::Button));
     LblNote->setPalette(p);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/NumberText.h"
 #include "common/OleDate.h"
+#include "common/Palette.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ constexpr double kTracesBottom = 4680;
 constexpr double kStripsBottom = 1755;
 // A stamp up to this is a cleared one, not a date.
 constexpr double kRealDate = 2000;
-
-const QColor kWhite(255, 255, 255);
-const QColor kBlack(0, 0, 0);
 
 // The sample members of the traces and of the strips, in drawing order.
 using FloatMember = std::vector<float> RecSamples::*;
@@ -86,8 +84,10 @@ std::array<std::int16_t, kChartRows> PlotPositions(const SampleStore& store, int
 }
 
 void DrawChartGrid(ChartPainter& painter) {
-    painter.fill(ChartPicture::Traces, QRectF(QPointF(0, 0), QPointF(kGridRight, kTracesBottom)), kWhite);
-    painter.fill(ChartPicture::Strips, QRectF(QPointF(0, 0), QPointF(kGridRight, kStripsBottom)), kWhite);
+    painter.fill(ChartPicture::Traces, QRectF(QPointF(0, 0), QPointF(kGridRight, kTracesBottom)),
+                 RgbColour(Palette::White));
+    painter.fill(ChartPicture::Strips, QRectF(QPointF(0, 0), QPointF(kGridRight, kStripsBottom)),
+                 RgbColour(Palette::White));
     for (int i = 0; i <= 5; ++i) {
         const double y = 600 + 720 * i;
         painter.line(ChartPicture::Traces, QPointF(0, y), QPointF(kGridRight, y), kChartGrid);
@@ -95,7 +95,8 @@ void DrawChartGrid(ChartPainter& painter) {
 }
 
 void ClearChart(ChartPainter& painter) {
-    painter.fill(ChartPicture::Traces, QRectF(QPointF(0, 0), QPointF(kHistoryLeftEdge, kTracesBottom)), kWhite);
+    painter.fill(ChartPicture::Traces, QRectF(QPointF(0, 0), QPointF(kHistoryLeftEdge, kTracesBottom)),
+                 RgbColour(Palette::White));
     painter.fill(ChartPicture::Strips, QRectF(QPointF(0, 0), QPointF(kHistoryLeftEdge, kStripsBottom)),
                  kStripsCleared);
 }
@@ -135,12 +136,13 @@ ChartDrawn DrawChartView(ChartPainter& painter, const SampleStore& store, const 
             const double stamp = store.RecTime[std::size_t(i)];
             if (stamp > kRealDate)
                 painter.text(ChartPicture::Traces, QPointF(x + 300, 4380),
-                             DateTimeOfOleDate(stamp).toString("HH:mm:ss"), kBlack);
+                             DateTimeOfOleDate(stamp).toString("HH:mm:ss"), RgbColour(Palette::Black));
         }
         if (t == 0) {
             const QDate date =
                 view.history ? DateTimeOfOleDate(store.RecTime[std::size_t(i)]).date() : view.liveDate;
-            painter.text(ChartPicture::Traces, QPointF(1580, 100), "Date: " + date.toString("yyyy-MM-dd"), kBlack);
+            painter.text(ChartPicture::Traces, QPointF(1580, 100), "Date: " + date.toString("yyyy-MM-dd"),
+                         RgbColour(Palette::Black));
         }
         ++drawn.places;
         drawn.oldestIndex = i;

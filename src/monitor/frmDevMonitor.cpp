@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "common/Palette.h"
 #include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
 #include "program/ProgramContext.h"
@@ -40,8 +41,6 @@ constexpr int kFirstIntervalText = 1091;
 const char* const kDefaultIntervals[] = {"No pause", "5 rows",  "10 rows", "20 rows",
                                          "30 rows",  "50 rows", "100 rows"};
 constexpr std::uint8_t kPauseRows[] = {0, 5, 10, 20, 30, 50, 100};
-
-constexpr std::uint32_t kLightYellow = 0x00C0FFFF;
 
 QString Indexed(const char* name, int index) {
     return QString("%1(%2)").arg(name).arg(index);
@@ -348,7 +347,6 @@ void frmDevMonitor::setRowColour(int row, std::uint32_t colour) {
 }
 
 void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, const QString& pv) {
-    constexpr std::uint32_t kLightGreen = 0x0080FF80;
     const int k = count.toInt();
     const QString shortNote = note.trimmed().left(12);
     const auto put = [this](std::size_t row, const Row& r) {
@@ -357,8 +355,8 @@ void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, con
         lblPrv[row]->setText(r.pv);
     };
     if (k >= 1 && k < 21) {
-        for (int i = 0; i < 20; ++i) setRowColour(i, kLightYellow);
-        setRowColour(k - 1, kLightGreen);
+        for (int i = 0; i < 20; ++i) setRowColour(i, Palette::PaleYellow);
+        setRowColour(k - 1, Palette::LightGreen);
         RowHistory[std::size_t(k)] = {count, shortNote, pv};
         put(std::size_t(k - 1), RowHistory[std::size_t(k)]);
         return;
@@ -366,7 +364,7 @@ void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, con
     if (k < 21) return;
     ClearRowTable();
     for (std::size_t row = 0; row < 19; ++row) put(row, RowHistory[row + 2]);
-    setRowColour(19, kLightGreen);
+    setRowColour(19, Palette::LightGreen);
     put(19, {count, shortNote, pv});
     for (std::size_t i = 1; i <= 20; ++i)
         RowHistory[i] = {lblSampleCount[i - 1]->text(), lblSampleNote[i - 1]->text(), lblPrv[i - 1]->text()};

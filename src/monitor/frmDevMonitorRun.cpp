@@ -9,6 +9,7 @@
 
 #include "common/NumberText.h"
 #include "common/OleDate.h"
+#include "common/Palette.h"
 #include "link/LinkPauses.h"
 #include "monitor/frmDevMonitor.h"
 #include "program/ProgramContext.h"
@@ -17,13 +18,6 @@
 #include "ui/WindowRoutines.h"
 
 namespace {
-
-constexpr std::uint32_t kCyan = 0x00FFFF00;
-constexpr std::uint32_t kYellow = 0x0000FFFF;
-constexpr std::uint32_t kLightGrey = 0x00C0C0C0;
-constexpr std::uint32_t kLightCyan = 0x00FFFF80;
-constexpr std::uint32_t kVeryLightCyan = 0x00FFFFC0;
-constexpr std::uint32_t kRed = 0x000000FF;
 
 // With a log file the cycle after this one ends the run before its row; without one the run
 // ends after the cycle that passes this count.
@@ -58,9 +52,9 @@ void frmDevMonitor::setGaugeColour(std::uint32_t colour) {
 
 void frmDevMonitor::showWriting() {
     if (Logging == 1)
-        setStatus(MonitorTexts[0] + " " + LogFileName + "  ...", kCyan);
+        setStatus(MonitorTexts[0] + " " + LogFileName + "  ...", Palette::Cyan);
     else
-        setStatus(MonitorTexts[1], kLightGrey);
+        setStatus(MonitorTexts[1], Palette::Silver);
 }
 
 // ---- Start, Pause, Continue, Stop ------------------------------------------------------------
@@ -107,7 +101,7 @@ void frmDevMonitor::startCycles(std::int32_t cycles) {
 
 void frmDevMonitor::cmdPauseLog_Click() {
     RowsSinceContinue = 1;
-    setStatus(MonitorTexts[2] + LogFileName + "  ...", kYellow);
+    setStatus(MonitorTexts[2] + LogFileName + "  ...", Palette::Yellow);
     txtNote->clear();
     cmdContinueLog->setEnabled(true);
     cmbPauseInterval->setEnabled(true);
@@ -170,7 +164,7 @@ void frmDevMonitor::endLoop() {
 void frmDevMonitor::nextStep() {
     if (leaveLoop()) {
         // Left before the cycle's first exchange or after its detector block.
-        if (!unloaded_ && (step_ == 0 || step_ == 4)) setStatusColour(kLightCyan);
+        if (!unloaded_ && (step_ == 0 || step_ == 4)) setStatusColour(Palette::LightCyan);
         endLoop();
         return;
     }
@@ -190,13 +184,13 @@ void frmDevMonitor::nextStep() {
 }
 
 void frmDevMonitor::runExchange(int exchange) {
-    setGaugeColour(kVeryLightCyan);
+    setGaugeColour(Palette::PaleCyan);
     Gauge1->setValue(10 * (exchange + 1));
     const CycleStepResult result = RunMonitorExchange(ctx_, exchange, CycleValues);
     if (unloaded_) return;
     for (const auto& [box, text] : result.texts) setText(box, text);
     if (!result.ok) {
-        setGaugeColour(kRed);
+        setGaugeColour(Palette::Red);
         Gauge1->repaint();
         ctx_.linkState().WaitMsCount = kFailureWaitMs;
         WaitMs(ctx_.clock(), kFailureWaitMs);
@@ -253,7 +247,7 @@ void frmDevMonitor::writeRow() {
         cmdPauseLog->setEnabled(false);
         cmdContinueLog->setEnabled(false);
         LogPaused = 0;
-        setStatus(MonitorTexts[1], kLightGrey);
+        setStatus(MonitorTexts[1], Palette::Silver);
         reportLimit(kWriteFailedText);
         return;
     }

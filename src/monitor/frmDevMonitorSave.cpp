@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "common/OleDate.h"
+#include "common/Palette.h"
 #include "link/HartUnits.h"
 #include "monitor/DevMonitorFileLog.h"
 #include "monitor/frmDevMonitor.h"
@@ -17,8 +18,6 @@
 #include "program/StartupFiles.h"
 
 namespace {
-
-constexpr std::uint32_t kYellow = 0x0000FFFF;
 
 QString TextOf(std::string_view chars) {
     return platform::AnsiToUnicode(chars);
@@ -91,13 +90,13 @@ void frmDevMonitor::cmdSave_Click() {
             Label1->setText(MonitorTexts[6] + LogFileName + " .");
         } else {
             log->startLogging();
-            setStatus(MonitorTexts[5] + LogFileName + "  ...", kYellow);
+            setStatus(MonitorTexts[5] + LogFileName + "  ...", Palette::Yellow);
         }
     } else {
         if (!log->writeHeader({DevMonitorTitleLine(title), DevMonitorColumnLine()}, false, &error))
             return refuse(error);
         log->startLogging();
-        setStatus(MonitorTexts[5] + LogFileName + "  ...", kYellow);
+        setStatus(MonitorTexts[5] + LogFileName + "  ...", Palette::Yellow);
     }
     setLog(std::move(log));
     cmdSave->setEnabled(true);

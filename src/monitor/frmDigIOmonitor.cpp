@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/Palette.h"
 #include "common/RuntimeError.h"
 #include "io/PinValues.h"
 #include "link/HgsFormat.h"
@@ -37,8 +38,6 @@ constexpr int kModeText1 = 267;
 constexpr int kModeTextOther = 268;
 constexpr int kTestModePrompt = 269;
 
-constexpr std::uint32_t kCyan = 0x00FFFF00;  // RGB(0, 255, 255)
-const QColor kBladeRed(255, 0, 0);
 constexpr int kRemoteDisplay = 2;
 // The busy window's gauge runs in eighths over the six set-up reads.
 constexpr int kSetupSteps = 8;
@@ -82,7 +81,7 @@ frmDigIOmonitor::Blades Contact(QWidget* parent, const QString& blade, int x, in
         sketch->addLine(Indexed(blade.toLatin1().constData(), 0), {double(x), 960, double(openX), 600});
     SketchLine* closed =
         sketch->addLine(Indexed(blade.toLatin1().constData(), 1), {double(x), 960, double(closedX), 600});
-    closed->setPen(kBladeRed, 3);
+    closed->setPen(RgbColour(Palette::Red), 3);
     closed->setVisible(false);
     return {open, closed};
 }
@@ -389,7 +388,7 @@ void frmDigIOmonitor::beginRound(Monitor monitor) {
     }
     ++rounds_;
     QLineEdit& box = monitor == Monitor::Input ? *txtDiAct : *txtAct;
-    SetBackColor(box, rounds_ == 1 ? FieldColour::ButtonFace : kCyan);
+    SetBackColor(box, rounds_ == 1 ? FieldColour::ButtonFace : Palette::Cyan);
     scheduleRead(monitor);
 }
 

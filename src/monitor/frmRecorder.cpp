@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "common/Palette.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiBusySteps.h"
@@ -46,17 +47,9 @@ QRect Twips(int left, int top, int width, int height) {
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
 }
 
-// A layout colour as the layout writes it: &H00BBGGRR&.
-QColor LayoutColour(unsigned bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 QString Background(const QColor& c) {
     return QString("background: %1;").arg(c.name());
 }
-
-const QColor kLightGrey = LayoutColour(0xE0E0E0);
-const QColor kWhite(255, 255, 255);
 
 template <class W>
 W* Place(W* w, QWidget* parent, const char* name, const QRect& at) {
@@ -155,11 +148,11 @@ void frmRecorder::buildRunBar(QWidget* area) {
                          (round ? QString("border-radius: %1px;").arg(at.width() / 2) : ""));
         return s;
     };
-    Shape3[0] = shape(0, Twips(360, 120, 375, 375), Qt::red, true);
-    setLamp(Qt::red);
-    Shape3[1] = shape(1, Twips(3360, 120, 135, 375), Qt::green, false);
-    Shape3[2] = shape(2, Twips(3600, 120, 135, 375), Qt::green, false);
-    Shape3[3] = shape(3, Twips(6360, 120, 375, 375), Qt::red, false);
+    Shape3[0] = shape(0, Twips(360, 120, 375, 375), RgbColour(Palette::Red), true);
+    setLamp(RgbColour(Palette::Red));
+    Shape3[1] = shape(1, Twips(3360, 120, 135, 375), RgbColour(Palette::Green), false);
+    Shape3[2] = shape(2, Twips(3600, 120, 135, 375), RgbColour(Palette::Green), false);
+    Shape3[3] = shape(3, Twips(6360, 120, 375, 375), RgbColour(Palette::Red), false);
 
     QFont runFont("Arial");
     runFont.setPointSizeF(9.75);
@@ -195,7 +188,7 @@ void frmRecorder::buildRunBar(QWidget* area) {
         connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
 
     Shape2 = Place(new QFrame, area, "Shape2", Twips(14160, 120, 375, 375));
-    Shape2->setStyleSheet(Background(Qt::red));
+    Shape2->setStyleSheet(Background(RgbColour(Palette::Red)));
     auto* x = new ClickLabel("X");
     Label16 = Place<QLabel>(x, Shape2, "Label16", Shape2->rect());
     Label16->setFont(bigFont);
@@ -206,21 +199,21 @@ void frmRecorder::buildRunBar(QWidget* area) {
 
 void frmRecorder::buildChart(QWidget* area) {
     Frame1 = Place(new QFrame, area, "Frame1", Twips(240, 1080, 8895, 7215));
-    Frame1->setStyleSheet("#Frame1 { " + Background(kLightGrey) + " }");
+    Frame1->setStyleSheet("#Frame1 { " + Background(RgbColour(Palette::LightGrey)) + " }");
 
     buildExtremes();
     Picture1 = Place(new RecorderPicture, Frame1, "Picture1", Twips(120, 600, 7815, 4575));
     Picture2 = Place(new RecorderPicture, Frame1, "Picture2", Twips(120, 5160, 7815, 1815));
     for (RecorderPicture* p : {Picture1, Picture2}) {
         p->setAttribute(Qt::WA_StyledBackground);
-        p->setStyleSheet(Background(kWhite));
+        p->setStyleSheet(Background(RgbColour(Palette::White)));
     }
     cmdRefresh =
         Place(new QPushButton("Refresh display"), Picture1, "cmdRefresh", Twips(120, 480, 1800, 375));
     Gauge3 = Place(new QProgressBar, Picture1, "Gauge3", Twips(0, 120, 7815, 270));
     Gauge3->setTextVisible(false);
     Frame5 = Place(new QFrame, Picture2, "Frame5", Twips(0, 0, 7815, 1815));
-    Frame5->setStyleSheet(Background(kWhite));
+    Frame5->setStyleSheet(Background(RgbColour(Palette::White)));
 
     HScrSelaa = Place(new QScrollBar(Qt::Horizontal), Frame1, "HScrSelaa", Twips(120, 6960, 7815, 255));
     HScrSelaa->setMaximum(6533);
@@ -245,10 +238,10 @@ void frmRecorder::buildChart(QWidget* area) {
 
     lblLogFile = Place(new QLabel("-"), area, "lblLogFile", Twips(240, 8400, 8895, 570));
     lblLogFile->setFrameShape(QFrame::Box);
-    setStatusColour(kLightGrey);
+    setStatusColour(RgbColour(Palette::LightGrey));
 
     Frame8 = Place(new QFrame, area, "Frame8", Twips(8160, 6480, 855, 1695));
-    Frame8->setStyleSheet(Background(kLightGrey));
+    Frame8->setStyleSheet(Background(RgbColour(Palette::LightGrey)));
 }
 
 void frmRecorder::buildExtremes() {
@@ -329,7 +322,7 @@ void frmRecorder::buildValues(QWidget* area) {
     txtURange2 = shown("txtURange2", 12150, 2520);
     txtPunit2 = shown("txtPunit2", 13320, 2520, 1215);
     Frame9 = Place(new QFrame, area, "Frame9", Twips(9240, 2040, 5415, 975));
-    Frame9->setStyleSheet(Background(kWhite));
+    Frame9->setStyleSheet(Background(RgbColour(Palette::White)));
 }
 
 void frmRecorder::buildScalePanel(QWidget* area) {
@@ -375,7 +368,7 @@ void frmRecorder::buildScalePanel(QWidget* area) {
         Shape1[std::size_t(r.shape)] =
             Place(new QFrame, Frame11, ArrayName("Shape1", r.shape).toLatin1().constData(),
                   Twips(60, r.y - 3720 + 60, 180, 180));
-        Shape1[std::size_t(r.shape)]->setStyleSheet(Background(LayoutColour(r.colour)));
+        Shape1[std::size_t(r.shape)]->setStyleSheet(Background(RgbColour(r.colour)));
         if (!r.lower) continue;
         int x = 11640;
         for (const char* name : {r.lower, r.upper, r.unit}) {
@@ -397,7 +390,7 @@ void frmRecorder::buildScalePanel(QWidget* area) {
 
     Frame7 = Place(new QFrame, area, "Frame7", Twips(9240, 5160, 5415, 735));
     Frame6 = Place(new QFrame, area, "Frame6", Twips(9240, 5880, 2415, 2295));
-    for (QFrame* cover : {Frame7, Frame6}) cover->setStyleSheet(Background(kWhite));
+    for (QFrame* cover : {Frame7, Frame6}) cover->setStyleSheet(Background(RgbColour(Palette::White)));
 
     caption(3, "Time Scale (sec./meas.)", 12240, 5940, 2400);
     cmbTimeScale = Place(new QComboBox, area, "cmbTimeScale", Twips(12240, 6240, 1575, 315));
@@ -465,7 +458,7 @@ void frmRecorder::Form_Load() {
             w->setEnabled(false);
         mnuSave->setEnabled(false);
         lblCommOffline->setVisible(false);
-        setLamp(Qt::red);
+        setLamp(RgbColour(Palette::Red));
         for (QFrame* cover : {Frame5, Frame6, Frame7, Frame8, Frame9}) cover->setVisible(true);
         Option1[1]->setEnabled(ctx_.state().IOVariant != 0);
         Option1[0]->setChecked(true);

@@ -16,6 +16,7 @@
 
 #include "common/NumberText.h"
 #include "common/OleDate.h"
+#include "common/Palette.h"
 #include "common/RuntimeError.h"
 #include "link/HartUnits.h"
 #include "monitor/RecorderFile.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-const QColor kYellow(255, 255, 0);
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString StartFolder(const AppPaths& paths) {
@@ -68,7 +68,7 @@ void frmRecorder::mnuSave_Click() {
     RecorderState& rec = ctx_.recorder();
     cmdContinueLog->setEnabled(false);
     cmdPauseLog->setEnabled(false);
-    setStatusColour(kYellow);
+    setStatusColour(RgbColour(Palette::Yellow));
     rec.Paused = 0;
     if (rec.LoggingActive == -1) return;
 
@@ -92,7 +92,7 @@ void frmRecorder::mnuSave_Click() {
         return;
     }
     lblLogFile->setText(path);
-    setStatusColour(kYellow);
+    setStatusColour(RgbColour(Palette::Yellow));
 }
 
 void frmRecorder::recorderFileError(const QString& path) {

@@ -12,6 +12,7 @@
 
 #include "common/NumberText.h"
 #include "common/OleDate.h"
+#include "common/Palette.h"
 #include "link/HartResult.h"
 #include "link/clsComm.h"
 #include "monitor/RecorderFile.h"
@@ -32,11 +33,6 @@ constexpr std::int32_t kRecipeFollowAfter = 20100111;
 
 // Tries of one sample exchange.
 constexpr int kSampleTries = 3;
-
-const QColor kRed(255, 0, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kYellow(255, 255, 0);
-const QColor kLightGrey(224, 224, 224);
 
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -153,7 +149,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     cmbTimeScale->setEnabled(false);
     HScrSelaa->setEnabled(false);
     cmdRefresh->setVisible(false);
-    setStatusColour(kYellow);
+    setStatusColour(RgbColour(Palette::Yellow));
 
     rec.LoopRunning = 0;
     rec.Paused = 0;
@@ -163,7 +159,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     store.RecLastIndex = 0;
     rec.Extremes.reset();
     rec.CloseMarker = 0;
-    setStatus("", kWhite);
+    setStatus("", RgbColour(Palette::White));
     const QDateTime start = WholeSecond(ctx_.clock().wallClock());
     txtStartTime->setText(start.toString(kStampFormat));
     txtStartTime2->setText(txtStartTime->text());
@@ -171,13 +167,13 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     rec.LastSampleTime = OleDateOf(start);
     clearChart();
 
-    setStatusColour(kYellow);
+    setStatusColour(RgbColour(Palette::Yellow));
     RecSamples& s = store.RecSamples;
     const auto end = std::size_t(SampleStore::kLastRecorded) + 1;
     std::fill_n(store.RecTime.begin(), end, 0.0);
     std::fill_n(s.L1Value.begin(), end, 0.0f);
     std::fill_n(s.SenTemp.begin(), end, 0.0f);
-    setStatusColour(kWhite);
+    setStatusColour(RgbColour(Palette::White));
 
     ctx_.state().RunningWindows.RecorderRunning = -1;
     rec.LoopRunning = -1;
@@ -190,7 +186,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
 
 void frmRecorder::cmdPauseLog_Click() {
     RecorderState& rec = ctx_.recorder();
-    setLamp(kRed);
+    setLamp(RgbColour(Palette::Red));
     rec.LoggingActive = 0;
     lblLogFile->setText("Pause...");
     cmdContinueLog->setEnabled(true);
@@ -209,7 +205,7 @@ void frmRecorder::cmdContinueLog_Click() {
 
 void frmRecorder::cmdStop_Click() {
     RecorderState& rec = ctx_.recorder();
-    setLamp(kRed);
+    setLamp(RgbColour(Palette::Red));
     rec.LoopRunning = 0;
     rec.LoggingActive = 0;
     rec.Paused = 0;
@@ -231,7 +227,7 @@ void frmRecorder::cmdStop_Click() {
     // The history shows the newest samples.
     setHistoryScroll();
     rec.CloseMarker = 0;
-    setStatus("Stop...", kLightGrey);
+    setStatus("Stop...", RgbColour(Palette::LightGrey));
     wait_.lookSoon();
 }
 
@@ -259,7 +255,7 @@ void frmRecorder::afterSample() {
     }
     if (rec.Paused == 0) {
         ++rec.NewestIndex;
-        setLamp(lampFill_ == kRed ? kWhite : kRed);
+        setLamp(lampFill_ == RgbColour(Palette::Red) ? RgbColour(Palette::White) : RgbColour(Palette::Red));
     } else if (rec.NewestIndex < 0) {
         // Paused before the first sample: it goes to the first slot all the same.
         rec.NewestIndex = 0;
@@ -285,10 +281,10 @@ void frmRecorder::sampleTry(int attempt) {
     const HartResult result = ctx_.comm().haCommand(198);
     rec.CurrentRecipe = ctx_.live().Cmd198States.ActiveRecipe;
     rec.LastSampleStamp = nowText();
-    if (result != hart::SUCCESS) setStatus("HART ERROR!", kRed);
+    if (result != hart::SUCCESS) setStatus("HART ERROR!", RgbColour(Palette::Red));
     if (rec.CloseRequested == -1) return afterSample();
     if (result == hart::SUCCESS) {
-        if (rec.Paused == 0) setStatus(rec.RecorderTexts[11], kWhite);
+        if (rec.Paused == 0) setStatus(rec.RecorderTexts[11], RgbColour(Palette::White));
     } else if (attempt < kSampleTries - 1) {
         ctx_.clock().startTimer(0, this, [this, attempt, run = recordingRun_] {
             if (run == recordingRun_) sampleTry(attempt + 1);
@@ -342,7 +338,7 @@ void frmRecorder::endLoop() {
     cmdStart->setEnabled(true);
     mnuSave->setEnabled(true);
     mnuOpen->setEnabled(true);
-    setStatusColour(kLightGrey);
+    setStatusColour(RgbColour(Palette::LightGrey));
 }
 
 void frmRecorder::closeFromLoop() {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "common/Palette.h"
 #include "recipe/RecipePointTable.h"
 
 // The recipe window's plot without its widgets: the curve of the applied table, the same curve
@@ -47,12 +48,12 @@ private:
 };
 
 namespace PlotColour {
-constexpr std::uint32_t White = 0x00FFFFFF;
-constexpr std::uint32_t Black = 0x00000000;
-constexpr std::uint32_t Grey = 0x00808080;
-constexpr std::uint32_t LightGreen = 0x0000FF00;
-constexpr std::uint32_t Red = 0x000000FF;
-constexpr std::uint32_t Blue = 0x00FF0000;
+constexpr std::uint32_t White = Palette::White;
+constexpr std::uint32_t Black = Palette::Black;
+constexpr std::uint32_t Grey = Palette::Grey;
+constexpr std::uint32_t LightGreen = Palette::Green;
+constexpr std::uint32_t Red = Palette::Red;
+constexpr std::uint32_t Blue = Palette::Blue;
 }  // namespace PlotColour
 
 // The size of the plot picture, and the output-bar pictures' height, in twips.

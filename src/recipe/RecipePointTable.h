@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/Palette.h"
+
 // The recipe window's point table without its widgets: Apply over the texts and colours of the
 // sixteen rows, and the number forms the table shows.
 
@@ -14,11 +16,11 @@ constexpr int kTableArraySize = 21;  // elements 0..20; the table uses 0..15
 
 // The table's colours (0x00BBGGRR; 0x80000005 is the system's text-box background).
 namespace TableColour {
-constexpr std::uint32_t White = 0x00FFFFFF;
-constexpr std::uint32_t Grey = 0x00C0C0C0;        // rows not in use, the output column
-constexpr std::uint32_t LightGreen = 0x00C0FFC0;  // the outputs of the first and last point
-constexpr std::uint32_t Yellow = 0x0000FFFF;      // invalid, freshly measured, or a message
-constexpr std::uint32_t LightCyan = 0x00FFFF80;   // the note line while measuring
+constexpr std::uint32_t White = Palette::White;
+constexpr std::uint32_t Grey = Palette::Silver;           // rows not in use, the output column
+constexpr std::uint32_t LightGreen = Palette::PaleGreen;  // the outputs of the first and last point
+constexpr std::uint32_t Yellow = Palette::Yellow;         // invalid, freshly measured, or a message
+constexpr std::uint32_t LightCyan = Palette::LightCyan;   // the note line while measuring
 constexpr std::uint32_t WindowBackground = 0x80000005;
 constexpr std::uint32_t ButtonFace = 0x8000000F;
 }  // namespace TableColour

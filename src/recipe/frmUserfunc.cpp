@@ -1,5 +1,6 @@
 #include "recipe/frmUserfunc.h"
 
+#include "common/Palette.h"
 #include "common/RuntimeError.h"
 #include "link/DeviceMemoryValues.h"
 #include "program/ProgramContext.h"
@@ -14,7 +15,6 @@ namespace {
 
 using namespace FieldColour;
 
-constexpr std::uint32_t kGrey = 0x00C0C0C0;
 constexpr std::int32_t kLastDateWithoutConsistencyGates = 20121114;
 constexpr std::int16_t kConsistency = 28;
 constexpr int kRecipeWord = 793, kCalModeFirst = 844, kCalModeLinearText = 1145, kPvEntryFirst = 847,
@@ -295,8 +295,8 @@ void frmUserfunc::loadSequence() {
         cmdRead->hide();
     }
     for (int r = 0; r < kRows; ++r) {
-        SetBackColor(*txtCons[std::size_t(r)], kGrey);
-        SetBackColor(*txtOffset[std::size_t(r)], kGrey);
+        SetBackColor(*txtCons[std::size_t(r)], Palette::Silver);
+        SetBackColor(*txtOffset[std::size_t(r)], Palette::Silver);
         cmdMeasure[std::size_t(r)]->hide();
     }
 
@@ -361,7 +361,7 @@ void frmUserfunc::ClearCalibTable() {
     for (int r = 0; r < kRows; ++r) {
         for (QLineEdit* cell : {txtCons[std::size_t(r)], txtOffset[std::size_t(r)], txtOut[std::size_t(r)]}) {
             cell->clear();
-            SetBackColor(*cell, kGrey);
+            SetBackColor(*cell, Palette::Silver);
         }
     }
 }

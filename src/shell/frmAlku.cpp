@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Palette.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
@@ -26,11 +27,6 @@
 #include "ui/frmWait.h"
 
 namespace {
-
-const QColor kLightGrey(224, 224, 224);
-const QColor kDarkGrey(128, 128, 128);
-const QColor kBusyYellow(255, 255, 0);
-const QColor kWarningRed(255, 0, 0);
 
 // The work windows, in the order CloseForms unloads them.
 const char* const kWorkWindows[] = {
@@ -118,7 +114,7 @@ frmAlku::frmAlku(ProgramContext& context) : ctx_(context) {
     // The start window has no close box: the program ends through its Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, RgbColour(Palette::White));
     setPalette(p);
     setAutoFillBackground(true);
     buildLayout();
@@ -277,10 +273,10 @@ void frmAlku::buildLayout() {
 
     lblProgram_State = Label("lblProgram_State", "Program State Info");
     txtState = Named<QLineEdit>(nullptr, "txtState", new QLineEdit("-"));
-    SetColors(*txtState, kLightGrey, QColor(0, 128, 128));
+    SetColors(*txtState, RgbColour(Palette::LightGrey), RgbColour(Palette::Teal));
     lblResponse = Label("lblResponse", "Response");
     txtResponse = Named<QPlainTextEdit>(nullptr, "txtResponse", new QPlainTextEdit("-"));
-    SetColors(*txtResponse, kDarkGrey, Qt::yellow);
+    SetColors(*txtResponse, RgbColour(Palette::Grey), RgbColour(Palette::Yellow));
     txtResponse->setMaximumHeight(80);
     root->addWidget(lblProgram_State);
     root->addWidget(txtState);
@@ -470,7 +466,7 @@ void frmAlku::setStartControlsEnabled(bool enabled) {
 
 void frmAlku::setStateText(const QString& text, bool busy) {
     txtState->setText(text);
-    SetBackground(*txtState, busy ? kBusyYellow : kLightGrey);
+    SetBackground(*txtState, busy ? RgbColour(Palette::Yellow) : RgbColour(Palette::LightGrey));
     txtState->repaint();
 }
 
@@ -485,7 +481,7 @@ void frmAlku::setResponse(const QString& text) {
 }
 
 void frmAlku::setResponseWarning(bool on) {
-    SetBackground(*txtResponse, on ? kWarningRed : kDarkGrey);
+    SetBackground(*txtResponse, on ? RgbColour(Palette::Red) : RgbColour(Palette::Grey));
     txtResponse->repaint();
 }
 

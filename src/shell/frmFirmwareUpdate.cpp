@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/Palette.h"
 #include "program/ProgramContext.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
@@ -97,7 +98,7 @@ frmFirmwareUpdate::frmFirmwareUpdate(ProgramContext& ctx)
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
-    SetStatusColour(Qt::white);
+    SetStatusColour(RgbColour(Palette::White));
 
     cmdSeePic[0] = Button(this, "cmdSeePic(0)", "See picture");
     cmdSeePicture2 = Button(this, "cmdSeePicture2", "See picture");
@@ -301,7 +302,7 @@ void frmFirmwareUpdate::UpdateSequence(int port) {
     Step();
 
     Timer1.start(1000);
-    SetStatusColour(Qt::yellow);
+    SetStatusColour(RgbColour(Palette::Yellow));
     SetStatus(
         "Wait, firmware update is running in the background, DO NOT TURN THE POWER OFF! (This phase takes "
         "about "
@@ -316,7 +317,7 @@ void frmFirmwareUpdate::UpdateSequence(int port) {
         Repaint();
         return;
     }
-    SetStatusColour(Qt::white);
+    SetStatusColour(RgbColour(Palette::White));
     SetStatus("  Firmware updating is ready.");
     Repaint();
     SetStatus(" Disconnecting ...   ");
@@ -401,13 +402,13 @@ void frmFirmwareUpdate::ServiceResult(const FlashResult& result, std::int32_t do
 
 void frmFirmwareUpdate::Command4_Click() {
     HoldWindow hold(*this);
-    SetStatusColour(Qt::yellow);
+    SetStatusColour(RgbColour(Palette::Yellow));
     SetStatus("Wait, updating is running...   ");
     Repaint();
     Wait(1);
     Flash::FileNameBytes(filePath_, fileName_);
     if (Keep(flash_.TervikFMAProgram(fileName_)).Code == 1) {
-        SetStatusColour(Qt::white);
+        SetStatusColour(RgbColour(Palette::White));
         SetStatus("  Firmware updating is ready.");
     } else {
         SetStatus(Failure() + kAborted);

@@ -14,7 +14,7 @@ QColor ToQColor(std::uint32_t colour) {
     if (colour == FieldColour::ButtonFace) return QApplication::palette().color(QPalette::Button);
     if (colour == FieldColour::WindowBackground) return QApplication::palette().color(QPalette::Base);
     if (colour & kSystemColour) return QApplication::palette().color(QPalette::Window);
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    return RgbColour(colour);
 }
 
 void SetBackColor(QWidget& field, std::uint32_t colour) {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "common/Palette.h"
 #include "program/ProgramContext.h"
 #include "ui/WindowRoutines.h"
 
@@ -28,7 +29,7 @@ std::vector<int> ListSerialPorts(ProgramContext& ctx, PortListVariant variant, Q
     using V = PortListVariant;
     if (variant == V::FirmwareUpdate && status) status->setText(" Refreshing Com port list ... ");
     cmbUsbCom.clear();
-    if (variant == V::CompanionStart) SetBackground(cmbUsbCom, Qt::white);
+    if (variant == V::CompanionStart) SetBackground(cmbUsbCom, RgbColour(Palette::White));
     if (variant != V::SettingsLoad) {
         cmbUsbCom.repaint();
         WaitOneSecond(ctx);
@@ -40,7 +41,7 @@ std::vector<int> ListSerialPorts(ProgramContext& ctx, PortListVariant variant, Q
     for (const PortListEntry& entry : entries) {
         cmbUsbCom.addItem(entry.text);
         if (variant == V::CompanionStart) {
-            SetBackground(cmbUsbCom, QColor(255, 255, 192));
+            SetBackground(cmbUsbCom, RgbColour(Palette::PaleYellow));
             cmbUsbCom.repaint();
         }
         if (variant == V::SettingsLoad && numbers.size() < kMaxRecordedPorts)

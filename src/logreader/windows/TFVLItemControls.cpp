@@ -2,10 +2,9 @@
 
 #include <QPainter>
 
+#include "common/Palette.h"
+
 namespace {
-QColor FromRgb(std::uint32_t c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 std::uint32_t ToRgb(const QColor& c) {
     return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
 }
@@ -32,10 +31,10 @@ void TFVLItemColorControl::paintEvent(QPaintEvent* event) {
     const int w = width(), h = height();
     if (DrawKind == Dot) {
         p.setPen(QPen(QColor(192, 192, 192), 1));
-        p.setBrush(FromRgb(ShownColor));
+        p.setBrush(RgbColour(ShownColor));
         p.drawEllipse(QRect(QPoint(int(0.1 * w), int(0.1 * h)), QPoint(int(0.9 * w), int(0.9 * h))));
     } else if (DrawKind == Bar || DrawKind == ThickBar) {
-        QColor colour = FromRgb(ShownColor);
+        QColor colour = RgbColour(ShownColor);
         const bool thick = DrawKind == ThickBar;
         if (thick && (ShownColor & 0xFFFFFFu) == 0) colour = palette().color(QPalette::Button);
         const int top = thick ? h / 2 - 3 : h / 2 - 2;

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "common/Palette.h"
 #include "logreader/diagram/TypedNumber.h"
 #include "logreader/program/FerveloContext.h"
 #include "logreader/windows/DialogUnits.h"
@@ -24,7 +25,6 @@ constexpr const char* kParameterRoles[] = {"(Var1)", "(Var2)", "(Var3)", "(Var4)
 constexpr int kFtv3 = 2;
 constexpr qsizetype kParameterTextMax = 128;
 // A box the transmitter sent no value for: yellow, as fields that do not show the device's value.
-const QColor kNotReadColour(255, 255, 0);
 
 QString ParameterName(int f, int p) {
     return QString::fromLatin1(kParameterNames[p]) + QString::number(f + 1);
@@ -162,13 +162,13 @@ void TFVLSpecialFunction1Dialog::WaitForWord(std::int32_t commandWord) {
 
 void TFVLSpecialFunction1Dialog::MarkNotRead(QLineEdit& box, bool notRead) {
     QPalette colours = box.palette();
-    colours.setColor(QPalette::Base, notRead ? kNotReadColour : palette().color(QPalette::Base));
+    colours.setColor(QPalette::Base, notRead ? RgbColour(Palette::Yellow) : palette().color(QPalette::Base));
     box.setPalette(colours);
     box.setToolTip(notRead ? QStringLiteral("Not read from the device") : QString());
 }
 
 bool TFVLSpecialFunction1Dialog::MarkedNotRead(const QLineEdit& box) const {
-    return box.palette().color(QPalette::Base) == kNotReadColour;
+    return box.palette().color(QPalette::Base) == RgbColour(Palette::Yellow);
 }
 
 void TFVLSpecialFunction1Dialog::ShowParameters() {
