@@ -110,3 +110,21 @@ BasicValues FileBasicValues(const CfgFileValues& file) {
     v.Hadate = file.Hadate;
     return v;
 }
+
+QStringList AverageEntries(bool withBlank, int count) {
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries << QString("%1%2Hz").arg(100 / kAverageCycles[std::size_t(i)]).arg(withBlank ? " " : "");
+    return entries;
+}
+
+QString MeasuredUnitText(std::int16_t code) {
+    static const std::pair<std::int16_t, const char16_t*> kUnits[] = {
+        {1, u"InH2O"}, {2, u"InHg"}, {3, u"FtH2O"}, {4, u"mmH2O"}, {5, u"mmHg"},
+        {6, u"psi"},   {7, u"bar"},  {8, u"mbar"},  {9, u"g/cm²"}, {10, u"kg/cm²"},
+        {11, u"Pa"},   {12, u"kPa"}, {13, u"torr"}, {14, u"ATM"},  {237, u"MPa"},
+    };
+    for (const auto& [c, text] : kUnits)
+        if (c == code) return QString::fromUtf16(text);
+    return {};
+}

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,9 @@ inline constexpr std::array<std::int16_t, 6> kAverageCycles{100, 50, 20, 10, 5, 
 inline constexpr int kShortAverageEntries = 4;
 // The list index that shows `measCycles`; 3 ("10Hz") for a value the list lacks.
 int AverageIndexFor(int measCycles);
+// The averaging list's entries: "100Hz" ... for the first `count` (with a blank before "Hz"
+// when `withBlank`).
+QStringList AverageEntries(bool withBlank, int count);
 // MeasCycles of a list index; 10 for no selection.
 std::int16_t MeasCyclesForIndex(int index);
 // -1 (the short list of 1 to 10 Hz) for an application type byte up to 127, else 0.
@@ -72,3 +76,6 @@ struct BasicValues {
 };
 BasicValues LiveBasicValues(const LiveDeviceData& live, const ConfigImage& image);
 BasicValues FileBasicValues(const CfgFileValues& file);
+
+// The measure row's unit text of a HART unit code; empty for a code outside its table.
+QString MeasuredUnitText(std::int16_t code);

@@ -1,7 +1,9 @@
 #include "configwin/BasicConfigLink.h"
 
+#include "configwin/BasicConfigForms.h"
 #include "configwin/SystemSettings.h"
 #include "image/DeviceExchange.h"
+#include "image/InfoFormats.h"
 #include "link/LinkWatch.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
@@ -91,4 +93,32 @@ void ClearDeviceInformation(ProgramContext& ctx) {
     for (QString* text :
          {&t.Housing, &t.BodyMat, &t.ExpProof, &t.ProbeType, &t.LedType, &t.DetectorType, &t.ProcessTemp})
         text->clear();
+}
+
+std::optional<std::int16_t> ReadBasicConfiguration(ProgramContext& ctx,
+                                                   const std::function<void(BasicRead, HartResult)>& done) {
+    ReadNkUnitsMask(ctx);
+    std::optional<std::int16_t> shortList;
+    if (const std::optional<int> type = ReadApplicationType(ctx)) shortList = ShortAverageListFor(*type);
+    done(BasicRead::PrimaryOutput, ctx.comm().haCommand(15));
+    done(BasicRead::Identity, ctx.comm().haCommand(0));
+    done(BasicRead::SecondaryUnit, ReadSecondaryUnit(ctx));
+    done(BasicRead::Message, ctx.comm().haCommand(12));
+    done(BasicRead::TagDescriptorDate, ctx.comm().haCommand(13));
+    done(BasicRead::SensorInfo, ctx.comm().haCommand(14));
+    ReadAveragingAndLed(ctx);
+    done(BasicRead::AveragingAndLed, hart::SUCCESS);
+    return shortList;
+}
+
+std::optional<MeasuredValue> MeasureTry(ProgramContext& ctx, int& failedTries, int tries) {
+    if (ctx.comm().haCommand(3) != hart::SUCCESS && ++failedTries < tries) return std::nullopt;
+    failedTries = 0;
+    const LiveDeviceData& live = ctx.live();
+    const PrimaryOutputInfo& out = live.PrimaryOutputInfo;
+    if (const QString unit = MeasuredUnitText(live.DynamicVariables.PVUnitsCode); !unit.isEmpty())
+        ctx.state().MeasUnitText = unit;
+    return MeasuredValue{SpanText(live.DynamicVariables.PVValue, out.LowerRangeValue, out.UpperRangeValue,
+                                  ctx.locale().decimalSeparator),
+                         ctx.state().MeasUnitText};
 }

@@ -65,13 +65,6 @@ constexpr int kYearMin = 1900, kYearMax = 2155;
 const auto& Fill = FillList;
 const auto& Select = SelectEntry;
 
-QStringList AverageEntries(bool withBlank, int count) {
-    QStringList entries;
-    for (int i = 0; i < count; ++i)
-        entries << QString("%1%2Hz").arg(100 / kAverageCycles[std::size_t(i)]).arg(withBlank ? " " : "");
-    return entries;
-}
-
 template <std::size_t N>
 QString Shown(const FixedText<N>& text) {
     return QString::fromLatin1(text.view().data(), qsizetype(N));
@@ -439,13 +432,15 @@ void frmUniConfig::hideBusyWindow() {
     HideBusyWindow(ctx_.windows());
 }
 
+void frmUniConfig::showDamping() {
+    txtDamping->setText(
+        DampingTenthsText(ctx_.live().PrimaryOutputInfo.DampingValue, ctx_.locale().decimalSeparator));
+    SetBackColor(*txtDamping, White);
+}
+
 HartResult frmUniConfig::readPrimaryOutput() {
     const HartResult r = ctx_.comm().haCommand(15);
-    if (r == hart::SUCCESS) {
-        txtDamping->setText(
-            DampingTenthsText(ctx_.live().PrimaryOutputInfo.DampingValue, ctx_.locale().decimalSeparator));
-        SetBackColor(*txtDamping, White);
-    }
+    if (r == hart::SUCCESS) showDamping();
     return r;
 }
 
@@ -458,16 +453,22 @@ void frmUniConfig::showTagDescriptorDate() {
     txtVv->setText(QString::number(YearFromByte(text.Hadate[2])));
 }
 
-void frmUniConfig::readSecondaryUnit() {
-    if (ReadSecondaryUnit(ctx_) != hart::SUCCESS) return;
+void frmUniConfig::showSecondaryUnit() {
     Select(*cmbSecVarUnit, ctx_.live().DynamicVariables.SVUnitsCode - kCelsius);
     SetBackColor(*cmbSecVarUnit, White);
 }
 
-void frmUniConfig::readTagDescriptorDate() {
-    if (ctx_.comm().haCommand(13) != hart::SUCCESS) return;
+void frmUniConfig::readSecondaryUnit() {
+    if (ReadSecondaryUnit(ctx_) == hart::SUCCESS) showSecondaryUnit();
+}
+
+void frmUniConfig::showReadTagDescriptorDate() {
     showTagDescriptorDate();
     for (QLineEdit* e : {txtTag, txtDescription, txtPv, txtKk, txtVv}) SetBackColor(*e, White);
+}
+
+void frmUniConfig::readTagDescriptorDate() {
+    if (ctx_.comm().haCommand(13) == hart::SUCCESS) showReadTagDescriptorDate();
 }
 
 void frmUniConfig::Read_UniConf() {
@@ -476,31 +477,43 @@ void frmUniConfig::Read_UniConf() {
     wait.setSendArrow(false);
     wait.setReceiveArrow(false);
     wait.refresh();
-    ReadNkUnitsMask(ctx_);
-    if (const std::optional<int> type = ReadApplicationType(ctx_))
-        ShortAverageList = ShortAverageListFor(*type);
-    readPrimaryOutput();
-    setResponse(UniMsg[kAfter15]);
-    busyStep(step, kUploadSteps);
-    ctx_.comm().haCommand(0);
-    busyStep(step, kUploadSteps);
-    setResponse(UniMsg[kAfter0]);
-    readSecondaryUnit();
-    busyStep(step, kUploadSteps);
-    setResponse(UniMsg[kAfter3]);
-    const bool message = ctx_.comm().haCommand(12) == hart::SUCCESS;
-    txtMessage->setText(message ? Shown(ctx_.live().HartTextInfo.Message) : QString());
-    SetBackColor(*txtMessage, White);
-    busyStep(step, kUploadSteps);
-    setResponse(UniMsg[kAfter12]);
-    readTagDescriptorDate();
-    busyStep(step, kUploadSteps);
-    setResponse(UniMsg[kAfter13]);
-    ctx_.comm().haCommand(14);
-    busyStep(step, kUploadSteps);
-    setResponse(UniMsg[kAfter14]);
-    ReadAveragingAndLed(ctx_);
-    busyStep(step, kUploadSteps);
+    // Each read fills its fields; the response line tells the step done (the first before its
+    // busy step, the others after theirs).
+    const auto shown = [this, &step](BasicRead read, HartResult r) {
+        const bool ok = r == hart::SUCCESS;
+        std::optional<int> after;
+        switch (read) {
+            case BasicRead::PrimaryOutput:
+                if (ok) showDamping();
+                setResponse(UniMsg[kAfter15]);
+                break;
+            case BasicRead::Identity:
+                after = kAfter0;
+                break;
+            case BasicRead::SecondaryUnit:
+                if (ok) showSecondaryUnit();
+                after = kAfter3;
+                break;
+            case BasicRead::Message:
+                txtMessage->setText(ok ? Shown(ctx_.live().HartTextInfo.Message) : QString());
+                SetBackColor(*txtMessage, White);
+                after = kAfter12;
+                break;
+            case BasicRead::TagDescriptorDate:
+                if (ok) showReadTagDescriptorDate();
+                after = kAfter13;
+                break;
+            case BasicRead::SensorInfo:
+                after = kAfter14;
+                break;
+            case BasicRead::AveragingAndLed:
+                break;
+        }
+        busyStep(step, kUploadSteps);
+        if (after) setResponse(UniMsg[std::size_t(*after)]);
+    };
+    if (const std::optional<std::int16_t> shortList = ReadBasicConfiguration(ctx_, shown))
+        ShortAverageList = *shortList;
     hideBusyWindow();
 }
 

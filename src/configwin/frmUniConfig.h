@@ -100,10 +100,14 @@ private:
     // Tag, descriptor and date from their boxes into the live data; false (the bad boxes show
     // "?") when a date box holds no date byte.
     bool takeTagDescriptorDate();
-    // The reads the upload shares with the read buttons: the field is filled and white on success.
+    // The reads of the read buttons: the field is filled and white on success, as the upload
+    // fills it after the same read.
     HartResult readPrimaryOutput();
     void readSecondaryUnit();
     void readTagDescriptorDate();
+    void showDamping();
+    void showSecondaryUnit();
+    void showReadTagDescriptorDate();
     // A read button's end: the response line at rest with `response`.
     void endRead(const QString& response);
 

@@ -6,14 +6,13 @@
 #include <QShortcut>
 
 #include "configwin/BasicConfigLink.h"
+#include "configwin/PlacesFile.h"
 #include "configwin/frmUniConfig.h"
 #include "image/ConfigFileSequences.h"
-#include "image/UiConfigFileSequences.h"
 #include "image/InfoFormats.h"
+#include "image/UiConfigFileSequences.h"
 #include "image/UiInfoSources.h"
 #include "link/clsComm.h"
-#include "platform/Ansi.h"
-#include "platform/AtomicFile.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiFieldColours.h"
@@ -25,37 +24,6 @@ using namespace FieldColour;
 
 constexpr int kMeasureTries = 3;
 constexpr int kPleaseWait = 607;
-
-// Unit texts of the measured value by HART unit code.
-QString MeasuredUnitText(std::int16_t code) {
-    static const std::pair<std::int16_t, const char16_t*> kUnits[] = {
-        {1, u"InH2O"}, {2, u"InHg"},  {3, u"FtH2O"}, {4, u"mmH2O"}, {5, u"mmHg"},
-        {6, u"psi"},   {7, u"bar"},   {8, u"mbar"},  {9, u"g/cm²"}, {10, u"kg/cm²"},
-        {11, u"Pa"},   {12, u"kPa"},  {13, u"torr"}, {14, u"ATM"},  {237, u"MPa"},
-    };
-    for (const auto& [c, text] : kUnits)
-        if (c == code) return QString::fromUtf16(text);
-    return {};
-}
-
-// The places file: each entry in double quotes on a line of its own, CR LF, in the 8-bit code page.
-QByteArray PlacesFileBytes(const QStringList& entries) {
-    QByteArray bytes;
-    for (const QString& entry : entries) bytes += '"' + platform::UnicodeToAnsiBytes(entry) + "\"\r\n";
-    return bytes;
-}
-
-QStringList PlacesFromFile(const QByteArray& bytes) {
-    QStringList entries;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        if (line.size() >= 2 && line.startsWith('"') && line.endsWith('"'))
-            entries << platform::AnsiToUnicode(line.mid(1, line.size() - 2));
-        else if (!line.isEmpty())
-            entries << platform::AnsiToUnicode(line);
-    }
-    return entries;
-}
 
 // Where a sorted list takes a new entry: after its equals, case ignored.
 int SortedPosition(const QComboBox& list, const QString& entry) {
@@ -122,16 +90,10 @@ void frmUniConfig::measureRound() {
 }
 
 bool frmUniConfig::MittaaP() {
-    if (ctx_.comm().haCommand(3) != hart::SUCCESS && ++failedTries_ < kMeasureTries) return false;
-    failedTries_ = 0;
-    const LiveDeviceData& live = ctx_.live();
-    const PrimaryOutputInfo& out = live.PrimaryOutputInfo;
-    txtPresentPre->setText(SpanText(live.DynamicVariables.PVValue, out.LowerRangeValue, out.UpperRangeValue,
-                                    ctx_.locale().decimalSeparator));
-    // A code outside the table shows the unit of an earlier pass.
-    if (const QString unit = MeasuredUnitText(live.DynamicVariables.PVUnitsCode); !unit.isEmpty())
-        ctx_.state().MeasUnitText = unit;
-    txtPreUnit->setText(ctx_.state().MeasUnitText);
+    const std::optional<MeasuredValue> measured = MeasureTry(ctx_, failedTries_, kMeasureTries);
+    if (!measured) return false;
+    txtPresentPre->setText(measured->value);
+    txtPreUnit->setText(measured->unit);
     return true;
 }
 
@@ -147,23 +109,21 @@ void frmUniConfig::cmdTervikControls_Click() {
 // ---- places -----------------------------------------------------------------------------------
 
 void frmUniConfig::readPlaces() {
-    PlacesFileName = "LOCATION.PLE";
-    QFile file(ctx_.services().programFolder + "/" + PlacesFileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    PlacesFileName = kPlacesFileName;
+    const std::optional<QStringList> entries = ReadPlacesFile(ctx_.services().programFolder);
+    if (!entries) return;
     const QString typed = cmbCustomer->currentText();
-    for (const QString& entry : PlacesFromFile(file.readAll()))
-        cmbCustomer->insertItem(SortedPosition(*cmbCustomer, entry), entry);
+    for (const QString& entry : *entries) cmbCustomer->insertItem(SortedPosition(*cmbCustomer, entry), entry);
     cmbCustomer->setCurrentIndex(-1);
     cmbCustomer->setEditText(typed);
 }
 
 void frmUniConfig::writePlaces() {
-    PlacesFileName = "LOCATION.PLE";
+    PlacesFileName = kPlacesFileName;
     QStringList entries;
     for (int i = 0; i < cmbCustomer->count(); ++i) entries << cmbCustomer->itemText(i);
     QString error;
-    if (!platform::WriteFileAtomically(ctx_.services().programFolder + "/" + PlacesFileName,
-                                       PlacesFileBytes(entries), &error))
+    if (!WritePlacesFile(ctx_.services().programFolder, entries, &error))
         ctx_.dialogs().message({"", "The places list could not be saved: " + error, platform::MsgButtons::Ok,
                                 platform::MsgIcon::Exclamation});
 }
