@@ -1,7 +1,11 @@
 #include "monitor/frmRecorder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +17,24 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
+#include "common/NumberText.h"
+#include "common/OleDate.h"
 #include "common/Palette.h"
+#include "common/RuntimeError.h"
+#include "link/HartUnits.h"
+#include "monitor/RecorderChart.h"
+#include "monitor/RecorderFile.h"
+#include "monitor/RecorderSession.h"
+#include "platform/AtomicFile.h"
+#include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiBusySteps.h"
 #include "ui/UiKeyFilter.h"
@@ -59,6 +77,10 @@ W* Place(W* w, QWidget* parent, const char* name, const QRect& at) {
     return w;
 }
 
+QString StartFolder(const AppPaths& paths) {
+    return paths.RecordDir.isEmpty() ? QDir::homePath() : paths.RecordDir;
+}
+
 QString ArrayName(const char* array, int index) {
     return QString("%1(%2)").arg(array).arg(index);
 }
@@ -76,13 +98,6 @@ protected:
 };
 
 }  // namespace
-
-QTransform RecorderPicture::unitsToPixels() const {
-    QTransform t;
-    t.scale(width() / scale_.width(), height() / scale_.height());
-    t.translate(-scale_.left(), -scale_.top());
-    return t;
-}
 
 frmRecorder::frmRecorder(ProgramContext& ctx) : ctx_(ctx), wait_(ctx.clock(), *this) {
     setObjectName("frmRecorder");
@@ -579,4 +594,237 @@ void frmRecorder::setIntervals(std::span<const char* const> items) {
 
 void frmRecorder::hideRefresh() {
     cmdRefresh->setVisible(false);
+}
+
+// ---- the chart: the live view while recording, the history view of the scroll bar ----------
+
+template <class Draw>
+void frmRecorder::drawChart(Draw&& draw) {
+    if (chartPainter_) {
+        draw(*chartPainter_);
+        return;
+    }
+    draw(*PicturesPainter(*Picture1, *Picture2));
+}
+
+std::array<bool, 12> frmRecorder::shownChartRows() const {
+    std::array<bool, 12> shown{};
+    for (std::size_t row = 0; row < shown.size(); ++row)
+        shown[row] = Check1[std::size_t(kChartRowTable[row].check)]->isChecked();
+    return shown;
+}
+
+void frmRecorder::PXline() {
+    drawChart([](ChartPainter& p) { DrawChartGrid(p); });
+}
+
+void frmRecorder::clearChart() {
+    drawChart([](ChartPainter& p) { ClearChart(p); });
+}
+
+void frmRecorder::LiveRedraw() {
+    RecorderState& rec = ctx_.recorder();
+    const SampleStore& store = ctx_.samples();
+    const int newest = rec.NewestIndex;
+    if (!SampleStore::IsSlot(newest)) return;
+    rec.RecPlotY[std::size_t(newest)] = PlotPositions(store, newest, rec.RecScale);
+    ChartView view;
+    view.endIndex = newest;
+    view.shown = shownChartRows();
+    view.liveDate = ctx_.clock().wallClock().date();
+    drawChart([&](ChartPainter& p) { DrawChartView(p, store, rec.RecPlotY, view); });
+}
+
+void frmRecorder::HScrSelaa_Change() {
+    RecorderState& rec = ctx_.recorder();
+    const SampleStore& store = ctx_.samples();
+    clearChart();
+    Picture1->repaint();
+    Picture2->repaint();
+    rec.HistoryEndIndex = HistoryEnd(HScrSelaa->value(), store.RecLastIndex);
+    if (rec.HistoryEndIndex < 1) return;
+    const int end = std::min(rec.HistoryEndIndex, SampleStore::kLastSlot);
+    for (int i = 0; i <= end; ++i) rec.RecPlotY[std::size_t(i)] = PlotPositions(store, i, rec.RecScale);
+
+    ChartView view;
+    view.endIndex = end;
+    view.shown = shownChartRows();
+    view.history = true;
+    ChartDrawn drawn;
+    drawChart([&](ChartPainter& p) { drawn = DrawChartView(p, store, rec.RecPlotY, view); });
+
+    // The recipe boxes follow the samples drawn and end at the oldest one's recipe.
+    if (drawn.oldestIndex) {
+        const int r = store.RecSamples.RspInx[std::size_t(*drawn.oldestIndex)];
+        if (RecorderState::IsRecipeRow(r)) {
+            const RecorderRecipe& row = rec.RecorderRecipes[std::size_t(r)];
+            const QChar sep = ctx_.locale().decimalSeparator;
+            txtRecipe->setText(row.RecipeName + " No.:" + QString::number(r));
+            txtURange->setText(SingleText(row.URV, sep));
+            txtLRange->setText(SingleText(row.LRV, sep));
+        }
+    }
+    if (drawn.ranPastStart) {
+        txtNowTime->setText("-");
+        txtNowTime2->setText("-");
+    }
+}
+
+void frmRecorder::setHistoryScroll() {
+    const HistoryScroll scroll = HistoryScrollFor(ctx_.samples().RecLastIndex);
+    HScrSelaa->setMaximum(scroll.maximum);
+    HScrSelaa->setValue(scroll.value);
+}
+
+// ---- the recorder file: Save writes the sample store, Open reads one back and shows it ------
+
+void frmRecorder::mnuSave_Click() {
+    RecorderState& rec = ctx_.recorder();
+    cmdContinueLog->setEnabled(false);
+    cmdPauseLog->setEnabled(false);
+    setStatusColour(RgbColour(Palette::Yellow));
+    rec.Paused = 0;
+    if (rec.LoggingActive == -1) return;
+
+    AppPaths& paths = ctx_.state().AppPaths;
+    if (!paths.RecordDir.isEmpty() && !QDir().mkpath(paths.RecordDir))
+        ctx_.dialogs().message({"Kalvento", "Error in creating directory !"});
+    platform::FileDialog dialog;
+    dialog.fileName = RecorderFileName(ctx_.samples().RecTime[0], ctx_.clock().wallClock());
+    dialog.filter = "Save: (*.log)";
+    dialog.folder = StartFolder(paths);
+    const std::optional<QString> chosen = ctx_.dialogs().saveFile(dialog);
+    if (!chosen || chosen->trimmed().isEmpty()) return;
+    const QString path = chosen->trimmed();
+    paths.RecordDir = QFileInfo(path).absolutePath();
+    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+
+    // Written whole beside the old file and renamed over it: a failed save keeps the old file.
+    platform::AtomicFileWriter file(path);
+    if (!file.Open() || !file.Write(RecorderFileBytes(RecorderHeaderOf(ctx_), ctx_.samples())) ||
+        !file.Commit()) {
+        ctx_.dialogs().message({"Kalvento", "Error in saving to disk !"});
+        return;
+    }
+    lblLogFile->setText(path);
+    setStatusColour(RgbColour(Palette::Yellow));
+}
+
+void frmRecorder::recorderFileError(const QString& path) {
+    ctx_.dialogs().message({"Kalvento, Recorder file error", ctx_.recorder().RecorderTexts[13] + path,
+                            platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+}
+
+void frmRecorder::mnuOpen_Click() {
+    cmdRefresh->setVisible(false);
+    cmdStop->setEnabled(false);
+    for (QRadioButton* o : Option1) o->setVisible(false);
+
+    AppPaths& paths = ctx_.state().AppPaths;
+    platform::FileDialog dialog;
+    dialog.filter = "Recorder file: (*.log)";
+    dialog.folder = StartFolder(paths);
+    const std::optional<QString> chosen = ctx_.dialogs().openFile(dialog);
+    if (!chosen) return;
+    const QString path = chosen->trimmed();
+    if (path.isEmpty()) {
+        recorderFileError(QString());
+        return;
+    }
+    paths.RecordDir = QFileInfo(path).absolutePath();
+    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+
+    // The whole file is read before anything is shown: a file that fails leaves the store, the
+    // boxes and the chart as they were.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        recorderFileError(path);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        recorderFileError(path);
+        return;
+    }
+    try {
+        showRecorderFile(path, ReadRecorderFile(bytes));
+    } catch (const RuntimeError&) {
+        recorderFileError(path);
+    }
+}
+
+void frmRecorder::showRecorderFile(const QString& path, const RecorderFileContents& file) {
+    RecorderState& rec = ctx_.recorder();
+    SampleStore& store = ctx_.samples();
+    const RecorderFileHeader& h = file.header;
+    const QChar sep = ctx_.locale().decimalSeparator;
+
+    lblLogFile->setText(path);
+    rec.SettingsStale = -1;
+    for (QCheckBox* c : Check1) c->setChecked(true);
+    for (QLineEdit* box : {txtPreVal, txtLRange, txtURange, txtPunit, txtIout, txtTempVal, txtEleTemp})
+        box->setText("-");
+    Frame9->setVisible(true);
+    Frame7->setVisible(true);
+    uncoverDigital();
+    cmdRefresh->setVisible(true);
+    PutRecorderRows(file.rows, store);
+    TakeRecorderHeader(ctx_, h);
+
+    txtURange->clear();
+    txtLRange->clear();
+    txtTag->setText(h.Tag);
+    txtDescription->setText(h.Descriptor);
+    txtMessage->setText(h.Message);
+    txtSRNo->setText(h.SerialNoText);
+    txtLoop2Unit->setText(h.Units2Text);
+    txtSenTempUnit->setText(h.TempUnitText);
+    txtEleTempUnit->setText(h.TempUnitText);
+    txtLoop2LRV->setText(SingleText(h.LowerRangeValue2, sep));
+    txtLoop2URV->setText(SingleText(h.UpperRangeValue2, sep));
+    txtURange2->setText(txtLoop2URV->text());
+    txtLRange2->setText(txtLoop2LRV->text());
+    txtPunit2->setText(h.Units2Text);
+    cmbTimeScale->setEditText(RecorderIntervalText(h.IntervalValue));
+    if (!h.Units2Text.isEmpty()) uncoverLoop2();
+    Picture1->update();
+    rec.Extremes.reset();
+
+    // Every row passes through the value display, as recording shows its samples; the boxes
+    // take their final texts once.
+    std::map<std::string, QString> boxes;
+    const auto box = [&](const char* name, QLineEdit* widget) {
+        const auto it = boxes.find(name);
+        return it != boxes.end() ? it->second : widget->text();
+    };
+    const QString stampForm = ctx_.locale().shortDateFormat + " " + ctx_.locale().timeFormat;
+    for (std::size_t k = 0; k < file.rows.size() && k <= std::size_t(SampleStore::kLastSlot); ++k) {
+        TakeRecorderRow(ctx_, k, stampForm);
+        const RecorderRecipe& recipe = rec.RecorderRecipes[std::size_t(rec.CurrentRecipe)];
+        boxes["txtURange"] = boxes["txtLoop1URV"] = SingleText(recipe.URV, sep);
+        boxes["txtLRange"] = boxes["txtLoop1LRV"] = SingleText(recipe.LRV, sep);
+        boxes["txtRecipe"] = recipe.RecipeName;
+        boxes["txtPunit"] = boxes["txtLoop1Unit"] = HartUnitText(recipe.UnitLoop);
+        for (const auto& [name, text] : valueTexts(box("txtLRange", txtLRange), box("txtURange", txtURange),
+                                                   txtLRange2->text(), txtURange2->text()))
+            boxes[name] = text;
+    }
+    for (const auto& [name, text] : boxes) setText(name.c_str(), text);
+
+    mnuSave->setEnabled(true);
+    const auto stampText = [&](int i) {
+        return DateTimeOfOleDate(store.RecTime[std::size_t(i)]).toString(kRecorderStampFormat);
+    };
+    txtStartTime->setText(stampText(0));
+    txtStartTime2->setText(txtStartTime->text());
+    txtNowTime->setText(stampText(store.RecLastIndex));
+    txtNowTime2->setText(txtNowTime->text());
+    setHistoryScroll();
+    cmdRefresh->setVisible(true);
+    cmdRefresh_Click();
+}
+
+void frmRecorder::cmdRefresh_Click() {
+    ReadScalePanel();
+    HScrSelaa_Change();
 }

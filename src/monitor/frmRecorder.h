@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "monitor/RecorderSettings.h"
+#include "monitor/UiRecorderPicture.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 #include "ui/SecondsWait.h"
@@ -28,27 +29,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-
-// A chart surface of the recorder: it draws in its own scale units (left, top, width and
-// height as the window sets them; a negative width runs x from right to left), mapped to the
-// widget's pixels through one transform. What is drawn stays in a kept image until drawn over.
-class RecorderPicture : public QWidget {
-    Q_OBJECT
-public:
-    explicit RecorderPicture(QWidget* parent = nullptr) : QWidget(parent) {}
-    void setScale(const QRectF& scale) { scale_ = scale; }
-    const QRectF& scale() const { return scale_; }
-    QTransform unitsToPixels() const;
-    // The kept image, the size of the widget.
-    QImage& image();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QRectF scale_{0, 0, 1, 1};
-    QImage image_;
-};
 
 class ChartPainter;
 struct RecorderFileContents;
@@ -199,7 +179,6 @@ private:
                                                             const QString& lowerRange2,
                                                             const QString& upperRange2);
     // The recorder file.
-    RecorderFileHeader fileHeader() const;
     void showRecorderFile(const QString& path, const RecorderFileContents& file);
     void recorderFileError(const QString& path);
     void setLamp(const QColor& fill);

@@ -16,9 +16,9 @@
 #include "link/HartResult.h"
 #include "link/clsComm.h"
 #include "monitor/RecorderFile.h"
+#include "monitor/RecorderSession.h"
 #include "monitor/RecorderValues.h"
 #include "monitor/frmRecorder.h"
-#include "platform/Ansi.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusySteps.h"
 #include "ui/WindowRoutines.h"
@@ -34,8 +34,6 @@ constexpr std::int32_t kRecipeFollowAfter = 20100111;
 // Tries of one sample exchange.
 constexpr int kSampleTries = 3;
 
-const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 class WindowScaleBoxes : public ScaleBoxes {
 public:
     explicit WindowScaleBoxes(QWidget& w) : w_(w) {}
@@ -50,7 +48,7 @@ private:
 }  // namespace
 
 QString frmRecorder::nowText() const {
-    return WholeSecond(ctx_.clock().wallClock()).toString(kStampFormat);
+    return WholeSecond(ctx_.clock().wallClock()).toString(kRecorderStampFormat);
 }
 
 void frmRecorder::setLamp(const QColor& fill) {
@@ -96,15 +94,9 @@ std::vector<std::pair<const char*, QString>> frmRecorder::valueTexts(const QStri
                                                                       const QString& upperRange,
                                                                       const QString& lowerRange2,
                                                                       const QString& upperRange2) {
-    RecorderState& rec = ctx_.recorder();
-    const LiveDeviceData& live = ctx_.live();
-    RecorderSample sample{live.DynamicVariables, live.Loop2Values,   lowerRange,
-                          upperRange,            lowerRange2,        upperRange2,
-                          rec.LastSampleStamp,   std::nullopt,       platform::AnsiToUnicode(live.SensorInfo.SenUnit)};
-    if (RecorderState::IsRecipeRow(rec.CurrentRecipe))
-        sample.TransferFunctionCode =
-            rec.RecorderRecipes[std::size_t(rec.CurrentRecipe)].TransferFunctionCode;
-    return ::ShowRecorderValues(sample, rec.Extremes, ctx_.state().TempUnitText, ctx_.locale().decimalSeparator);
+    const RecorderSample sample = RecorderSampleOf(ctx_, lowerRange, upperRange, lowerRange2, upperRange2);
+    return ::ShowRecorderValues(sample, ctx_.recorder().Extremes, ctx_.state().TempUnitText,
+                                ctx_.locale().decimalSeparator);
 }
 
 void frmRecorder::ShowRecorderValues() {
@@ -161,7 +153,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     rec.CloseMarker = 0;
     setStatus("", RgbColour(Palette::White));
     const QDateTime start = WholeSecond(ctx_.clock().wallClock());
-    txtStartTime->setText(start.toString(kStampFormat));
+    txtStartTime->setText(start.toString(kRecorderStampFormat));
     txtStartTime2->setText(txtStartTime->text());
     rec.NewestIndex = firstIndex - 1;
     rec.LastSampleTime = OleDateOf(start);
@@ -297,14 +289,15 @@ void frmRecorder::sampleTry(int attempt) {
 
 void frmRecorder::Viive() {
     RecorderState& rec = ctx_.recorder();
-    wait_.start(
-        DateTimeOfOleDate(rec.LastSampleTime), rec.SampleIntervalSecs,
-        {[this] { return !unloaded_ && ctx_.recorder().LoopRunning != 0; },
-         [this](const QDateTime& now) { txtNowTime->setText(WholeSecond(now).toString(kStampFormat)); },
-         [this](bool completed, const QDateTime& now) {
-             if (completed) ctx_.recorder().LastSampleTime = OleDateOf(WholeSecond(now));
-             afterWait();
-         }});
+    wait_.start(DateTimeOfOleDate(rec.LastSampleTime), rec.SampleIntervalSecs,
+                {[this] { return !unloaded_ && ctx_.recorder().LoopRunning != 0; },
+                 [this](const QDateTime& now) {
+                     txtNowTime->setText(WholeSecond(now).toString(kRecorderStampFormat));
+                 },
+                 [this](bool completed, const QDateTime& now) {
+                     if (completed) ctx_.recorder().LastSampleTime = OleDateOf(WholeSecond(now));
+                     afterWait();
+                 }});
 }
 
 void frmRecorder::afterWait() {
@@ -347,23 +340,7 @@ void frmRecorder::closeFromLoop() {
 }
 
 void frmRecorder::storeSample(std::int32_t i) {
-    if (!SampleStore::IsSlot(i)) return;
-    const LiveDeviceData& live = ctx_.live();
-    const DynamicVariables& d = live.DynamicVariables;
-    RecorderFileRow row;
-    row.L1Value = d.PVValue;
-    row.L1_mA = d.LoopCurrent;
-    row.L2Value = live.Loop2Values.PV2Value;
-    row.L2_mA = live.Loop2Values.Loop2Current;
-    row.SenTemp = d.SVValue;
-    row.EleTemp = d.TVValue;
-    row.DI = live.Cmd198States.DigitalInputs;
-    row.DO = live.Cmd198States.DigitalOutputs;
-    // A recipe number without a row is kept as 0, which a recorder file can hold.
-    const std::int16_t r = ctx_.recorder().CurrentRecipe;
-    row.RspInx = RecorderState::IsRecipeRow(r) ? std::uint8_t(r) : 0;
-    row.Date = OleDateOf(WholeSecond(ctx_.clock().wallClock()));
-    PutRecorderRow(ctx_.samples(), std::size_t(i), row);
+    if (SampleStore::IsSlot(i)) PutRecorderRow(ctx_.samples(), std::size_t(i), RecorderRowNow(ctx_));
 }
 
 void frmRecorder::followRecipe() {
