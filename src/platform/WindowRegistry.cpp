@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/WindowFit.h"
+
 namespace platform {
+
+Form::Form(QWidget* parent) : QWidget(parent) {
+    FitOnShow(*this, WindowUnits::Twips);
+}
 
 void Form::closeEvent(QCloseEvent* event) {
     if (held_) {

@@ -11,11 +11,12 @@ namespace platform {
 class WindowRegistry;
 
 // A window that the registry loads and unloads by name. The load step runs once when the
-// registry creates it; the unload step runs before it is deleted and may refuse.
+// registry creates it; the unload step runs before it is deleted and may refuse. Its layout,
+// in twips, is fitted to the fonts it runs with whenever it is shown (WindowFit.h).
 class Form : public QWidget {
     Q_OBJECT
 public:
-    explicit Form(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit Form(QWidget* parent = nullptr);
     virtual void Form_Load() {}
     // Set `cancel` to keep the window loaded.
     virtual void Form_Unload(bool& cancel) { (void)cancel; }
