@@ -57,7 +57,7 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
     EXPECT_EQ(w->txtStemp->text(), "21.46 " + celsius);
     EXPECT_EQ(w->txtEtemp->text(), "30. " + celsius);
     EXPECT_EQ(w->txtIout1->text(), "12.346 mA");
-    EXPECT_EQ(w->txtIout2->text(), "5. mA");
+    EXPECT_EQ(w->txtIout2->text(), "5 mA");
     EXPECT_EQ(w->txtSenTempAD->text(), "1234.5 AD");
     EXPECT_EQ(w->txtNkRCV->text(), "0.5");
     EXPECT_EQ(w->txtNkD1->text(), "1000.0");
