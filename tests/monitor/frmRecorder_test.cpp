@@ -12,7 +12,10 @@
 #include <QTest>
 
 #include "TestPaths.h"
+#include "common/OleDate.h"
+#include "monitor/RecorderChart.h"
 #include "monitor/RecorderFixture.h"
+#include "monitor/RecordingPainter.h"
 #include "monitor/frmRecorder.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
@@ -291,6 +294,41 @@ TEST_F(RecorderWindow, TheShippedEnglishFileHoldsEveryMessageText) {
     open();
     for (const QString& text : ctx->recorder().RecorderTexts) EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(ctx->recorder().RecorderTexts[12], "Reading transmitter settings...");
+}
+
+// The chart's texts are drawn with the window's font in its pixels: the labels of neighbouring
+// time lines stay apart, and the date stays inside the picture.
+TEST_F(RecorderWindow, TheChartsTimeLabelsAndDateFitTheirPlaces) {
+    frmRecorder* w = open();
+    SampleStore store;
+    const int last = 40;
+    store.RecLastIndex = last;
+    // The widest digits, on the last day of a year.
+    for (int i = 0; i <= last; ++i)
+        store.RecTime[std::size_t(i)] =
+            OleDateOf(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 0)).addSecs(i));
+    recordertest::RecordingPainter painter;
+    ChartView view;
+    view.endIndex = last;
+    view.liveDate = QDate(2028, 12, 28);
+    DrawChartView(painter, store, PlotTable(last + 1), view);
+
+    const QTransform toPixels = w->Picture1->unitsToPixels();
+    const QFontMetrics metrics(w->Picture1->font());
+    std::vector<QRectF> labels;
+    for (const recordertest::Recorded& text : painter.texts()) {
+        const QRectF drawn(toPixels.map(text.a), QSizeF(metrics.size(0, text.text)));
+        if (text.text.startsWith("Date: "))
+            EXPECT_TRUE(QRectF(w->Picture1->rect()).contains(drawn)) << "the date is cut at the edge";
+        else
+            labels.push_back(drawn);
+    }
+    ASSERT_EQ(labels.size(), 5u);
+    std::sort(labels.begin(), labels.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LT(labels[i - 1].right(), labels[i].left())
+            << "time labels " << i - 1 << " and " << i << " run into each other";
 }
 
 // The user's road: Start on the start window, then Recorder.
