@@ -79,25 +79,32 @@ private:
     std::vector<QRect> Places(int width) const {
         const QFontMetrics heading(heading_.font());
         const QString text = heading_.text();
-        std::vector<int> starts;
+        // Each word's left edge and width in the heading.
+        std::vector<std::pair<int, int>> words;
         for (qsizetype i = 0; i < text.size(); ++i)
             if (text[i] != u' ' && (i == 0 || text[i - 1] == u' '))
-                starts.push_back(heading.horizontalAdvance(text.left(i)));
+                words.emplace_back(heading.horizontalAdvance(text.left(i)),
+                                   heading.horizontalAdvance(text.mid(i).section(u' ', 0, 0)));
         const int gap = 2;
         std::vector<QRect> places;
+        int free = 0;  // where the next box may begin
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const QLineEdit& box = *boxes_[i];
             // Room for the digits the box holds (four of the year, two of the others) inside its
-            // frame.
-            const int need = box.fontMetrics().horizontalAdvance(QString(i == 0 ? 4 : 2, u'0')) + 12;
+            // frame and margins.
+            const int need = box.fontMetrics().horizontalAdvance(QString(i == 0 ? 4 : 2, u'0')) + 8;
             const int height = box.sizeHint().height();
-            if (starts.size() == boxes_.size()) {
-                const int end = i + 1 < starts.size() ? starts[i + 1] - gap : starts[i] + need;
-                places.emplace_back(starts[i], 0, std::max(end - starts[i], need), height);
+            if (words.size() == boxes_.size()) {
+                // Centred under its word, as wide as the word or the digits.
+                const auto [left, wide] = words[i];
+                const int w = std::max(need, wide);
+                const int x = std::max(left + wide / 2 - w / 2, free);
+                places.emplace_back(x, 0, w, height);
             } else {
-                const int each = std::max(need, width / int(boxes_.size()));
-                places.emplace_back(int(i) * each, 0, each - gap, height);
+                const int each = std::max(need + gap, width / int(boxes_.size()));
+                places.emplace_back(std::max(int(i) * each, free), 0, each - gap, height);
             }
+            free = places.back().right() + 1 + gap;
         }
         return places;
     }

@@ -307,7 +307,7 @@ QSize FitPlaced(QWidget& w, const std::vector<QWidget*>& placed) {
             const int before = std::max(Lo(c, across) - start, 0);
             const int towardsStart = across && TextRightAligned(control) ? std::min(lack, before) : 0;
             const int towardsEnd = lack - towardsStart;
-            const int room = std::max(towardsEnd - after, 0);
+            const int room = towardsEnd > 0 ? std::max(towardsEnd - after, 0) : 0;
             if (room > 0) {
                 InsertRoom(w, cut, room, across, &control, c);
                 (across ? extra.rwidth() : extra.rheight()) += room;
@@ -392,7 +392,8 @@ void ScaleOnce(QWidget& window, WindowUnits units) {
 
 void CentreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen) window.move(screen->availableGeometry().center() - window.rect().center());
+    // The frame's middle on the screen's: move() places the frame.
+    if (screen) window.move(screen->availableGeometry().center() - QRect(QPoint(), window.frameGeometry().size()).center());
 }
 
 const char* const kFilterName = "windowFit";

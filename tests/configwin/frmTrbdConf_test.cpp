@@ -106,7 +106,7 @@ TEST_F(ConfigurationMenu, TheSecondLoopButtonNeedsPv2AndFirmwareAfter20161213) {
 TEST_F(ConfigurationMenu, OpensCentredOnTheScreen) {
     open();
     const QRect screen = menu->screen()->availableGeometry();
-    EXPECT_LE((menu->geometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_LE((menu->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 TEST_F(ConfigurationMenu, LoadReadsTheMeasurementTypeAndTheSecondLoopSource) {

@@ -151,7 +151,7 @@ TEST_F(TemperatureTrim, TheMonitorShowsTheValuesWithTheirUnits) {
     EXPECT_EQ(w->txtPunitC[0]->text(), "FU");
     EXPECT_EQ(w->txtPrV[0]->text(), "12.5 FU");
     EXPECT_EQ(w->txtSV[0]->text(), "24.5 " + celsius);
-    EXPECT_EQ(w->txtFOV->text(), "28. " + celsius);
+    EXPECT_EQ(w->txtFOV->text(), "28 " + celsius);
     EXPECT_EQ(w->txtCurrent[1]->text(), "8 mA");
     EXPECT_EQ(w->txtPercentOfRange[1]->text(), "25 %");
     EXPECT_EQ(w->txtStatus->text(), "OK");

@@ -79,9 +79,10 @@ TEST_F(FerveloWindowTexts, WithATransmitterWhileReadingAndAfter) {
     checkPages("connected");
     checkDialogs("connected");
 
-    Link().RangeMode = range::kLastHour;
-    Link().CommandWord = word::kReadLog;
-    Tick();
+    click(12308);  // the last hour
+    click(12318);  // Read
+    for (int i = 0; i < 20 && !main().StatusText->isVisible(); ++i) Tick();
+    ASSERT_TRUE(main().StatusText->isVisible()) << "the page shows it reads";
     check(*main().window(), "reading");
     for (int i = 0; i < 300 && (Link().Reading || Link().CommandWord != 0); ++i) Tick();
     Tick();

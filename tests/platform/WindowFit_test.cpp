@@ -50,6 +50,7 @@ protected:
 TEST_F(ArialWindow, ALabelTakesTheFreeRoomBesideItAndNothingElseMoves) {
     QLabel* caption = Label(&window, "A caption far longer than its place", {10, 10, 40, 17});
     QLineEdit* box = Box(&window, {300, 10, 60, 20});
+    window.show();  // the checks look at what a user sees
     ASSERT_FALSE(testkit::CutTexts(window).empty());
     FitWindow(window, WindowUnits::Twips);
     EXPECT_TRUE(testkit::CutTexts(window).empty());
@@ -69,6 +70,7 @@ TEST_F(ArialWindow, WithoutRoomWhatLiesBeyondMovesAndTheFrameAroundGrows) {
     QLineEdit* box = Box(&window, {50, 10, 60, 20});
     QLineEdit* below = Box(&window, {80, 35, 60, 20});
     QLineEdit* before = Box(&window, {10, 35, 30, 20});
+    window.show();
     FitWindow(window, WindowUnits::Twips);
 
     const int grown = caption->width() - 40;
@@ -100,6 +102,7 @@ TEST_F(ArialWindow, AWrappingLabelKeepsTheLinesItWasLaidOutFor) {
     one->setWordWrap(true);
     QLabel* two = Label(&window, "1. mA Loop value", {10, 60, 70, 34});
     two->setWordWrap(true);
+    window.show();
     FitWindow(window, WindowUnits::Twips);
     EXPECT_EQ(one->height(), 17);
     EXPECT_GE(one->width(), textWidth(one->text()));
@@ -117,6 +120,7 @@ TEST_F(ArialWindow, ButtonsCheckBoxesAndReadOnlyBoxesGetTheirRoomAndTypedTextScr
     shown->setText("2026-12-17 15:54:24");
     QLineEdit* typed = Box(&window, {10, 110, 40, 20});
     typed->setText("what the user typed at length");
+    window.show();
     FitWindow(window, WindowUnits::Twips);
     EXPECT_TRUE(testkit::CutTexts(window).empty());
     EXPECT_EQ(typed->width(), 40);
@@ -125,6 +129,7 @@ TEST_F(ArialWindow, ButtonsCheckBoxesAndReadOnlyBoxesGetTheirRoomAndTypedTextScr
 TEST_F(ArialWindow, AReservedTextGetsItsRoomBeforeItIsShown) {
     QLabel* date = Label(&window, "", {10, 10, 40, 17});
     platform::ReserveText(*date, {"(2026-01-15  07:14:20)", "short"});
+    window.show();
     FitWindow(window, WindowUnits::DialogUnits);
     date->setText("(2026-01-15  07:14:20)");
     EXPECT_TRUE(testkit::CutTexts(window).empty());
@@ -175,7 +180,7 @@ TEST(WindowPlace, AWindowToBeCentredIsCentredOnItsScreenWhenFirstShown) {
     platform::CentreAtFirstShow(window);
     window.show();
     const QRect screen = window.screen()->availableGeometry();
-    EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 
 #include "link/modCOMM.h"
+#include "platform/WindowFit.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "diag/frmCurrent.h"
@@ -214,7 +216,11 @@ TEST_F(StartWindowTest, TheLayoutStaysTheSameInEveryDisplayState) {
         return out;
     };
     const QStringList initial = geometry();
-    EXPECT_EQ(alku->size(), QSize(876, 590));
+    // The layout's 13140 x 8850 twips, stretched as far as the window's font is larger than the
+    // 8-point Windows font (dialog base units 6 x 13).
+    const QSize base = platform::DialogBaseUnits(alku->font());
+    EXPECT_EQ(alku->size(), QSize(int(std::lround(876 * std::max(1.0, base.width() / 6.0))),
+                                  int(std::lround(590 * std::max(1.0, base.height() / 13.0)))));
     for (int start = 1; start <= 2; ++start) {
         connect();
         EXPECT_EQ(geometry(), initial) << "connected, start " << start;
