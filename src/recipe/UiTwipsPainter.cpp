@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 #include "recipe/RecipePlot.h"
 #include "ui/UiFieldColours.h"
@@ -28,7 +29,15 @@ bool TwipsPainter::eventFilter(QObject* watched, QEvent* event) {
 
 std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap) {
     std::vector<QRectF> placed;
-    for (QRectF r : wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // The same text drawn again at the same place (each view labels the points it draws)
+        // goes where it went before, over it.
+        const auto again = std::find(wanted.begin(), wanted.begin() + std::ptrdiff_t(i), wanted[i]);
+        if (again != wanted.begin() + std::ptrdiff_t(i)) {
+            placed.push_back(placed[std::size_t(again - wanted.begin())]);
+            continue;
+        }
+        QRectF r = wanted[i];
         for (bool moved = true; moved;) {
             moved = false;
             for (const QRectF& before : placed) {

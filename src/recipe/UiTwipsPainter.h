@@ -31,5 +31,5 @@ void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPer
 // Where texts go whose drawn rectangles are `wanted`, in drawing order: each keeps its place
 // unless it would run into a text placed before it; then it moves to the right of that one,
 // `gap` apart (a corrected value whose level meets another value's label, two X labels close
-// together).
+// together). A rectangle wanted again, the same text at the same place, goes where the first went.
 std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap);

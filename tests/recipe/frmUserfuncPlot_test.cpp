@@ -309,6 +309,9 @@ TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
         {"past a later one",
          {{0, 0, 30, 14}, {40, 0, 30, 14}, {20, 0, 30, 14}},
          {{0, 0, 30, 14}, {40, 0, 30, 14}, {74, 0, 30, 14}}},
+        {"drawn again",
+         {{100, 50, 30, 14}, {110, 50, 40, 14}, {110, 50, 40, 14}, {100, 50, 30, 14}},
+         {{100, 50, 30, 14}, {134, 50, 40, 14}, {134, 50, 40, 14}, {100, 50, 30, 14}}},
     };
     for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4), c.placed) << c.what;
 }
