@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "TestPaths.h"
@@ -329,6 +330,38 @@ TEST_F(RecorderWindow, TheChartsTimeLabelsAndDateFitTheirPlaces) {
     for (std::size_t i = 1; i < labels.size(); ++i)
         EXPECT_LT(labels[i - 1].right(), labels[i].left())
             << "time labels " << i - 1 << " and " << i << " run into each other";
+}
+
+// A time label at the picture's edge, only partly inside, is left out until it fits whole; the
+// one beside it is drawn.
+TEST_F(RecorderWindow, ATimeLabelThePictureWouldCutIsLeftOut) {
+    frmRecorder* w = open();
+    for (QCheckBox* row : w->Check1) row->setChecked(false);  // the grid and labels alone
+    SampleStore& store = ctx->samples();
+    const int last = 40;  // a time line with its label at the newest place, the edge
+    store.RecLastIndex = last;
+    for (int i = 0; i <= last; ++i)
+        store.RecTime[std::size_t(i)] =
+            OleDateOf(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 0)).addSecs(i));
+    w->HScrSelaa->setValue(0);
+    w->HScrSelaa_Change();
+
+    const QImage& image = w->Picture1->image();
+    const QFontMetrics metrics(w->Picture1->font());
+    const auto darkIn = [&](double placeX) {
+        const QPoint corner = w->Picture1->unitsToPixels().map(QPointF(placeX, 4380)).toPoint();
+        const QRect label = QRect(corner, metrics.size(0, "23:58:40")) & image.rect();
+        int dark = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+        return dark;
+    };
+    ASSERT_GT(
+        w->Picture1->unitsToPixels().map(QPointF(300, 4380)).x() + metrics.horizontalAdvance("23:58:40"),
+        image.width())
+        << "the newest label would fit whole: the test shows nothing";
+    EXPECT_EQ(darkIn(300), 0) << "the newest label, cut at the edge, is drawn";
+    EXPECT_GT(darkIn(70 * 10 + 300), 0) << "the label beside it is missing";
 }
 
 // The user's road: Start on the start window, then Recorder.
