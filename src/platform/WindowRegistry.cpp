@@ -34,6 +34,12 @@ WindowRegistry::~WindowRegistry() {
 
 void WindowRegistry::registerForm(const QString& name, Factory factory) { factories_[name] = std::move(factory); }
 
+std::vector<QString> WindowRegistry::names() const {
+    std::vector<QString> names;
+    for (const auto& [name, factory] : factories_) names.push_back(name);
+    return names;
+}
+
 bool WindowRegistry::isLoaded(const QString& name) const { return find(name) != nullptr; }
 
 Form* WindowRegistry::find(const QString& name) const {

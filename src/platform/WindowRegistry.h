@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,8 @@ public:
     void registerForm(const QString& name, Factory factory);
     bool isLoaded(const QString& name) const;
     bool isRegistered(const QString& name) const { return factories_.count(name) != 0; }
+    // The names of every window it can load, in name order.
+    std::vector<QString> names() const;
     // The loaded window, or null.
     Form* find(const QString& name) const;
     // Loads the window when needed (running its load step) without showing it.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <iterator>
+#include <set>
 
 #include "TestPaths.h"
 #include "link/LanguageTable.h"
@@ -88,6 +90,13 @@ protected:
         }
     }
 };
+
+// A window registered later is checked here too, once it is put on the list.
+TEST_F(KalventoWindowTexts, TheListHoldsEveryRegisteredWindow) {
+    const std::set<QString> listed(std::begin(kWindows), std::end(kWindows));
+    for (const QString& name : ctx->windows().names())
+        EXPECT_TRUE(listed.count(name)) << name.toStdString() << " is not on the list of windows checked";
+}
 
 TEST_F(KalventoWindowTexts, EveryWindowWithoutATransmitter) {
     ctx->state().OfflineMode = 1;
