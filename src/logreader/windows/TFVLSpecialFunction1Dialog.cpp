@@ -15,6 +15,7 @@
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
 #include "logreader/windows/TFVLScopeDialog.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVL
     setWindowTitle(QStringLiteral("NQ Output simulation"));
     const DialogUnits du(font());
     setFixedSize(du.x(455), du.y(135));
+    platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
     // Screen rows of the boxes: FuN at the top, then FuA..FuD.
     constexpr int kRowY[kFunctionParameters] = {40, 56, 72, 88, 24};
     for (int f = 0; f < kOutputFunctions; ++f) {
