@@ -50,6 +50,15 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     StatusText->setObjectName(QStringLiteral("11003"));
     StatusText->setGeometry(du.rect(16, 374, 48, 8));
     StatusText->raise();
+
+    const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
+    ctx_.settings.IniPath = folder.IniPath;
+    ctx_.workingFolder = folder.WorkingFolder;
+}
+
+TFVLMainDialog::~TFVLMainDialog() = default;
+
+void TFVLMainDialog::BuildPages() {
     LogDialog = new TFVLLogDialog(*this, ctx_);
     new TFVLLogFiles(*LogDialog, *this, ctx_);  // a child of the page
     LogDialog->hide();
@@ -59,13 +68,7 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     ScopeDialog->hide();
     ScopePage = ScopeDialog;
     new TFVLConfigGroup(*LogDialog, *this, ctx_);  // a child of the page
-
-    const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
-    ctx_.settings.IniPath = folder.IniPath;
-    ctx_.workingFolder = folder.WorkingFolder;
 }
-
-TFVLMainDialog::~TFVLMainDialog() = default;
 
 void TFVLMainDialog::SetupWindow() {
     platform::Clock& clock = *ctx_.services().clock;
@@ -74,6 +77,8 @@ void TFVLMainDialog::SetupWindow() {
     LoadSettings();
     if (ctx_.startArguments.Count >= 2) SaveSettings();
     LetPaint(clock, *StartupWindow);
+    // The pages are built while the splash shows, so that it shows as soon as the program starts.
+    BuildPages();
     clock.sleepMs(2000);
 
     TabControl->addTab(LogPage, QStringLiteral("  Log  "));
