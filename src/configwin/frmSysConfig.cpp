@@ -268,6 +268,8 @@ void frmSysConfig::Form_Load() {
 
 void frmSysConfig::setResponse(const QString& text) {
     txtResponse->setText(text);
+    // A text longer than the box shows its beginning, where it says what happened.
+    txtResponse->setCursorPosition(0);
     txtResponse->repaint();
 }
 
@@ -298,6 +300,7 @@ void frmSysConfig::cmdReadAll_Click() {
         wait->setReceiveArrow(arrow);
         wait->refresh();
     };
+    const LinkSequence sequence(ctx_);
     cmdReadBurstMode_Click();
     progress(20, true);
     cmdReadBurst_Click();
@@ -310,6 +313,10 @@ void frmSysConfig::cmdReadAll_Click() {
     if (ctx_.memoryValues().FirmwareDate > kClockReadAfter) {
         progress(100, true);
         cmdReadTrTime_Click();
+    }
+    if (sequence.stopped()) {
+        setResponse(LostLinkText() + " The values could not all be read.");
+        SetBackColor(*txtResponse, ColorBusy);
     }
     hideBusy();
     enable(held, true);

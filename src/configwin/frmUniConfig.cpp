@@ -22,6 +22,7 @@
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiPicture.h"
+#include "ui/WindowRoutines.h"
 #include "ui/frmWait.h"
 
 namespace {
@@ -517,6 +518,7 @@ void frmUniConfig::upload() {
     stopMeasuring();
     ctx_.state().ConfigFromFile = 0;
     Tyhjenna();
+    const LinkSequence sequence(ctx_);
     Read_UniConf();
     LiveDeviceData& live = ctx_.live();
     const QString unit = HartUnitText(live.PrimaryOutputInfo.RangeUnitsCode);
@@ -525,8 +527,13 @@ void frmUniConfig::upload() {
     Select(*cmbAverage, AverageIndexFor(ctx_.image().Values.MeasCycles));
     showSensorLimits();
     showTagDescriptorDate();
-    setResponse(UniMsg[kReady]);
-    SetBackColor(*txtResponse, ButtonFace);
+    if (sequence.stopped()) {
+        setResponse(LostLinkText() + " The values could not all be read.");
+        SetBackColor(*txtResponse, ColorBusy);
+    } else {
+        setResponse(UniMsg[kReady]);
+        SetBackColor(*txtResponse, ButtonFace);
+    }
     hideBusyWindow();
 }
 
@@ -677,14 +684,22 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
     HoldWindow hold(*this);
     beginSingleWrite("Write Average and LED current value...");
     const std::optional<double> typed = TypedNumber(txtLedCurrent->text(), ctx_.locale().decimalSeparator);
+    QString failure;
     if (!typed) {
         txtLedCurrent->setText("?");
     } else if (const std::optional<std::int16_t> percent = LedCurrentToWrite(*typed)) {
         ctx_.image().Values.LedCurrent = *percent;
-        WriteFields(ctx_, {.protectNote = kLedProtectNote, .failureText = "???: "},
-                    [this, p = *percent] { return WriteLedCurrent(ctx_, p); }, *txtResponse, {txtLedCurrent});
+        const HartResult r = WriteFields(ctx_, {.protectNote = kLedProtectNote, .failureText = "???: "},
+                                         [this, p = *percent] { return WriteLedCurrent(ctx_, p); },
+                                         *txtResponse, {txtLedCurrent});
+        if (r != hart::SUCCESS) {
+            // Not written: the field loses the colour of a written value, and the response line
+            // keeps why (write protection has had its box).
+            SetBackColor(*txtLedCurrent, ColorBusy);
+            if (r != hart::IN_WRITE_PROTECT_MODE) failure = "???: " + QString::number(r);
+        }
     }
-    endSingleWrite();
+    endRead(failure);
 }
 
 void frmUniConfig::cmdWriteDamping_Click() {

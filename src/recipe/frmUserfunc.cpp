@@ -152,7 +152,7 @@ void frmUserfunc::DispLang() {
         SampleNameText[i] = ctx_.text(kSampleNameFirst + int(i));
     for (std::size_t i = 0; i < TestCaption.size(); ++i)
         TestCaption[i] = ctx_.text(kTestCaptionFirst + int(i));
-    if (ctx_.language().everLoaded) {
+    if (!TestCaption[0].isEmpty()) {
         cmdTest->setText(TestCaption[0]);
         mnuTest->setText(TestCaption[0]);
     }
@@ -266,8 +266,8 @@ void frmUserfunc::showInitialView() {
     cmdWriteTr->hide();
     mnuDownload->setEnabled(false);
     setTestEnabled(false);
-    // The first completed upload enables Close; Exit of the menu stays available.
-    cmdClose->setEnabled(false);
+    // Close works in every state, also before any recipe could be read.
+    cmdClose->setEnabled(true);
     txtPreUnit->setEnabled(false);
     txtmA->setEnabled(false);
     mnuDisplayMode2->menuAction()->setEnabled(false);

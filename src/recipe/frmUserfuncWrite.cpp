@@ -132,8 +132,8 @@ std::optional<std::int32_t> frmUserfunc::writtenRecord() {
     const std::optional<int> recipe =
         ShownRecipeFor(ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
     if (!recipe) {
-        txtNote->setText(
-            QString("Nothing written: no recipe is chosen (the transmitter reports recipe %1 as active).").arg(ActiveRecipe));
+        txtNote->setText("Nothing written: no recipe is chosen (" +
+                         NoRecipeReason(ctx_.state().SelectedLoop, ActiveRecipe) + ").");
         SetBackColor(*txtNote, ColorBusy);
         return std::nullopt;
     }
@@ -338,8 +338,12 @@ void frmUserfunc::cmdWriteTr_Click() {
         setDownloadRunning(true);
         ReadFirmwareDate();
         const bool memoryRoad = ctx_.memoryValues().FirmwareDate >= kMemoryRoadFrom;
+        const LinkSequence sequence(ctx_);
         const QString failure = memoryRoad ? WriteUserPValues() : downloadByHart();
-        if (failure == "NA!") {
+        if (sequence.stopped()) {
+            txtNote->setText(LostLinkText() + " The recipe was not written completely.");
+            SetBackColor(*txtNote, ColorBusy);
+        } else if (failure == "NA!") {
             // refused before anything was written: the note says so already
         } else if (!failure.isEmpty()) {
             txtNote->setText(failure);

@@ -139,6 +139,33 @@ TEST_F(RecipeTable, AFailedCountReadFillsNoRows) {
     EXPECT_FALSE(w->cmdWriteTr->isEnabled());
 }
 
+// An upload whose range or point blocks cannot be read shows nothing of the recipe: no zeros for
+// offset and gain, no rows, not the curve of the recipe uploaded before, and nothing to apply.
+TEST_F(RecipeTable, AFailedUploadShowsTheRecipeAsNotRead) {
+    sim::PutRecipe(sim.state().memory, 3, SplineRecipe());
+    open();
+    for (int block : {1344, 1376}) {  // the range block, then the block of points 3 and 4
+        SCOPED_TRACE(block);
+        upload();
+        ASSERT_TRUE(w->cmdAccept->isEnabled());
+        ASSERT_GT(w->plotPicture.items().size(), 1u);
+        const int fault = sim.inject(sim::Fault::responseCode(5), sim::Trigger::onMemory(3, block));
+        upload();
+        sim.removeFault(fault);
+        EXPECT_EQ(w->txtNote->text(),
+                  "The recipe could not be read from the transmitter: nothing of it is shown.");
+        for (QLineEdit* box : {w->txtRecipeOffset, w->txtRecipeGain, w->txtRecipeURV, w->txtLowerRange})
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+        EXPECT_TRUE(x(0).isEmpty());
+        EXPECT_EQ(w->plotPicture.items().size(), 1u);  // cleared
+        EXPECT_EQ(w->CurrentCalibPoints, 0);
+        for (QWidget* c : std::initializer_list<QWidget*>{w->cmdAccept, w->cmdWriteTr, w->cmdTest})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(w->mnuApply->isEnabled());
+        EXPECT_TRUE(w->cmdClose->isEnabled());
+    }
+}
+
 TEST_F(RecipeTable, UnitsComeFromTheMaskAndTheCustomUnitFromItsOwnText) {
     sim::RecipeBlock r = SplineRecipe();
     r.unit = 247;
@@ -247,9 +274,10 @@ TEST_F(RecipeTable, OldFirmwareUploadsThroughTheUserCurveCommands) {
     sim.state().output.transferFunction = 4;
     sim.state().output.rangeUnit = 242;
     sim.state().output.upperRange = 250.0f;
-    sim.state().curve.points = 3;
-    sim.state().curve.x = {1, 2, 3};
-    sim.state().curve.y = {10, 20, 50};
+    sim.state().setCurvePoints(3);
+    sim.state().setCurvePoint(1, 1, 10);
+    sim.state().setCurvePoint(2, 2, 20);
+    sim.state().setCurvePoint(3, 3, 50);
     open();
     chooseMode(2);
     upload();
@@ -316,18 +344,18 @@ protected:
     }
     void runUntilStopped() {
         for (int i = 0; i < 100 && (w->Measuring == -1 || !w->cmdAccept->isEnabled()); ++i)
-            QCoreApplication::processEvents();
+            clock->runTimersFor(1);
     }
     int reads = 0;
 };
 
 TEST_F(Measuring, TheLiveValueGoesIntoTheRowUntilTheNextClick) {
-    sim.state().memory.setF32(12, 124, 12.5f);
+    sim.state().memory.setF32(12, 124, 12.3f);  // a single whose digits run on
     open();
     clickFromRead(3, 5);
     w->cmdMeasure[0]->click();
     EXPECT_EQ(w->Measuring, -1);
-    EXPECT_EQ(x(0), "12.5");
+    EXPECT_EQ(x(0), "12.3");
     EXPECT_EQ(BackColor(*w->txtCons[0]), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtNote->text(), "Reading value... ");
     EXPECT_FALSE(w->cmdAccept->isEnabled());
@@ -349,7 +377,7 @@ TEST_F(Measuring, AFailedReadShowsAQuestionMarkAndCloseEndsTheLoop) {
     w->mnuExit->trigger();
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     sim.clearLog();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    clock->runTimersFor(5000);
     EXPECT_TRUE(sim.requestLines().empty());
 }
 

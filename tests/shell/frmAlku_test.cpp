@@ -6,13 +6,16 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <functional>
 
+#include "diag/frmCurrent.h"
+#include "diag/frmLoopTrim.h"
 #include "link/modCOMM.h"
+#include "monitor/frmDigIOmonitor.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
-#include "diag/frmCurrent.h"
 
 namespace {
 
@@ -309,6 +312,74 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
     EXPECT_FALSE(portOpen());
 }
 
+// Every way the start window closes the port, or starts anew, first returns what the work
+// windows force: the loop test's fixed current, the loop trim's fixed second loop and the relays of
+// the I/O monitor's test mode. The ways that make the busy check ask about the forced loop test and
+// the I/O monitor, and Yes unloads them there.
+struct WayOut {
+    const char* name;
+    const char* control;  // a button or a menu entry of the start window
+    bool asks;
+    bool portOpenAfter;
+};
+
+class WaysOut : public StartWindowTest, public testing::WithParamInterface<WayOut> {
+protected:
+    void forceEverything() {
+        sim.state().memory.setByte(3, 786, 2);  // pin 2 drives a relay
+        connect();
+        ctx->state().IOVariant = 1;
+
+        auto* loopTest = ctx->windows().show<frmCurrent>();
+        loopTest->txtFixedCur->setText("12");
+        dialogs->expectMessage("T111");
+        loopTest->cmdFixedCur->click();
+
+        auto* monitor = ctx->windows().show<frmDigIOmonitor>();
+        dialogs->expectMessage(monitor->TestModePrompt);
+        monitor->cmdStartDOTest->click();
+        monitor->Option1DOSet[1][1]->click();
+
+        auto* trim = ctx->windows().show<frmLoopTrim>();
+        trim->cmdStartTrim->click();
+        trim->txtFixedCur2->setText("8");
+        trim->cmdFixedCur2->click();
+
+        ASSERT_EQ(sim.state().fixedCurrent, 12.0f);
+        ASSERT_EQ(sim.state().loop2.fixedCurrent, 8.0f);
+        ASSERT_EQ(sim.state().memory.byte(13, 75), 130);
+    }
+    void go(const QString& control) {
+        if (auto* button = alku->findChild<QPushButton*>(control))
+            button->click();
+        else
+            alku->findChild<QAction*>(control)->trigger();
+    }
+};
+
+TEST_P(WaysOut, ReturnEveryForcedStateBeforeThePortCloses) {
+    const WayOut& way = GetParam();
+    for (const char* probe : {"frmSettings", "frmFerveloStart", "frmFirmwareUpdate"}) registerProbe(probe);
+    forceEverything();
+    if (way.asks) dialogs->expectMessage("T1086", MsgResult::Yes).expectMessage("T1089", MsgResult::Yes);
+    go(way.control);
+    EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
+    EXPECT_EQ(sim.state().loop2.fixedCurrent, 0.0f);
+    EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
+    for (const char* name : {"frmCurrent", "frmDigIOmonitor", "frmLoopTrim"})
+        EXPECT_FALSE(ctx->windows().isLoaded(name)) << name;
+    EXPECT_EQ(portOpen(), way.portOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartWindow, WaysOut,
+                         testing::Values(WayOut{"Exit", "mnuExit", false, false},
+                                         WayOut{"ProgramSettings", "cmdSettings", false, false},
+                                         WayOut{"FirmwareUpdate", "mnuFirmwareUpdate", true, false},
+                                         WayOut{"StartFervelo", "cmdStartFervelo", true, false},
+                                         WayOut{"Start", "cmdLe_Smart", false, true},
+                                         WayOut{"NewStart", "cmdCancel", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     registerProbe("frmRemoteIO");
     press("Command3");
@@ -343,6 +414,49 @@ TEST_F(StartWindowTest, UnloadingTheWindowClosesThePort) {
     connect();
     ctx->windows().unload("frmAlku");
     EXPECT_FALSE(portOpen());
+}
+
+// The language file as the start window meets it: one that is not in the expected form is
+// reported once and every caption stays English; one that lacks numbers leaves their captions
+// English. No caption goes blank.
+class StartWindowLanguage : public starttest::StartFixture {
+protected:
+    frmAlku* open() { return ctx->windows().show<frmAlku>(); }
+};
+
+TEST_F(StartWindowLanguage, AFileNotInTheExpectedFormIsToldOnceAndTheCaptionsStayEnglish) {
+    // What a Windows editor writes when it saves "as Unicode".
+    const QString text = "3,\"&Aloita HART-yhteys...\"\r\n1079,\"Asetukset\"\r\n";
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    writeProgramFile("Nk-Gb.txt", utf16);
+    dialogs->expectMessage("Nk-Gb.txt is not in the expected form");
+    frmAlku* alku = open();
+    dialogs->verifyDone();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "&Start Hart communication...");
+    EXPECT_EQ(alku->mnuSettingsTools->title(), "Settings and tools");
+    EXPECT_TRUE(alku->mnuSettingsTools->menuAction()->isVisible());
+    // The settings window's restart of the start window reads the file again, without a word.
+    ctx->windows().unload<frmAlku>();
+    alku = open();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "&Start Hart communication...");
+}
+
+TEST_F(StartWindowLanguage, NumbersTheFileLacksKeepTheirEnglishCaptions) {
+    writeProgramFile("Nk-Gb.txt", testkit::GeneratedLanguageFile(1, 30));
+    frmAlku* alku = open();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "T3");
+    EXPECT_EQ(alku->mnuSettingsTools->title(), "Settings and tools");
+    for (const platform::TextItem& item : frmAlku::TextBlock()) {
+        QObject* c = alku->findChild<QObject*>(item.objectName);
+        if (!c) continue;  // the window's title
+        QString caption;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) caption = b->text();
+        if (auto* l = qobject_cast<QLabel*>(c)) caption = l->text();
+        if (auto* m = qobject_cast<QMenu*>(c)) caption = m->title();
+        if (auto* a = qobject_cast<QAction*>(c)) caption = a->text();
+        EXPECT_FALSE(caption.trimmed().isEmpty()) << item.objectName << " (" << item.number << ")";
+    }
 }
 
 }  // namespace
