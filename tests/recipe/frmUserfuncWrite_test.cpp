@@ -473,8 +473,8 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
 
     // The gain is the last value: its refusal ends the action with the same summary.
-    const int gain = kRecipe2 + 28;
-    sim.setHandler(150, [gain](sim::TransmitterState& s, const sim::Request& r) {
+    constexpr int gain = kRecipe2 + 28;
+    sim.setHandler(150, [](sim::TransmitterState& s, const sim::Request& r) {
         if ((r.data[2] | (r.data[3] << 8)) == gain) return sim::Reply{sim::rc::kWriteProtected, {}};
         return sim::writeMemory(s, r);
     });
