@@ -3,12 +3,15 @@
 #include <new>
 #include <optional>
 
+#include "app/FontConfigAside.h"
 #include "logreader/program/FerveloContext.h"
 #include "logreader/program/FerveloServices.h"
 #include "logreader/windows/TFVLApp.h"
 
 int main(int argc, char** argv) {
+    FontConfigAside fonts;
     QApplication app(argc, argv);  // takes Qt's own options out of argv first
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Fervelo"));
     std::optional<FerveloContext> context;
     try {

@@ -1,11 +1,14 @@
 #include <QApplication>
 
+#include "app/FontConfigAside.h"
 #include "app/UiFormRegistry.h"
 #include "platform/Paths.h"
 #include "program/ProgramContext.h"
 
 int main(int argc, char** argv) {
+    FontConfigAside fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName("Kalvento");
     // The settings window closes the start window and loads a new one: the program ends
     // only through its exit routine.

@@ -81,8 +81,9 @@ void ClearDeviceInformation(ProgramContext& ctx) {
     info.SelectionCode = "";
     info.Manufacturer = "0";
     info.OpTime = "0";
-    info.CPU_ID = "0";
-    info.Manual_Rev = "0";
+    // Not literals: GCC 12 at -O3 warns falsely (-Wrestrict) on assigning one here.
+    info.CPU_ID = std::string("0");
+    info.Manual_Rev = std::string("0");
     info.PSTempMin = info.PSTempMax = info.CaseTempMin = info.CaseTempMax = 0;
     SensorInfo& sensor = d.SensorInfo;
     sensor.SenUnit.clear();

@@ -65,7 +65,7 @@ frmDiagnostics::frmDiagnostics(ProgramContext& ctx) : ctx_(ctx) {
             Lbl1[static_cast<std::size_t>(index)] = label;
             column->addWidget(label);
             // A sub-item acts as its button does, and only while that button may act.
-            connect(label, &ClickLabel::clicked, this, [this, b] {
+            connect(label, &ClickLabel::clicked, this, [b] {
                 if (b->isEnabled()) b->click();
             });
         }

@@ -35,6 +35,19 @@ qsizetype LineAt(const QString& text, qsizetype position) {
     return text.left(position).count(u'\n') + 1;
 }
 
+// A field of digits alone, as nearly every record's number is, read without the general number
+// parser: the file is read at every start, and that parser took most of its time.
+bool PlainNumber(const QString& field, double& number) {
+    if (field.isEmpty() || field.size() > 9) return false;
+    int value = 0;
+    for (const QChar c : field) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    number = value;
+    return true;
+}
+
 bool Fault(QString* fault, const QString& what) {
     if (fault) *fault = what;
     return false;
@@ -57,14 +70,17 @@ bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString*
         const qsizetype at = fields.position();
         const QString numberField = fields.next();
         double number = -1;
-        try {
-            number = RoundHalfEven(ParseNumber(numberField, u"."));
-        } catch (const RuntimeError& e) {
-            // A number beyond any range is a number still: its record is skipped below.
-            if (e.number() != RuntimeError::Overflow)
-                return Fault(fault, QStringLiteral("line %1 begins with \"%2\" where a text number belongs")
-                                        .arg(LineAt(text, at))
-                                        .arg(numberField.left(20)));
+        if (!PlainNumber(numberField, number)) {
+            try {
+                number = RoundHalfEven(ParseNumber(numberField, u"."));
+            } catch (const RuntimeError& e) {
+                // A number beyond any range is a number still: its record is skipped below.
+                if (e.number() != RuntimeError::Overflow)
+                    return Fault(fault,
+                                 QStringLiteral("line %1 begins with \"%2\" where a text number belongs")
+                                     .arg(LineAt(text, at))
+                                     .arg(numberField.left(20)));
+            }
         }
         if (fields.exhausted())
             return Fault(fault, QStringLiteral("the text of number %1 on line %2 is missing")

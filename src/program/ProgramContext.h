@@ -28,9 +28,13 @@ public:
     // The configuration image: the read-out's values, the recipes, the file image.
     ConfigImage& image() { return *image_; }
 
-    // The recorder window's own variables, and the sample store it shares with the monitor.
+    // The recorder window's own variables, and the sample store it shares with the monitor. The
+    // store (1.3 MB of zeros) is made at its first use, not at the program's start.
     RecorderState& recorder() { return recorder_; }
-    SampleStore& samples() { return samples_; }
+    SampleStore& samples() {
+        if (!samples_) samples_ = std::make_unique<SampleStore>();
+        return *samples_;
+    }
 
     // Ends the program: the start window's Exit and the identification of a model this program
     // does not serve. The link sends nothing more from then on (ending()).
@@ -46,7 +50,7 @@ private:
     LanguageTable language_;
     std::unique_ptr<ConfigImage> image_;
     RecorderState recorder_;
-    SampleStore samples_;
+    std::unique_ptr<SampleStore> samples_;
     // Last, so that windows go first while what they show still exists.
     platform::WindowRegistry windows_;
 };

@@ -35,11 +35,15 @@ protected:
         std::vector<std::string> log;
         for (const sim::LoggedRequest& r : sim.requests()) {
             if (!r.accepted()) continue;
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "text" + string.
             std::string line = std::to_string(r.command());
             if (r.command() == 151 || r.command() == 150)
-                line += " " + std::to_string(r.area()) + ":" + std::to_string(r.address());
+                line.append(" ")
+                    .append(std::to_string(r.area()))
+                    .append(":")
+                    .append(std::to_string(r.address()));
             else if (!r.frame.data.empty())
-                line += " [" + std::to_string(r.frame.data[0]) + "]";
+                line.append(" [").append(std::to_string(r.frame.data[0])).append("]");
             log.push_back(line);
         }
         return log;

@@ -27,7 +27,6 @@ using testing::Not;
 namespace {
 
 constexpr std::uint32_t kFixed = 0x00000FFF;
-constexpr std::uint32_t kTrimmed = 0x00C0FFC0;
 
 // The accepted requests: memory requests as "151 3:352", the others with the float they carry.
 std::vector<std::string> Traffic(const sim::Simulator& sim) {

@@ -3,8 +3,10 @@
 // the offscreen platform cannot show: every loop that runs exchange after exchange takes Stop,
 // Close and a box's buttons between two exchanges, and a lost link ends with one message.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +52,15 @@ public:
 
 private:
     XServer() {
+        // Servers that start at once try the same free display numbers, and one may take the
+        // socket of another's: the test programs that run side by side start theirs in turn.
+        const int turn = open("/tmp/kalvento-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (turn >= 0) flock(turn, LOCK_EX);
+        start();
+        if (turn >= 0) close(turn);
+    }
+
+    void start() {
         int fds[2];
         if (pipe(fds) != 0) {
             error_ = "pipe failed";

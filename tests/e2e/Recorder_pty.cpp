@@ -3,38 +3,23 @@
 // scrolls the history, saves the recording and shows the file again from the start window.
 
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QLineEdit>
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <string>
 
-#include "TestPaths.h"
+#include "e2e/StartedTransmitter.h"
 #include "monitor/frmRecorder.h"
-#include "program/StartupFiles.h"
-#include "shell/frmAlku.h"
-#include "sim/NkSimProcess.h"
-#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 9;
 
-class RecorderOnPseudoTerminal : public testkit::KalventoTest {
-protected:
-    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
-};
+using RecorderOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
 
 TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
-    QDir().mkpath(dataFolder());
-    ASSERT_TRUE(nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort),
-                             "--monitor-ramp", "50"}))
-        << nkSim.error();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+    frmAlku* alku = start(kPort, {"--monitor-ramp", "50"});
+    ASSERT_NE(alku, nullptr);
     alku->findChild<QPushButton*>("cmdRecorder")->click();
     auto* w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);

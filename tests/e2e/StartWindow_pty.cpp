@@ -3,45 +3,25 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <string>
 
-#include "TestPaths.h"
 #include "configwin/frmUniConfig.h"
 #include "diag/frmDiag.h"
 #include "diag/frmDiagnostics.h"
-#include "link/modCOMM.h"
+#include "e2e/StartedTransmitter.h"
 #include "monitor/frmRecorder.h"
-#include "program/StartupFiles.h"
-#include "shell/frmAlku.h"
-#include "sim/NkSimProcess.h"
-#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 7;
 
-class StartOnPseudoTerminal : public testkit::KalventoTest {
-protected:
-    void startSimulator() {
-        QDir().mkpath(dataFolder());
-        ASSERT_TRUE(
-            nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
-            << nkSim.error();
-    }
-
-    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
-};
+using StartOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
 
 TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {
-    startSimulator();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-
+    frmAlku* alku = start(kPort);
+    ASSERT_NE(alku, nullptr);
     EXPECT_EQ(alku->startStatus().PortStatus, "ok");
     EXPECT_EQ(alku->startStatus().IdentStatus, "ok");
     EXPECT_TRUE(alku->findChild<QPushButton*>("cmdConfiguration")->isVisible());
@@ -52,10 +32,8 @@ TEST_F(StartOnPseudoTerminal, StartConnectsTheSimulatedTransmitter) {
 
 // Start, then Recorder: the recorder window reads the transmitter's settings over the real port.
 TEST_F(StartOnPseudoTerminal, TheRecorderOpensWithTheTransmittersSettings) {
-    startSimulator();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    frmAlku* alku = start(kPort);
+    ASSERT_NE(alku, nullptr);
     ASSERT_TRUE(alku->findChild<QPushButton*>("cmdRecorder")->isVisible());
     alku->findChild<QPushButton*>("cmdRecorder")->click();
 
@@ -74,11 +52,8 @@ TEST_F(StartOnPseudoTerminal, TheRecorderOpensWithTheTransmittersSettings) {
 // The start window's "BC" button opens the basic configuration window, which uploads from the
 // transmitter; a tag written with W is what the transmitter answers when read again.
 TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
-    startSimulator();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-    ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+    frmAlku* alku = start(kPort);
+    ASSERT_NE(alku, nullptr);
 
     alku->findChild<QPushButton*>("Command2")->click();
     auto* basic = ctx->windows().find<frmUniConfig>();
@@ -97,10 +72,8 @@ TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
 
 // From the start window through the diagnostics menu to the device status window.
 TEST_F(StartOnPseudoTerminal, TheDiagnosticsButtonLeadsToTheDeviceStatus) {
-    startSimulator();
-    ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-    auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    frmAlku* alku = start(kPort);
+    ASSERT_NE(alku, nullptr);
     alku->findChild<QPushButton*>("cmdDiagnostic")->click();
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);

@@ -89,10 +89,13 @@ TEST_F(TermiosSerialPty, AnAnswerAtLinePaceIsReadInFewWakeUps) {
     const auto answer = Bytes(40, 1);
     Clock::time_point lastByte;
     std::thread far([&] {
+        // Each byte at its time from the first (11 bits at 1200 baud), so that a busy machine
+        // delays a byte without slowing the whole answer down.
+        const auto first = Clock::now();
         for (std::size_t i = 0; i < answer.size(); ++i) {
+            std::this_thread::sleep_until(first + i * std::chrono::microseconds(9167));
             pty.write(std::span(answer).subspan(i, 1));
             lastByte = Clock::now();
-            std::this_thread::sleep_for(std::chrono::microseconds(9167));  // 11 bits at 1200 baud
         }
     });
     std::vector<std::uint8_t> buffer(255, 0);
@@ -108,14 +111,15 @@ TEST_F(TermiosSerialPty, AnAnswerAtLinePaceIsReadInFewWakeUps) {
     EXPECT_LT(afterLast, 400);
     EXPECT_LE(port.waitCounts().polls + port.waitCounts().reads, 24);  // one a byte: 81
 
-    // A late answer is cut at the total limit all the same.
+    // A late answer is cut at the total limit all the same. A byte comes every 9 ms from the
+    // read's start, the late ones at once, so that by the limit more than 80 have come.
+    const auto start = Clock::now();
     std::thread slow([&] {
         for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_until(start + i * std::chrono::milliseconds(9));
             pty.write(Bytes(1, 7));
-            std::this_thread::sleep_for(std::chrono::milliseconds(9));
         }
     });
-    const auto start = Clock::now();
     EXPECT_EQ(port.read(buffer, got, ReadTimeouts{300, 800}), 0);
     const auto elapsed = MsSince(start);
     slow.join();

@@ -171,8 +171,8 @@ TEST_F(RecipeWrite, AFailedPointWriteEndsWithANoteNamingItAndKeepsTheOldCopy) {
     openRecipe3();
     fillSixteen();
     const float before = w->CurrentCalibY[1];
-    const int pointY1 = kRecipe3 + 36 + 8;
-    sim.setHandler(150, [pointY1](sim::TransmitterState& s, const sim::Request& r) {
+    constexpr int pointY1 = kRecipe3 + 36 + 8;
+    sim.setHandler(150, [](sim::TransmitterState& s, const sim::Request& r) {
         if ((r.data[2] | (r.data[3] << 8)) == pointY1) return sim::Reply{sim::rc::kInvalidSelection, {}};
         return sim::writeMemory(s, r);
     });
@@ -452,8 +452,8 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     w->txtUpperRange->setText("95");
     w->txtRecipeOffset_Linear->setText("0.5");
     w->txtRecipeGain_Linear->setText("2");
-    const int lower = kRecipe2 + 20;
-    sim.setHandler(150, [lower](sim::TransmitterState& s, const sim::Request& r) {
+    constexpr int lower = kRecipe2 + 20;
+    sim.setHandler(150, [](sim::TransmitterState& s, const sim::Request& r) {
         if ((r.data[2] | (r.data[3] << 8)) == lower) return sim::Reply{sim::rc::kWriteProtected, {}};
         return sim::writeMemory(s, r);
     });
@@ -473,8 +473,8 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
 
     // The gain is the last value: its refusal ends the action with the same summary.
-    const int gain = kRecipe2 + 28;
-    sim.setHandler(150, [gain](sim::TransmitterState& s, const sim::Request& r) {
+    constexpr int gain = kRecipe2 + 28;
+    sim.setHandler(150, [](sim::TransmitterState& s, const sim::Request& r) {
         if ((r.data[2] | (r.data[3] << 8)) == gain) return sim::Reply{sim::rc::kWriteProtected, {}};
         return sim::writeMemory(s, r);
     });

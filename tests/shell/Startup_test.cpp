@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"LaterDuplicateWins", "5,\"a\"\r\n5,\"b\"\r\n", 5, "b"},
         LanguageCase{"RecordsSpreadOverLines", "5\r\n\"a\"\r\n", 5, "a"},
         LanguageCase{"HalfRoundsToEven", "4.5,\"a\"\r\n", 4, "a"},
+        LanguageCase{"LeadingZerosRead", "0007,\"a\"\r\n", 7, "a"},
         LanguageCase{"OutOfRangeSkipped", "5,\"x\"\r\n1501,\"a\"\r\n-1,\"b\"\r\n1E999,\"c\"\r\n", 1500, ""},
         LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7, QString::fromUtf8("Käynnistä")},
         LanguageCase{"EmptyTextAtLineEnd", "5,\r\n6,\"x\"\r\n", 5, ""},

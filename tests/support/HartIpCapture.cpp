@@ -55,16 +55,10 @@ Bytes hartIpPacket(const Bytes& frame, std::uint16_t sequence, bool response) {
     return ip;
 }
 
+// Little-endian: the magic number, version 2.4, no time zone or accuracy, packets of up to 65535
+// bytes, link type 101 (raw IP).
 Bytes pcapHeader() {
-    Bytes file;
-    put32le(file, 0xA1B2C3D4);
-    const Bytes version{2, 0, 4, 0};
-    file.insert(file.end(), version.begin(), version.end());
-    put32le(file, 0);
-    put32le(file, 0);
-    put32le(file, 65535);
-    put32le(file, 101);  // raw IP
-    return file;
+    return {0xD4, 0xC3, 0xB2, 0xA1, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 101, 0, 0, 0};
 }
 
 Bytes pcapRecords(const std::vector<Bytes>& packets, std::uint32_t& second) {

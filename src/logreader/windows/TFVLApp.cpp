@@ -22,8 +22,8 @@ TSDIDecFrame::TSDIDecFrame(FerveloContext& context, const QString& title, TFVLMa
 
 TSDIDecFrame& TFVLApp::InitMainWindow() {
     frame_ = std::make_unique<TSDIDecFrame>(ctx_, Name);
-    frame_->setWindowIcon(Icon());
     frame_->Client().SetupWindow();
+    frame_->setWindowIcon(Icon());  // drawn after the splash shows, before the frame does
     frame_->showNormal();
     return *frame_;
 }

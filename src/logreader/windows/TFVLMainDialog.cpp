@@ -52,6 +52,15 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     StatusText->setGeometry(du.rect(16, 374, 48, 8));
     platform::ReserveText(*StatusText, {ProgressText(1), ProgressText(2), ProgressText(3), ProgressText(4)});
     StatusText->raise();
+
+    const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
+    ctx_.settings.IniPath = folder.IniPath;
+    ctx_.workingFolder = folder.WorkingFolder;
+}
+
+TFVLMainDialog::~TFVLMainDialog() = default;
+
+void TFVLMainDialog::BuildPages() {
     LogDialog = new TFVLLogDialog(*this, ctx_);
     new TFVLLogFiles(*LogDialog, *this, ctx_);  // a child of the page
     LogDialog->hide();
@@ -61,13 +70,7 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     ScopeDialog->hide();
     ScopePage = ScopeDialog;
     new TFVLConfigGroup(*LogDialog, *this, ctx_);  // a child of the page
-
-    const SettingsFolder folder = ChooseSettingsFolder(ctx_.services().dataFolder, ctx_.workingFolder);
-    ctx_.settings.IniPath = folder.IniPath;
-    ctx_.workingFolder = folder.WorkingFolder;
 }
-
-TFVLMainDialog::~TFVLMainDialog() = default;
 
 void TFVLMainDialog::SetupWindow() {
     platform::Clock& clock = *ctx_.services().clock;
@@ -76,6 +79,8 @@ void TFVLMainDialog::SetupWindow() {
     LoadSettings();
     if (ctx_.startArguments.Count >= 2) SaveSettings();
     LetPaint(clock, *StartupWindow);
+    // The pages are built while the splash shows, so that it shows as soon as the program starts.
+    BuildPages();
     clock.sleepMs(2000);
 
     TabControl->addTab(LogPage, QStringLiteral("  Log  "));

@@ -36,7 +36,8 @@ public:
     ~TFVLMainDialog() override;
 
     // The start-up: shows the splash, loads the settings (and saves them at once when the program
-    // got arguments), builds the tabs and the gauge with two 2 s waits, and hides the splash.
+    // got arguments), builds the pages, the tabs and the gauge with two 2 s waits, and hides the
+    // splash. The pages exist from then on.
     void SetupWindow();
 
     // 0 the log page, 1 the diagram page, 2 neither.
@@ -83,6 +84,7 @@ public:
     QString CaptionFileText;
 
 private:
+    void BuildPages();
     void TabChanged(int index);
     bool Busy() const;
 

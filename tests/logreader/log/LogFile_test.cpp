@@ -309,7 +309,7 @@ TEST_F(LogFileTest, SlicesGiveTheRowsOfAFrameByFrameParse) {
     std::vector<Bytes> frames;
     for (std::uint32_t i = 0; i < 200; ++i)
         frames.push_back(FrameBytes(i % 7 == 3
-                                        ? Event(100 + i, 3, 0, 3, "e" + std::to_string(i))
+                                        ? Event(100 + i, 3, 0, 3, std::string("e").append(std::to_string(i)))
                                         : Data(100 + i / 2, {{11, static_cast<float>(i)}}, (i % 2) * 100)));
     frames[50] = {0x0B, 0x01, 0x00, 0x05, 0xAA, 0xAA};
     QByteArray bytes = Join(HeaderOf({126, 2, 20161214, 0, 0}), {});

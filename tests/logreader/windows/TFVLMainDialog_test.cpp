@@ -26,9 +26,14 @@ using testkit::FerveloTest;
 class WatchedClock : public platform::VirtualClock {
 public:
     std::function<void(std::int64_t)> onSleep;
+    std::function<void()> onEvents;
     void sleepMs(std::int64_t ms) override {
         if (onSleep) onSleep(ms);
         VirtualClock::sleepMs(ms);
+    }
+    void runPendingEvents() override {
+        if (onEvents) onEvents();
+        VirtualClock::runPendingEvents();
     }
 };
 
@@ -197,7 +202,15 @@ TEST_F(FerveloTest, SplashShowsThroughTheTwoWaitsOfTheSetUp) {
     watchedClock.onSleep = [&](std::int64_t ms) {
         waits.push_back({ms, dialog.StartupWindow->isVisible(), dialog.TabControl->count()});
     };
+    // The splash paints first: the pages are built while it shows, not before.
+    bool pagesBeforePaint = false;
+    watchedClock.onEvents = [&] {
+        if (waits.empty()) pagesBeforePaint = pagesBeforePaint || dialog.LogDialog || dialog.ScopeDialog;
+    };
     dialog.SetupWindow();
+    EXPECT_FALSE(pagesBeforePaint);
+    EXPECT_NE(dialog.LogDialog, nullptr);
+    EXPECT_NE(dialog.ScopeDialog, nullptr);
 
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_EQ(waits[0].ms, 2000);

@@ -1,13 +1,12 @@
-// A user with integrated I/O: the simulated transmitter's program on a pseudo-terminal, the start
-// window's Start, the pin-selection window, then pin 1's digital output made a high-limit output
-// with its limits and delays typed and downloaded.
+// A user with integrated I/O: the start window's Start, the pin-selection window, then pin 1's
+// digital output made a high-limit output with its limits and delays typed and downloaded.
 
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "e2e/PinWindowsOnPty.h"
+#include "e2e/StartedTransmitter.h"
 #include "io/frmDigOutput.h"
 #include "link/HgsFormat.h"
 
@@ -16,10 +15,10 @@ namespace {
 constexpr int kPort = 8;
 constexpr int kPin1 = 758;
 
-class DigitalOutputOnPseudoTerminal : public e2etest::PinWindowsOnPseudoTerminal {};
+using DigitalOutput = e2etest::StartedInProcess;
 
-TEST_F(DigitalOutputOnPseudoTerminal, Pin1BecomesAHighLimitOutput) {
-    auto* pins = openPinSelection(kPort);
+TEST_F(DigitalOutput, Pin1BecomesAHighLimitOutput) {
+    auto* pins = openPinSelection(start(kPort));
     ASSERT_NE(pins, nullptr);
     ASSERT_EQ(pins->cmbPin1->currentIndex(), 2);  // the simulator's pin 1 is a digital output
     pins->cmdSetPar1->click();

@@ -1,49 +1,36 @@
-// A user of a connected transmitter: the simulated transmitter's program on a pseudo-terminal,
-// the start window's Start, then the configuration menu and from it the configuration windows.
+// A user of a connected transmitter: the start window's Start, then the configuration menu and from
+// it the configuration windows.
 
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <string>
 
-#include "TestPaths.h"
 #include "configwin/frmSysConfig.h"
 #include "configwin/frmTrbdConf.h"
 #include "configwin/frmUniConfig.h"
-#include "program/StartupFiles.h"
+#include "e2e/StartedTransmitter.h"
 #include "recipe/frmUserfunc.h"
-#include "shell/frmAlku.h"
-#include "sim/NkSimProcess.h"
-#include "support/kalvento/KalventoTest.h"
 
 namespace {
 
 constexpr int kPort = 11;
 
-class ConfigurationOnPseudoTerminal : public testkit::KalventoTest {
+class ConfigurationMenu : public e2etest::StartedInProcess {
 protected:
     void start() {
-        QDir().mkpath(dataFolder());
-        ASSERT_TRUE(
-            nkSim.start({"--data-folder", dataFolder().toStdString(), "--port", std::to_string(kPort)}))
-            << nkSim.error();
-        ASSERT_TRUE(WriteSetupStp(dataFolder(), QString::number(kPort), 0));
-        alku = ctx->windows().show<frmAlku>();
-        alku->findChild<QPushButton*>("cmdLe_Smart")->click();
-        ASSERT_EQ(alku->startStatus().IdentStatus, "ok");
+        alku = StartedInProcess::start(kPort);
+        ASSERT_NE(alku, nullptr);
     }
     frmTrbdConf* openMenu() {
         alku->findChild<QPushButton*>("cmdConfiguration")->click();
         return ctx->windows().find<frmTrbdConf>();
     }
 
-    sim::NkSimProcess nkSim{TEST_BINARY_DIR "/bin/nk-sim"};
     frmAlku* alku = nullptr;
 };
 
-TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWindows) {
+TEST_F(ConfigurationMenu, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWindows) {
     start();
     frmTrbdConf* menu = openMenu();
     ASSERT_NE(menu, nullptr);
@@ -90,7 +77,7 @@ TEST_F(ConfigurationOnPseudoTerminal, TheMenuLeadsToTheBasicConfigurationSystemA
     EXPECT_TRUE(recipe->cmdClose->isEnabled());
 }
 
-TEST_F(ConfigurationOnPseudoTerminal, TheRecipeTableIsDrawnAndTestMarksTheLivePoint) {
+TEST_F(ConfigurationMenu, TheRecipeTableIsDrawnAndTestMarksTheLivePoint) {
     start();
     frmTrbdConf* menu = openMenu();
     ASSERT_NE(menu, nullptr);

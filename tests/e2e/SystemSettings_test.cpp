@@ -1,14 +1,13 @@
-// A user takes a saved configuration onto a transmitter: the simulated transmitter's program on a
-// pseudo-terminal, the start window's Start, the system settings window (opened by its name, as
-// the configuration menu opens it), a configuration file downloaded, and the transmitter read
-// back.
+// A user takes a saved configuration onto a transmitter: the start window's Start, the system
+// settings window (opened by its name, as the configuration menu opens it), a configuration file
+// downloaded, and the transmitter read back.
 
 #include <QFile>
 #include <QLineEdit>
 #include <string>
 
 #include "configwin/frmSysConfig.h"
-#include "e2e/StartedOnPseudoTerminal.h"
+#include "e2e/StartedTransmitter.h"
 #include "link/HgsFormat.h"
 
 namespace {
@@ -16,9 +15,9 @@ namespace {
 constexpr int kPort = 9;
 constexpr int kRecipe3 = 944 + 2 * 192;
 
-using SystemSettingsOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
+using SystemSettings = e2etest::StartedInProcess;
 
-TEST_F(SystemSettingsOnPseudoTerminal, ASavedConfigurationGoesOntoTheTransmitter) {
+TEST_F(SystemSettings, ASavedConfigurationGoesOntoTheTransmitter) {
     QDir().mkpath(dataFolder());
     const QString file = dataFolder() + "/line3.cfg";
     ASSERT_TRUE(QFile::copy(QString(TEST_FIXTURES_DIR) + "/config/variant0_2points.cfg", file));

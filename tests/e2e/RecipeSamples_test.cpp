@@ -1,22 +1,22 @@
-// A user of a consistency transmitter on a pseudo-terminal: the start window, the configuration
-// menu, the recipe window in its point-table mode, the sample history, and a lab sample taken
-// into the recipe's table.
+// A user of a consistency transmitter: the start window, the configuration menu, the recipe window
+// in its point-table mode, the sample history, and a lab sample taken into the recipe's table.
 
 #include <gtest/gtest.h>
 #include <QPushButton>
 
-#include "StartedOnPseudoTerminal.h"
 #include "configwin/frmTrbdConf.h"
+#include "e2e/StartedTransmitter.h"
 #include "recipe/frmUserfunc.h"
 
 namespace {
 
 constexpr int kPort = 12;
 
-class RecipeSamplesOnPseudoTerminal : public e2etest::StartedOnPseudoTerminal {};
+using RecipeSamples = e2etest::StartedInProcess;
 
-TEST_F(RecipeSamplesOnPseudoTerminal, AStoredLabSampleBecomesARecipePoint) {
-    frmAlku* alku = start(kPort, {"--profile", "nq"});
+TEST_F(RecipeSamples, AStoredLabSampleBecomesARecipePoint) {
+    sim.useProfile(sim::Profile::nq());
+    frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
     alku->findChild<QPushButton*>("cmdConfiguration")->click();
     auto* menu = ctx->windows().find<frmTrbdConf>();

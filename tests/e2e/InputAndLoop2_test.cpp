@@ -1,6 +1,6 @@
-// A user with integrated I/O: the simulated transmitter's program on a pseudo-terminal, the start
-// window's Start, the pin-selection window, then pin 2's digital input given a function and pin
-// 3's second current loop a source, range and damping, each downloaded.
+// A user with integrated I/O: the start window's Start, the pin-selection window, then pin 2's
+// digital input given a function and pin 3's second current loop a source, range and damping, each
+// downloaded.
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "e2e/PinWindowsOnPty.h"
+#include "e2e/StartedTransmitter.h"
 #include "io/frmDigInput.h"
 #include "io/frmIout2.h"
 #include "link/HgsFormat.h"
@@ -17,10 +17,10 @@ namespace {
 
 constexpr int kPort = 9;
 
-class InputAndLoop2OnPseudoTerminal : public e2etest::PinWindowsOnPseudoTerminal {};
+using InputAndLoop2 = e2etest::StartedInProcess;
 
-TEST_F(InputAndLoop2OnPseudoTerminal, AnInputFunctionAndTheSecondLoopReachTheTransmitter) {
-    auto* pins = openPinSelection(kPort);
+TEST_F(InputAndLoop2, AnInputFunctionAndTheSecondLoopReachTheTransmitter) {
+    auto* pins = openPinSelection(start(kPort));
     ASSERT_NE(pins, nullptr);
     ASSERT_EQ(pins->cmbPin2->currentIndex(), 1);  // the simulator's pin 2 is a digital input
     ASSERT_EQ(pins->cmbPin3->currentIndex(), 3);  // and pin 3 the second loop

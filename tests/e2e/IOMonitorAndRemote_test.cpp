@@ -1,12 +1,12 @@
-// A user on the simulated transmitter's program over a pseudo-terminal: the start window's I/O
-// monitor forces relay 3 and gives the relays back on closing; the remote display unit's
-// terminal strip opens the output editor of pin 2.
+// A user of a connected transmitter: the start window's I/O monitor forces relay 3 and gives the
+// relays back on closing; the remote display unit's terminal strip opens the output editor of pin
+// 2.
 
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "e2e/StartedOnPseudoTerminal.h"
+#include "e2e/StartedTransmitter.h"
 #include "io/frmDigOutput.h"
 #include "io/frmRemoteIO.h"
 #include "link/HgsFormat.h"
@@ -20,17 +20,9 @@ namespace {
 constexpr int kMonitorPort = 12;
 constexpr int kRemotePort = 13;
 
-class IOMonitorOnPseudoTerminal : public e2etest::StartedOnPseudoTerminal {
-protected:
-    QString readLive(int area, int address) {
-        std::int32_t at = address;
-        QString value;
-        EXPECT_EQ(ctx->comm().haHGSData(0, std::int16_t(area), at, value, HgsFormat::Byte), 0);
-        return value;
-    }
-};
+using IOMonitorAndRemote = e2etest::StartedInProcess;
 
-TEST_F(IOMonitorOnPseudoTerminal, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClose) {
+TEST_F(IOMonitorAndRemote, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClose) {
     frmAlku* alku = start(kMonitorPort);
     ASSERT_NE(alku, nullptr);
     alku->cmdIOMonitor->click();
@@ -45,14 +37,14 @@ TEST_F(IOMonitorOnPseudoTerminal, TheMonitorForcesRelayThreeAndGivesTheRelaysBac
     monitor->Option1DOSet[2][1]->click();
     clock->runTimersFor(1000);
     EXPECT_TRUE(monitor->Option1DO[2][1]->isChecked());
-    EXPECT_EQ(readLive(12, 181), "4");
+    EXPECT_EQ(read(181, HgsFormat::Byte, 12), "4");
 
     monitor->cmdClose->click();
     EXPECT_FALSE(ctx->windows().isLoaded("frmDigIOmonitor"));
-    EXPECT_EQ(readLive(13, 75), "0");
+    EXPECT_EQ(read(75, HgsFormat::Byte, 13), "0");
 }
 
-TEST_F(IOMonitorOnPseudoTerminal, TheRemoteDisplaysTerminalThirteenOpensPinTwosOutputEditor) {
+TEST_F(IOMonitorAndRemote, TheRemoteDisplaysTerminalThirteenOpensPinTwosOutputEditor) {
     frmAlku* alku = start(kRemotePort);
     ASSERT_NE(alku, nullptr);
     alku->Command3->click();

@@ -1,6 +1,6 @@
-// A user watches the signal chain: the simulated transmitter's program on a pseudo-terminal, the
-// start window's Start, the diagnostics menu, the device status window's monitor button, then
-// a log file, Start, a few cycles and Stop; and prints the HART statistics.
+// A user watches the signal chain: the start window's Start, the diagnostics menu, the device
+// status window's monitor button, then a log file, Start, a few cycles and Stop; and prints the
+// HART statistics.
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include "diag/frmDiag.h"
-#include "diag/frmErrors.h"
 #include "diag/frmDiagnostics.h"
-#include "e2e/StartedOnPseudoTerminal.h"
+#include "diag/frmErrors.h"
+#include "e2e/StartedTransmitter.h"
 #include "link/modCOMM.h"
 #include "monitor/frmDevMonitor.h"
 #include "support/CaptureLinePrinter.h"
@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kPort = 14;
 
-using DeviceMonitorOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
+using DeviceMonitor = e2etest::StartedInProcess;
 
-TEST_F(DeviceMonitorOnPseudoTerminal, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
+TEST_F(DeviceMonitor, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
     alku->findChild<QPushButton*>("cmdDiagnostic")->click();
@@ -81,8 +81,6 @@ TEST_F(DeviceMonitorOnPseudoTerminal, RunsCyclesUntilStopAndShowsTheTransmitters
     EXPECT_TRUE(paper.lines()[50].endsWith(statistics->findChild<QLineEdit*>("txtTotal")->text()));
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, 0);
-    ctx->windows().unloadAll();
-    ctx->serial().CommClose(kPort);
 }
 
 }  // namespace
