@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <tuple>
 
 #include "logreader/DecodeRecord.h"
 #include "logreader/LogDecodeState.h"
@@ -66,19 +65,49 @@ float LastValueOf(int item, float v) {
 }  // namespace
 
 void DecodedValueCache::Series::Add(std::int32_t record, float value) {
-    const std::size_t j = Value.size();
+    if (!Record.empty() && Record.back() == record) {
+        Value.back() = value;
+        blocked_ = std::min(blocked_, Value.size() - 1);
+        return;
+    }
     Record.push_back(record);
     Value.push_back(value);
-    // The value opens a block or widens the last one.
-    for (auto [mins, maxs, block] : {std::tuple{&Min1, &Max1, kBlock1}, std::tuple{&Min2, &Max2, kBlock2}}) {
-        if (j % block == 0) {
-            mins->push_back(value);
-            maxs->push_back(value);
-        } else {
-            mins->back() = std::min(mins->back(), value);
-            maxs->back() = std::max(maxs->back(), value);
+}
+
+void DecodedValueCache::Series::Clear() {
+    for (std::vector<float>* v : {&Value, &Min1, &Max1, &Min2, &Max2}) v->clear();
+    Record.clear();
+    blocked_ = 0;
+}
+
+void DecodedValueCache::Series::Reserve(std::size_t more) {
+    Record.reserve(Record.size() + more);
+    Value.reserve(Value.size() + more);
+}
+
+void DecodedValueCache::Series::CompleteBlocks() {
+    if (blocked_ == Value.size()) return;
+    // From the block of the first value not yet in its block, to the end: whole blocks of the
+    // first size from the values, of the second size from those.
+    const auto fill = [](const std::vector<float>& lows, const std::vector<float>& highs, std::size_t per,
+                         std::size_t from, std::vector<float>& mins, std::vector<float>& maxs) {
+        const std::size_t first = from / per, blocks = (lows.size() + per - 1) / per;
+        mins.resize(blocks);
+        maxs.resize(blocks);
+        for (std::size_t b = first; b < blocks; ++b) {
+            const std::size_t end = std::min(lows.size(), (b + 1) * per);
+            float lo = lows[b * per], hi = highs[b * per];
+            for (std::size_t j = b * per + 1; j < end; ++j) {
+                lo = std::min(lo, lows[j]);
+                hi = std::max(hi, highs[j]);
+            }
+            mins[b] = lo;
+            maxs[b] = hi;
         }
-    }
+    };
+    fill(Value, Value, kBlock1, blocked_, Min1, Max1);
+    fill(Min1, Max1, kBlock2 / kBlock1, blocked_ / kBlock1, Min2, Max2);
+    blocked_ = Value.size();
 }
 
 void DecodedValueCache::Series::MinMax(std::size_t from, std::size_t to, float& lo, float& hi) const {
@@ -109,10 +138,11 @@ void DecodedValueCache::Series::MinMax(std::size_t from, std::size_t to, float& 
 
 void DecodedValueCache::Drop() {
     store_ = nullptr;
+    // The memory stays for the next log: its pages are the costly part of a first load.
     keys_.clear();
     events_.clear();
     startups_.clear();
-    for (Series& s : series_) s = Series{};
+    for (Series& s : series_) s.Clear();
 }
 
 void DecodedValueCache::Update(const RecordStore& store, std::uint32_t firmwareDate) {
@@ -123,23 +153,35 @@ void DecodedValueCache::Update(const RecordStore& store, std::uint32_t firmwareD
         generation_ = store.Generation();
         firmwareDate_ = firmwareDate;
     }
-    LogDecodeState scratch;
-    scratch.FirmwareDate = firmwareDate;
-    scratch.FormatSampleText = nullptr;
-    DecodedRecord values;
-    for (long r = Count(); r < store.RecordCount(); ++r) {
+    const long from = Count(), to = store.RecordCount();
+    if (from == to) return;
+    // The values each item gains, counted first, so that its series grows once to its size
+    // instead of by doubling (a million records' copies and fresh pages cost more than the count).
+    std::array<std::size_t, kItemCount> gained{};
+    for (long r = from; r < to; ++r) {
+        const LogFrame& f = store.Record(r);
+        if (f[1] == kFrameKindData)
+            WalkDataItems(firmwareDate, f, false,
+                          [&](int item, int, int) { ++gained[static_cast<std::size_t>(item)]; });
+    }
+    for (std::size_t i = 0; i < gained.size(); ++i)
+        if (gained[i] > 0) series_[i].Reserve(gained[i]);
+    keys_.reserve(static_cast<std::size_t>(to));
+    for (long r = from; r < to; ++r) {
         const LogFrame& f = store.Record(r);
         keys_.push_back(RecordTimeKey(f));
         const auto index = static_cast<std::int32_t>(r);
         if (f[1] == kFrameKindEvent) {
             events_.push_back(index);
             if (IsStartup(f)) startups_.push_back(index);
-            continue;
+        } else if (f[1] == kFrameKindData) {
+            ForEachDataValue(firmwareDate, f, [&](int item, std::uint32_t cell) {
+                series_[static_cast<std::size_t>(item)].Add(index, AccumulatorValue(item, cell));
+            });
         }
-        DecodeRecord(scratch, f, values);
-        for (int i = 0; i < kItemCount; ++i)
-            if (values.Present[i]) series_[i].Add(index, AccumulatorValue(i, values.Value[i]));
     }
+    for (std::size_t i = 0; i < gained.size(); ++i)
+        if (gained[i] > 0) series_[i].CompleteBlocks();
 }
 
 // --- drawing ---

@@ -54,7 +54,8 @@ struct TraceSource {
 // Every record's values decoded once: the time keys, which records are events (and start-ups),
 // and per item the records that hold it with their values, with block minima and maxima so that
 // the smallest and largest value of any run of records is found without visiting each one. Grows
-// with the store; starts again when the store was cleared, the firmware date changed, or Drop().
+// with the store; starts again when the store was cleared, the firmware date changed, or Drop(),
+// in the memory it had, so that loading the next log costs no fresh pages.
 class DecodedValueCache {
 public:
     // Brings the cache up to the store's records.
@@ -67,8 +68,16 @@ public:
         std::vector<float> Value;          // the value as the accumulators take it
         std::vector<float> Min1, Max1;     // per block of kBlock1 values
         std::vector<float> Min2, Max2;     // per block of kBlock2 values
+        // A record's value; a second value of the same record replaces the first, as decoding
+        // keeps the last. The block minima and maxima follow at CompleteBlocks.
+        void Clear();
+        void Reserve(std::size_t more);
         void Add(std::int32_t record, float value);
+        void CompleteBlocks();
         void MinMax(std::size_t from, std::size_t to, float& lo, float& hi) const;
+
+    private:
+        std::size_t blocked_ = 0;  // values whose blocks hold them
     };
     static constexpr std::size_t kBlock1 = 32;
     static constexpr std::size_t kBlock2 = kBlock1 * 32;
