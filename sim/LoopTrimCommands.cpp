@@ -4,6 +4,9 @@ namespace sim {
 
 namespace {
 
+// The answer to a trim of a loop that follows the measurement: not in the proper current mode.
+constexpr std::uint8_t kLoopNotFixed = 9;
+
 struct TrimPoint {
     float nominal;       // the point's current, mA
     int address;         // offset or gain
@@ -24,7 +27,10 @@ TrimPoint PointOf(int command) {
 
 CommandHandler LoopTrimCommand(int command) {
     const TrimPoint point = PointOf(command);
-    return Writes(4, [point](TransmitterState& s, RequestFields& f) {
+    const bool firstLoop = command == 45 || command == 46;
+    return Writes(4, [point, firstLoop](TransmitterState& s, RequestFields& f) {
+        // The first loop trims only while it is held at a fixed current.
+        if (firstLoop && s.fixedCurrent == 0.0f) return kLoopNotFixed;
         const float reference = f.f32();
         s.trims.*point.log = reference;
         // A gain point with a reference of no current leaves the gain as it was.

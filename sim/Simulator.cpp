@@ -146,8 +146,8 @@ void Simulator::answer(const Request& r, std::int64_t nowMs) {
 
     LogBeforeRequest(state_, nowMs);
     const Reply reply = dispatch(r);
-    AnswerFrame frame{r.longFrame,         false,     r.address, r.command, reply.responseCode,
-                      state_.deviceStatus, reply.data};
+    AnswerFrame frame{r.longFrame,           false,     r.address, r.command, reply.responseCode,
+                      state_.answerStatus(), reply.data};
     if (state_.burstMode) frame.address[0] |= kBurstBit;
     for (const Fault& f : faults) {
         const auto v = static_cast<std::uint8_t>(f.value);
@@ -259,7 +259,7 @@ std::vector<std::uint8_t> Simulator::burstFrame() {
         f.address[0] = static_cast<std::uint8_t>(state_.pollingAddress | kBurstBit);
     }
     f.command = state_.burstCommand;
-    f.deviceStatus = state_.deviceStatus;
+    f.deviceStatus = state_.answerStatus();
     f.data = BurstData(state_.burstCommand, state_.dynamic);
     return f.encode(state_.answerPreambles);
 }

@@ -191,6 +191,10 @@ struct TransmitterState {
     int factoryRestores = 0;  // command 175
     std::uint8_t pollingAddress = 0;
     std::uint8_t deviceStatus = 0;  // the device status byte of every answer
+    // The status byte an answer carries: bit 3 (0x08) is set while the loop current is fixed.
+    std::uint8_t answerStatus() const {
+        return static_cast<std::uint8_t>(deviceStatus | (fixedCurrent != 0.0f ? 0x08 : 0));
+    }
     int answerPreambles = 5;
     MemoryImage memory;
     LoggerState logger;

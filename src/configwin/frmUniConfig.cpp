@@ -677,14 +677,22 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
     HoldWindow hold(*this);
     beginSingleWrite("Write Average and LED current value...");
     const std::optional<double> typed = TypedNumber(txtLedCurrent->text(), ctx_.locale().decimalSeparator);
+    QString failure;
     if (!typed) {
         txtLedCurrent->setText("?");
     } else if (const std::optional<std::int16_t> percent = LedCurrentToWrite(*typed)) {
         ctx_.image().Values.LedCurrent = *percent;
-        WriteFields(ctx_, {.protectNote = kLedProtectNote, .failureText = "???: "},
-                    [this, p = *percent] { return WriteLedCurrent(ctx_, p); }, *txtResponse, {txtLedCurrent});
+        const HartResult r = WriteFields(ctx_, {.protectNote = kLedProtectNote, .failureText = "???: "},
+                                         [this, p = *percent] { return WriteLedCurrent(ctx_, p); },
+                                         *txtResponse, {txtLedCurrent});
+        if (r != hart::SUCCESS) {
+            // Not written: the field loses the colour of a written value, and the response line
+            // keeps why (write protection has had its box).
+            SetBackColor(*txtLedCurrent, ColorBusy);
+            if (r != hart::IN_WRITE_PROTECT_MODE) failure = "???: " + QString::number(r);
+        }
     }
-    endSingleWrite();
+    endRead(failure);
 }
 
 void frmUniConfig::cmdWriteDamping_Click() {

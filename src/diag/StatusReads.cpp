@@ -61,3 +61,9 @@ HartResult ResetStatusFlags(LinkContext& ctx) {
 QString ErrorNumberText(HartResult result) {
     return "Error no. " + QString::number(result);
 }
+
+QString StillFixedText(int loop, HartResult result) {
+    return QString("Loop %1 did not return to normal mode (%2). It may still be held at a fixed current.")
+        .arg(loop)
+        .arg(ErrorNumberText(result));
+}

@@ -40,3 +40,7 @@ HartResult ResetStatusFlags(LinkContext& ctx);
 
 // "Error no. " and the result, as the diagnostics windows show a failed command.
 QString ErrorNumberText(HartResult result);
+
+// Why current loop `loop` (1 or 2) may still be held at a fixed current: the command that returns
+// it to normal mode failed with `result`.
+QString StillFixedText(int loop, HartResult result);

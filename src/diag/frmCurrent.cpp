@@ -13,7 +13,6 @@
 #include "common/NumberText.h"
 #include "diag/StatusReads.h"
 #include "link/clsComm.h"
-#include "link/modCOMM.h"
 #include "program/ProgramContext.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
@@ -177,10 +176,16 @@ bool frmCurrent::eventFilter(QObject* watched, QEvent* event) {
 
 void frmCurrent::Form_Unload(bool&) {
     RunState = 0;
-    ctx_.state().RunningWindows.CurrentRunning = 0;
     Closing = -1;
     ++waitNumber_;
-    SendFixedCurrent(0, true);
+    SendFixedCurrent(0);
+    // The window goes: nothing is left for the busy check to stop.
+    ctx_.state().RunningWindows.CurrentRunning = 0;
+}
+
+void frmCurrent::updateRunning() {
+    // A loop held at a fixed current counts as running, so that the busy check offers to end it.
+    ctx_.state().RunningWindows.CurrentRunning = RunState != 0 || MaybeFixed ? -1 : 0;
 }
 
 std::optional<float> frmCurrent::Level(QComboBox* box) const {
@@ -262,7 +267,7 @@ void frmCurrent::cmdStart_Click() {
     lblFixedWar->show();
     steps_.emplace(*min, *max, cmbStepCount->currentText().toInt());
     RunState = 1;
-    ctx_.state().RunningWindows.CurrentRunning = -1;
+    updateRunning();
     Step();
 }
 
@@ -272,8 +277,7 @@ void frmCurrent::Step() {
     QString shown = QString::number(static_cast<double>(output), 'f', 3);
     shown.replace('.', ctx_.locale().decimalSeparator);
     lblStepOut->setText(shown);
-    ctx_.live().TrimRequest.FixedCurrentMa = output;
-    ctx_.comm().haCommand(kFixedCurrent);
+    SendFixedCurrent(output);
     if (Closing == -1) return;
     Viive();
 }
@@ -316,7 +320,8 @@ void frmCurrent::cmdStop_Click() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtFixedCur, cmdFixedCur, cmdSetNormal}) w->setEnabled(true);
     RunState = 0;
     ++waitNumber_;
-    ctx_.state().RunningWindows.CurrentRunning = 0;
+    // The loop stays at the last level, which keeps the window counted as running.
+    updateRunning();
 }
 
 void frmCurrent::cmdFixedCur_Click() {
@@ -341,7 +346,8 @@ void frmCurrent::cmdFixedCur_Click() {
     } catch (const RuntimeError&) {
         return cmdSetNormal_Click();
     }
-    SendFixedCurrent(ma, false);
+    SendFixedCurrent(ma);
+    updateRunning();
 }
 
 void frmCurrent::cmdSetNormal_Click() {
@@ -352,17 +358,30 @@ void frmCurrent::cmdSetNormal_Click() {
     txtFixedCur->clear();
     lblStepOut->clear();
     setShape(false);
-    if (SendFixedCurrent(0, true)) lblFixedWar->hide();
+    if (SendFixedCurrent(0)) {
+        lblFixedWar->hide();
+    } else {
+        // The loop may still be fixed: its marks stay, and normal mode can be tried again.
+        setShape(true);
+        lblFixedWar->show();
+        cmdSetNormal->setEnabled(true);
+    }
+    updateRunning();
 }
 
-bool frmCurrent::SendFixedCurrent(float ma, bool leaving) {
+bool frmCurrent::SendFixedCurrent(float ma) {
     ctx_.live().TrimRequest.FixedCurrentMa = ma;
     const HartResult result = ctx_.comm().haCommand(kFixedCurrent);
-    if (!leaving || result == 0) return true;
-    // Without an open port there is no loop to leave.
-    if (ctx_.state().OfflineMode != 0 || !ctx_.serial().IsMarkedOpen(ctx_.ComPort)) return true;
-    // The loop may still be fixed: the warning stays, and the user learns why.
-    lblFixedWar->show();
-    ctx_.dialogs().message({QString(), ErrorNumberText(result), platform::MsgButtons::Ok, platform::MsgIcon::None});
+    // A current that may have arrived holds the loop; only an answered 0 returns it.
+    if (ma != 0) {
+        MaybeFixed = true;
+        return result == hart::SUCCESS;
+    }
+    if (result == hart::SUCCESS || !MaybeFixed) {
+        MaybeFixed = false;
+        return true;
+    }
+    ctx_.dialogs().message(
+        {QString(), StillFixedText(1, result), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
     return false;
 }

@@ -65,8 +65,12 @@ private:
     void markInvalid(QComboBox* box);
     void setStepControls(bool running);
     void setShape(bool fixed);
-    // Command 40 with `ma`; false, after a box with the error, when it failed.
-    bool SendFixedCurrent(float ma, bool leaving);
+    // Command 40 with `ma`. Leaving fixed mode (0) is done only when the transmitter answered:
+    // otherwise, when this window may have fixed the loop, a box says it may still be fixed, and
+    // the result is false.
+    bool SendFixedCurrent(float ma);
+    // CurrentRunning: -1 while the step test runs or the loop may be held at a fixed current.
+    void updateRunning();
     QDateTime nowWholeSeconds() const;
 
     ProgramContext& ctx_;
@@ -75,6 +79,8 @@ private:
     QDateTime StepStart;
     std::int32_t StepElapsed = 0;
     std::int16_t Closing = 0;
+    // True from a current other than 0 sent until an answered 0.
+    bool MaybeFixed = false;
     std::array<QString, 3> LoopTestTexts;
     std::optional<LoopSteps> steps_;
     // Tells the timer of a wait from an older one that Pause, Stop or a new step time dropped.

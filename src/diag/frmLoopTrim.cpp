@@ -297,7 +297,28 @@ void frmLoopTrim::ErrorBox(HartResult result) {
 
 HartResult frmLoopTrim::SendFixedCurrent(int loop, float ma) {
     (loop == 0 ? ctx_.live().TrimRequest.FixedCurrentMa : ctx_.live().TrimRequest.FixedCurrent2Ma) = ma;
-    return ctx_.comm().haCommand(kFixedCommand[loop]);
+    const HartResult result = ctx_.comm().haCommand(kFixedCommand[loop]);
+    if (ma != 0)
+        held_[std::size_t(loop)] = true;
+    else if (result == hart::SUCCESS)
+        held_[std::size_t(loop)] = false;
+    return result;
+}
+
+void frmLoopTrim::closeEvent(QCloseEvent* event) {
+    closingAlone_ = true;
+    platform::Form::closeEvent(event);
+    closingAlone_ = false;
+}
+
+void frmLoopTrim::Form_Unload(bool&) {
+    if (closingAlone_) return;
+    for (int loop = 0; loop < 2; ++loop) {
+        if (!held_[std::size_t(loop)]) continue;
+        if (const HartResult result = SendFixedCurrent(loop, 0); result != hart::SUCCESS)
+            ctx_.dialogs().message({ctx_.text(kErrorText), StillFixedText(loop + 1, result),
+                                    platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+    }
 }
 
 void frmLoopTrim::ReadInto(const MemoryValue& value, QLabel& label) {

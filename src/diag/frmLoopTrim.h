@@ -27,6 +27,9 @@ public:
     ~frmLoopTrim() override;
 
     void Form_Load() override;
+    // Closed by its own Close or frame, the window leaves a fixed loop fixed; unloaded by the
+    // start window on its way out, it first returns the loops it holds to normal mode.
+    void Form_Unload(bool& cancel) override;
     void DispLang();
     static std::span<const platform::TextItem> TextBlock();
 
@@ -48,6 +51,7 @@ public:
     QPushButton* cmdClose;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -72,4 +76,7 @@ private:
 
     ProgramContext& ctx_;
     QWidget *loop2Test_ = nullptr, *loop2Trim_ = nullptr;
+    // Per loop: a current other than 0 was sent and no 0 answered since.
+    std::array<bool, 2> held_{};
+    bool closingAlone_ = false;
 };

@@ -145,7 +145,7 @@ void frmIout2::build() {
           static_cast<QWidget*>(txtURV2), static_cast<QWidget*>(txtUnit1), static_cast<QWidget*>(txtUnit2)})
         w->setParent(rangeCell);
     freRangeValuesCover = Named(new QFrame(rangeCell), "freRangeValuesCover");
-    freRangeValuesCover->setFrameShape(QFrame::Box);
+    freRangeValuesCover->setFrameShape(QFrame::NoFrame);
     freRangeValuesCover->setAutoFillBackground(true);
     SetBackColor(*freRangeValuesCover, FieldColour::White);
     range->addWidget(freRangeValuesCover, 0, 0, 2, 3);

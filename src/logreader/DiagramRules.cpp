@@ -7,6 +7,7 @@
 
 #include "logreader/DecodeRecord.h"
 #include "logreader/RecordStore.h"
+#include "logreader/TypedNumber.h"
 
 const std::array<TimeScale, kTimeScaleCount> TimeScales = {{
     {10, 10, "0.1 sec"},        {20, 10, "0.2 sec"},        {50, 10, "0.5 sec"},
@@ -190,9 +191,8 @@ std::pair<double, double> FittedItemRange(const RecordStore& store, const LogDec
 }
 
 double RangeBoxValue(const QString& text, int item) {
-    bool ok = false;
-    double v = text.left(80).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) v = 0;
+    constexpr qsizetype kRangeTextMax = 80;
+    double v = ReadTypedDouble(text, kRangeTextMax).value_or(0);
     if (IsDigitalChannelItem(item)) v = std::trunc(v + 0.0001);
     return v;
 }

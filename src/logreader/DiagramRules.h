@@ -78,7 +78,8 @@ bool ApplyRangeCommand(RangeCommand command, double& low, double& high);
 // top × 100 %, from a scan of every stored record.
 std::pair<double, double> FittedItemRange(const RecordStore& store, const LogDecodeState& decode, int item,
                                           float bottom, float top);
-// A range box's text as a range value: no number reads 0; digital channels take whole numbers.
+// A range box's text as a range value, read as every typed number is (a leading number, ","
+// for the point); no number reads 0; digital channels take whole numbers.
 double RangeBoxValue(const QString& text, int item);
 // The text a range box shows.
 QString RangeBoxText(double value, int item);

@@ -68,6 +68,8 @@ struct LinkState {
     std::atomic<bool> LongConfiguration{false};
     // The last configuration write was refused or failed: the edits are not on the device.
     std::atomic<bool> ConfigNotWritten{false};
+    // The last configuration read failed: the page shows what it had, not the device's.
+    std::atomic<bool> ConfigNotRead{false};
 
     // Event head, event tail, data head, data tail of the log memory.
     std::array<std::atomic<std::uint32_t>, 4> LogMemoryPositions{};

@@ -356,6 +356,7 @@ bool LinkThread::ReadConfiguration() {
         std::copy_n(hart_.ReadResult.Data.begin(), n, state_.LoggingConfig.begin());
         if (Hooks.ConfigToItemRates) Hooks.ConfigToItemRates();
     } else {
+        state_.ConfigNotRead = true;
         state_.PostMessage(
             WithPort("Logging configuration not read:\nno answer from the device (COM%d)", PortNumber()));
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <vector>
 
 #include "logreader/CompanionHart.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr int kMaxTextLength = 128;
 constexpr int kMaxRecordItems = 24;
 constexpr int kItemCountAt = 8;
 constexpr int kItemsAt = 9;
@@ -98,20 +96,9 @@ void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, Spe
     } else if (commandWord == 247) {
         for (std::size_t f = 0; f < kOutputFunctions; ++f)
             for (std::size_t p = 0; p < kFunctionParameters; ++p)
-                ReadSingle(hart, SpecialFunctionAddresses[f][p], state.FunctionParameters[f][p]);
+                state.ParameterRead[f][p] =
+                    ReadSingle(hart, SpecialFunctionAddresses[f][p], state.FunctionParameters[f][p]);
     }
-}
-
-std::optional<float> ParseFunctionValue(const QString& text) {
-    QString t = text.left(kMaxTextLength);
-    const qsizetype comma = t.indexOf(u',');
-    if (comma >= 0) t[comma] = u'.';
-    QByteArray bytes = t.trimmed().toLatin1();
-    if (bytes.startsWith('+') && !bytes.startsWith("+-")) bytes.remove(0, 1);
-    float value = 0;
-    const auto r = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (r.ptr == bytes.constData()) return std::nullopt;
-    return value;
 }
 
 long RecalculateCalcItem(RecordStore& store, LogDecodeState& decode,

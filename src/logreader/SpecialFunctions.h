@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
 class CompanionHart;
 class RecordStore;
@@ -31,18 +29,16 @@ inline constexpr int kFirstCalcItem = 164;
 // What the output simulation dialog and the link thread share for words 246 and 247.
 struct SpecialFunctionState {
     FunctionParameterTable FunctionParameters{};
+    // Which parameters the last word 247 read; one whose read failed keeps its old value.
+    std::array<std::array<bool, kFunctionParameters>, kOutputFunctions> ParameterRead{};
     std::atomic<int> SelectedFunction{0};
     std::atomic<int> MismatchCount{0};
 };
 
 // The link thread's part: 246 writes the selected function's five parameters and reads them
 // back, counting every one that differs (or cannot be read back); 247 reads all fifteen (a
-// parameter whose read fails keeps its value).
+// parameter whose read fails keeps its value and is marked not read).
 void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, SpecialFunctionState& state);
-
-// A parameter as typed: the first ',' read as '.', then a leading number as "%f" reads it
-// (blanks first; what follows the number is ignored). None when the text begins with no number.
-std::optional<float> ParseFunctionValue(const QString& text);
 
 // Simulates function parameters (FuA..FuD, FuN) into item `calcItem` of every data record:
 // FuN + FuA x FuA-item + ..., in single precision; a coefficient of 0 makes its variable

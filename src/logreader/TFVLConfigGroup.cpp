@@ -158,8 +158,10 @@ int TFVLConfigGroup::BoxItem(int tab, int box, bool type127) {
 
 void TFVLConfigGroup::RefreshConfigGroup() {
     LinkState& link = page_.Link;
-    // A write the link thread refused leaves the edits unwritten.
+    // A write the link thread refused leaves the edits unwritten; a read that failed leaves
+    // them (or an earlier device's configuration) where the device's should be.
     if (link.ConfigNotWritten.exchange(false)) page_.ConfigModifiedFlag = true;
+    if (link.ConfigNotRead.exchange(false)) page_.ConfigModifiedFlag = true;
     const bool idle = ConnectedIdle();
     const LoggingConfigImage config = Config();
     const ItemRates rates = Rates();

@@ -108,8 +108,6 @@ TFVLItemsDialog::TFVLItemsDialog(TFVLConfigGroup& group, TFVLLogDialog& page, TF
     connect(ModeList, &QComboBox::activated, this, &TFVLItemsDialog::OnModeSelect);
 
     GroupFrame(this, "Items", du.rect(4, 44, 592, 292), du);
-    const bool type126 = Type126();
-    const DiagramItemSettings& colours = ctx_.itemSettings;
     for (int column = 0; column < kColumns; ++column) {
         const int x0 = 6 + kColumnWidth * column;
         static const char* const kHeadings[] = {"Fast", "Medium", "Slow"};
@@ -117,10 +115,8 @@ TFVLItemsDialog::TFVLItemsDialog(TFVLConfigGroup& group, TFVLLogDialog& page, TF
     }
     for (int r = 0; r < kItemRows; ++r) {
         const int x0 = 6 + kColumnWidth * (r / kLines), y = kRowsTop + 10 * (r % kLines);
-        const int item = ItemRowTableFor(type126)[static_cast<std::size_t>(r)].RowItem;
         RowColor[r] = new TFVLItemColorControl(this, 16000 + r, TFVLItemColorControl::ThickBar);
         RowColor[r]->setGeometry(du.rect(x0, y, 8, 8));
-        RowColor[r]->ShownColor = colours.ItemColor[static_cast<std::size_t>(item)];
         connect(RowColor[r], &QPushButton::clicked, this, [this, r] { OnRowColor(r); });
         RowCheck[r] = Named(new QCheckBox(this), 16200 + r, du.rect(x0 + 10, y, 10, 8));
         connect(RowCheck[r], &QCheckBox::clicked, this, [this, r] { OnRowCheck(r); });
@@ -200,6 +196,12 @@ void TFVLItemsDialog::RefreshItems() {
     const ItemRowTable& rows = Rows();
     for (int r = 0; r < kItemRows; ++r) {
         const int item = rows[static_cast<std::size_t>(r)].RowItem;
+        // The row table follows the device type, and the colours follow the rows.
+        const std::uint32_t colour = ctx_.itemSettings.ItemColor[static_cast<std::size_t>(item)];
+        if (RowColor[r]->ShownColor != colour) {
+            RowColor[r]->ShownColor = colour;
+            RowColor[r]->update();
+        }
         const bool available = link.DeviceType != 0 &&
                                ItemAllowed(item, device.Type126, device.LongConfiguration, device.FirmwareDate);
         const int rateClass = available ? rates[static_cast<std::size_t>(item)] : kRateOff;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableView>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLMainDialog.h"
 #include "logreader/TFVLScopeDialog.h"
+#include "logreader/TypedNumber.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ constexpr const char* kFunctionNames[] = {"FTV", "FTV2", "FTV3"};
 constexpr const char* kParameterNames[] = {"FuAM", "FuBM", "FuCM", "FuDM", "FuN"};
 constexpr const char* kParameterRoles[] = {"(Var1)", "(Var2)", "(Var3)", "(Var4)", "   (Int)"};
 constexpr int kFtv3 = 2;
+constexpr qsizetype kParameterTextMax = 128;
+// A box the transmitter sent no value for: yellow, as fields that do not show the device's value.
+const QColor kNotReadColour(255, 255, 0);
 
 QString ParameterName(int f, int p) {
     return QString::fromLatin1(kParameterNames[p]) + QString::number(f + 1);
@@ -80,8 +85,10 @@ void TFVLSpecialFunction1Dialog::SetupWindow() {
     const LinkState& link = page_.Link;
     Ftv3Supported = link.DeviceType == 126 && link.FirmwareDate > kLastDateWithoutFtv3;
     for (int f = 0; f < kOutputFunctions; ++f)
-        for (QLineEdit* box : ParameterBox[f])
+        for (QLineEdit* box : ParameterBox[f]) {
             box->setText(f == kFtv3 && !Ftv3Supported ? QString() : QStringLiteral("0"));
+            MarkNotRead(*box, false);
+        }
     UpdateButtons();
     if (!ctx_.stepByHand) timer_->start(kTimerMs);
 }
@@ -133,8 +140,8 @@ void TFVLSpecialFunction1Dialog::NextParameterBox() {
 
 bool TFVLSpecialFunction1Dialog::ParseFunctionColumn(int function) {
     for (int p = 0; p < kFunctionParameters; ++p) {
-        const QString text = ParameterBox[function][p]->text().left(128);
-        const std::optional<float> value = ParseFunctionValue(text);
+        const QString text = ParameterBox[function][p]->text().left(kParameterTextMax);
+        const std::optional<float> value = ReadTypedFloat(text, kParameterTextMax);
         if (!value) {
             ctx_.services().dialogs->message({QStringLiteral("Error"),
                                               QStringLiteral("Invalid parameter\n%1 %2").arg(ParameterName(function, p), text),
@@ -153,17 +160,43 @@ void TFVLSpecialFunction1Dialog::WaitForWord(std::int32_t commandWord) {
     main_.setCursor(before);
 }
 
+void TFVLSpecialFunction1Dialog::MarkNotRead(QLineEdit& box, bool notRead) {
+    QPalette colours = box.palette();
+    colours.setColor(QPalette::Base, notRead ? kNotReadColour : palette().color(QPalette::Base));
+    box.setPalette(colours);
+    box.setToolTip(notRead ? QStringLiteral("Not read from the device") : QString());
+}
+
+bool TFVLSpecialFunction1Dialog::MarkedNotRead(const QLineEdit& box) const {
+    return box.palette().color(QPalette::Base) == kNotReadColour;
+}
+
 void TFVLSpecialFunction1Dialog::ShowParameters() {
-    for (int f = 0; f < kOutputFunctions; ++f) {
+    // A value that did not come would look read: its box keeps its text and is marked.
+    QStringList notRead;
+    for (std::size_t f = 0; f < kOutputFunctions; ++f) {
         if (f == kFtv3 && !Ftv3Supported) continue;
-        for (int p = 0; p < kFunctionParameters; ++p)
-            ParameterBox[f][p]->setText(QString::asprintf(
-                "%f", double(State.FunctionParameters[static_cast<std::size_t>(f)][static_cast<std::size_t>(p)])));
+        for (std::size_t p = 0; p < kFunctionParameters; ++p) {
+            QLineEdit& box = *ParameterBox[f][p];
+            const bool read = State.ParameterRead[f][p];
+            if (read)
+                box.setText(QString::asprintf("%f", double(State.FunctionParameters[f][p])));
+            else
+                notRead << ParameterName(int(f), int(p));
+            MarkNotRead(box, !read);
+        }
     }
+    if (!notRead.isEmpty())
+        ctx_.services().dialogs->message(
+            {QStringLiteral("Error"),
+             QStringLiteral("Parameters not read from the device:\n") + notRead.join(QStringLiteral(", ")),
+             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
 void TFVLSpecialFunction1Dialog::ReadFunctions() {
-    if (!Ready() || !page_.Link.SetCommand(word::kReadFunctions)) return;
+    if (!Ready()) return;
+    State.ParameterRead = {};
+    if (!page_.Link.SetCommand(word::kReadFunctions)) return;
     State.MismatchCount = 0;
     WaitForWord(word::kReadFunctions);
     ShowParameters();
@@ -181,12 +214,15 @@ void TFVLSpecialFunction1Dialog::WriteFunction(int function) {
     State.MismatchCount = 0;
     if (!page_.Link.SetCommand(word::kWriteFunctions)) return;
     WaitForWord(word::kWriteFunctions);
-    if (State.MismatchCount == 0)
+    if (State.MismatchCount == 0) {
+        // The transmitter now holds what the boxes hold.
+        for (QLineEdit* box : ParameterBox[static_cast<std::size_t>(function)]) MarkNotRead(*box, false);
         ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Parameters written successfully"),
                                           platform::MsgButtons::Ok, platform::MsgIcon::None});
-    else
+    } else {
         ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Error found"),
                                           platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+    }
 }
 
 void TFVLSpecialFunction1Dialog::ShowSimulateMenu() {

@@ -44,6 +44,9 @@ public:
     SpecialFunctionState State;
     bool Ftv3Supported = false;
 
+    // A box whose value the last Read did not bring keeps its text and carries this mark.
+    bool MarkedNotRead(const QLineEdit& box) const;
+
     // Controls, named by their ids.
     std::array<std::array<QLineEdit*, kFunctionParameters>, kOutputFunctions> ParameterBox{};  // 15010 + 5 f + p
     QPushButton* ReadButton = nullptr;                                // 15030
@@ -59,6 +62,7 @@ private:
     bool Ready() const;
     void WaitForWord(std::int32_t commandWord);
     void ShowParameters();
+    void MarkNotRead(QLineEdit& box, bool notRead);
 
     TFVLLogDialog& page_;
     TFVLMainDialog& main_;

@@ -463,6 +463,9 @@ void frmDigIOmonitor::cmdStartDOTest_Click() {
     }
     showSetState(true);
     setSetStateEnabled(true);
+    // The relays follow the Set State buttons now: the busy check sees the window as running.
+    TestModeOn = true;
+    ctx_.state().RunningWindows.DigIOMonitorRunning = -1;
     Read_DO();
 }
 
@@ -481,7 +484,14 @@ void frmDigIOmonitor::cmdBackToNormal_Click() {
     SetBackColor(*txtAct, FieldColour::ButtonFace);
     MonitorRunning = 0;
     ctx_.state().RunningWindows.DigIOMonitorRunning = 0;
-    relaysToNormal();
+    if (!relaysToNormal() && TestModeOn) {
+        // The relays may still be forced: the test mode stays, and its way back can be tried again.
+        for (QPushButton* b : {cmdStartDOTest, cmdReadDO, cmdReadIState}) b->setEnabled(false);
+        cmdBackToNormal->setEnabled(true);
+        ctx_.state().RunningWindows.DigIOMonitorRunning = -1;
+        return;
+    }
+    TestModeOn = false;
     showSetState(false);
 }
 
@@ -494,19 +504,20 @@ void frmDigIOmonitor::setSetStateEnabled(bool enabled) {
         for (QRadioButton* option : pair) option->setEnabled(enabled);
 }
 
-void frmDigIOmonitor::relaysToNormal() {
+bool frmDigIOmonitor::relaysToNormal() {
     const HartResult r = ReturnRelaysToNormal(ctx_);
     if (r == hart::SUCCESS) {
         warnedForced_ = false;
-        return;
+        return true;
     }
     // Close writes twice: one warning is enough.
-    if (CloseRequested && warnedForced_) return;
+    if (CloseRequested && warnedForced_) return false;
     warnedForced_ = true;
     ctx_.dialogs().message({"Digital Input / Output monitor",
                             "The output relays could not be returned to normal operation (Error no. " +
                                 QString::number(r) + "). They may still be forced.",
                             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+    return false;
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

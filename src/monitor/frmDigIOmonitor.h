@@ -56,6 +56,8 @@ public:
 
     std::int16_t MonitorRunning = 0;
     std::int16_t CloseRequested = 0;
+    // From the OK of the test box until the relays are back in normal operation.
+    bool TestModeOn = false;
     std::array<QString, 2> SwitchModeText{"Direct", "Inverted"};
     QString TestModePrompt;
 
@@ -91,8 +93,9 @@ private:
     void setModeLabel(QLabel& label, int mode);
     void setSetStateEnabled(bool enabled);
     void showSetState(bool shown);
-    // 13:75 := 0, tried up to three times; a warning when the relays may still be forced.
-    void relaysToNormal();
+    // 13:75 := 0, tried up to three times; a warning when the relays may still be forced. True when
+    // the transmitter took it.
+    bool relaysToNormal();
 
     ProgramContext& ctx_;
     int rounds_ = 0;

@@ -49,6 +49,12 @@ std::optional<int> ShownRecipeFor(int loop, int position, int activeRecipe) {
     return std::nullopt;
 }
 
+QString NoRecipeReason(int loop, int activeRecipe) {
+    if (loop != 1 && loop != 2)
+        return "no current loop is chosen; open the recipes from the configuration menu";
+    return QString("the transmitter reports recipe %1 as active").arg(activeRecipe);
+}
+
 int OfferedUnits::positionOf(std::int16_t code) const {
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (codes[i] == code) return int(i);
@@ -95,14 +101,14 @@ std::optional<int> ReadRecordByte(ProgramContext& ctx, std::int32_t address) {
     return TextToInt16(*text);
 }
 
-std::vector<float> ReadRecordFloats(ProgramContext& ctx, std::int32_t address, int count) {
-    ctx.live().HgsTransfer.HgsBuffer.fill(0);
+std::optional<std::vector<float>> ReadRecordFloats(ProgramContext& ctx, std::int32_t address, int count) {
     LinkWatch watch;
-    ReadMemoryBlock(ctx, MemArea::Config, address, 4, std::int16_t(count), watch);
-    const auto& buffer = ctx.live().HgsTransfer.HgsBuffer;
+    const std::optional<std::span<const std::uint8_t>> block =
+        ReadMemoryBlock(ctx, MemArea::Config, address, 4, std::int16_t(count), watch);
+    if (!block || block->size() < std::size_t(4 * count)) return std::nullopt;
     std::vector<float> values;
     for (int i = 0; i < count; ++i)
-        values.push_back(bytes::GetFloatLE(std::span<const std::uint8_t>(buffer).subspan(std::size_t(4 * i), 4)));
+        values.push_back(bytes::GetFloatLE(block->subspan(std::size_t(4 * i), 4)));
     return values;
 }
 

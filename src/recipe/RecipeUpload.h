@@ -21,6 +21,9 @@ std::int32_t RecordBase(int recipe);
 // with the active recipe where the position means "the active one". Nothing when the
 // combination names no recipe of that loop.
 std::optional<int> ShownRecipeFor(int loop, int position, int activeRecipe);
+// Why ShownRecipeFor names no recipe, for the note line: no current loop chosen (the window was
+// opened where none is picked), or an active recipe that is none of the loop's.
+QString NoRecipeReason(int loop, int activeRecipe);
 
 // The recipe units in the order of the units mask's bits.
 struct RecipeUnit {
@@ -54,9 +57,9 @@ SortChoice UploadSortChoice(std::int32_t firmwareDate, int transferFunction, flo
 // being the last Y less the first, 1 when they are equal.
 std::vector<float> UploadedOutputs(std::span<const float> y);
 
-// Reads of a recipe record (area 3). A byte read gives nothing when it failed. A block read
-// gives its little-endian floats; the block's bytes start from zero, so a failed read gives
-// zeros.
+// Reads of a recipe record (area 3). A byte read gives nothing when it failed; a block of floats
+// gives its little-endian floats, or nothing when it failed. The name block's bytes start from
+// zero, so a failed read gives a blank name.
 std::optional<int> ReadRecordByte(ProgramContext& ctx, std::int32_t address);
-std::vector<float> ReadRecordFloats(ProgramContext& ctx, std::int32_t address, int count);
+std::optional<std::vector<float>> ReadRecordFloats(ProgramContext& ctx, std::int32_t address, int count);
 std::array<std::uint8_t, 8> ReadRecordName(ProgramContext& ctx, std::int32_t address);

@@ -266,8 +266,8 @@ void frmUserfunc::showInitialView() {
     cmdWriteTr->hide();
     mnuDownload->setEnabled(false);
     setTestEnabled(false);
-    // The first completed upload enables Close; Exit of the menu stays available.
-    cmdClose->setEnabled(false);
+    // Close works in every state, also before any recipe could be read.
+    cmdClose->setEnabled(true);
     txtPreUnit->setEnabled(false);
     txtmA->setEnabled(false);
     mnuDisplayMode2->menuAction()->setEnabled(false);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 
+#include "link/HartResult.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 #include "recipe/RecipePlot.h"
@@ -87,7 +88,7 @@ public:
     void cmdDel_Click(int index);
     void cmdRead_Click();
     // The upload from memory of the recipe the recipe choice names; false when it names none or
-    // its point count could not be read (the note line says which).
+    // the recipe could not be read (the note line says which).
     bool ReadUserPValues();
     void ReadFirmwareDate();
     void ShowRecipeUnits();
@@ -267,7 +268,8 @@ private:
     void showSampleViewCaption();
     void uploadSamples();
     void uploadSampleRow(int row, int recipe);
-    void writeSampleRow(int row, int recipe);
+    // The row's state byte and lab value; the first failed write's result, or 0.
+    HartResult writeSampleRow(int row, int recipe);
     void deleteSampleRow(int row, int recipe);
     void markSamplesChanged();
     // The six buttons of the view; `withCalibrate` false leaves out Calibrate (the five).
@@ -287,8 +289,12 @@ private:
     void measureStep(int index, int run);
     int measureRun_ = 0;
     void uploadByHart();
+    // False when the recipe could not be read: then nothing of it is shown.
     bool showCurveRecipe(std::int32_t base);
     void showLinearRecipe(std::int32_t base);
+    // A recipe read in part: table, range, offset, gain and plot emptied, Apply, Download and
+    // Test disabled, `note` on the note line.
+    void showRecipeNotRead(const QString& note);
     void selectPointCount(int count);
     void showPointTableView();
     void showLinearView();

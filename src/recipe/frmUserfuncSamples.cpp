@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "common/NumberText.h"
-
+#include "configwin/WriteTries.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
@@ -51,9 +51,9 @@ HartResult SampleValue(ProgramContext& ctx, std::int16_t write, int recipe, int 
     return ctx.comm().haHGSData(write, MemArea::Config, address, text, format);
 }
 
-void PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format,
-                    QString text) {
-    SampleValue(ctx, 1, recipe, record, offset, format, text);
+HartResult PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format,
+                          QString text) {
+    return SampleValue(ctx, 1, recipe, record, offset, format, text);
 }
 
 QCheckBox* TickOf(const frmUserfunc& w, int row) {
@@ -299,35 +299,50 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
         return;
     }
     bool written = false;
+    HartResult failure = hart::SUCCESS;
     for (int row = 0; row < kSamples; ++row) {
         if (row > 0) SetBackColor(*lblSampHeader[std::size_t(row - 1)], White);
         txtNote->setText(row == 0 ? QString("SAMPLEH2O...") : QString("SAMPLE %1...").arg(row));
         if (row == 0) SetBackColor(*txtNote, Yellow);
         SetBackColor(*lblSampHeader[std::size_t(row)], Yellow);
         if (takenFlag(row) == SampleFlag::Unknown) continue;
-        writeSampleRow(row, *recipe);
-        written = true;
+        const HartResult r = writeSampleRow(row, *recipe);
+        if (r == hart::SUCCESS)
+            written = true;
+        else if (failure == hart::SUCCESS)
+            failure = r;
     }
     SetBackColor(*lblSampHeader[kSamples - 1], White);
     Show(*txtNote, "-", White);
     if (written) markSamplesChanged();
     setSampleButtonsEnabled(true);
+    if (failure != hart::SUCCESS) {
+        // An upload now would put the transmitter's values over the typed ones: they stay for
+        // another try.
+        if (failure == hart::IN_WRITE_PROTECT_MODE)
+            ShowProtectNote(ctx_, "No access to transmitter. Write protect is set: 'ON' ");
+        Show(*txtNote, QString("Not written: the sample history (result %1).").arg(failure), Yellow);
+        return;
+    }
     cmdReadSampleHistoryFromTransmitter_Click();
     Show(*txtNote, "Ok...", White);
 }
 
-void frmUserfunc::writeSampleRow(int row, int recipe) {
+HartResult frmUserfunc::writeSampleRow(int row, int recipe) {
     const auto i = std::size_t(row);
     const int record = SampleRecordOfRow(row);
     const QChar sep = ctx_.locale().decimalSeparator;
     const std::optional<float> lab = SingleOfBox(txtLabValue[i]->text(), sep);
     const std::optional<SampleWrite> write = SampleWriteFor(takenFlag(row), lab.has_value());
-    if (!write) return;
-    PutSampleValue(ctx_, recipe, record, SampleOffset::State, HgsFormat::Byte, QString::number(write->state));
+    if (!write) return hart::SUCCESS;
+    HartResult r = PutSampleValue(ctx_, recipe, record, SampleOffset::State, HgsFormat::Byte,
+                                  QString::number(write->state));
     SetBackColor(*txtLabValue[i], Yellow);
-    PutSampleValue(ctx_, recipe, record, SampleOffset::LabValue, HgsFormat::Float,
-                   write->labValueFromBox ? SingleText(*lab, sep) : QString("0"));
-    SetBackColor(*txtLabValue[i], White);
+    const HartResult value = PutSampleValue(ctx_, recipe, record, SampleOffset::LabValue, HgsFormat::Float,
+                                            write->labValueFromBox ? SingleText(*lab, sep) : QString("0"));
+    if (r == hart::SUCCESS) r = value;
+    SetBackColor(*txtLabValue[i], r == hart::SUCCESS ? White : Yellow);
+    return r;
 }
 
 void frmUserfunc::markSamplesChanged() {

@@ -155,15 +155,16 @@ void frmUserfunc::writeRangeToMemory(bool guarded) {
     }
     if (!freLinearTFRecipeOffsetGain->isHidden()) {
         if (NumberOf(*txtRecipeGain_Linear) == 0.0f) {
-            ctx_.dialogs().message({ctx_.text(kGainZeroTitle), ctx_.text(kGainZeroText), platform::MsgButtons::Ok,
-                                    platform::MsgIcon::Critical});
-            return;
+            ctx_.dialogs().message({ctx_.text(kGainZeroTitle), ctx_.text(kGainZeroText),
+                                    platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+            if (failed.isEmpty()) failed = "the offset and the gain (a gain of 0)";
+        } else {
+            write(*txtRecipeOffset_Linear, RecipeOffset::OffsetValue, "the offset",
+                  "Unable to set the offset. Please check and try again.");
+            // The gain is the last value: a refused gain ends the action with the summary below.
+            write(*txtRecipeGain_Linear, RecipeOffset::GainValue, "the gain",
+                  "Unable to set the gain. Please check and try again.");
         }
-        write(*txtRecipeOffset_Linear, RecipeOffset::OffsetValue, "the offset",
-              "Unable to set the offset. Please check and try again.");
-        if (!write(*txtRecipeGain_Linear, RecipeOffset::GainValue, "the gain",
-                   "Unable to set the gain. Please check and try again."))
-            return;
     }
     if (!failed.isEmpty()) txtNote->setText("Not written: " + failed + ".");
 }

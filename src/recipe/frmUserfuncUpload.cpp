@@ -152,8 +152,7 @@ bool frmUserfunc::ReadUserPValues() {
     if (!recipe) {
         // Reading some record would show it as another recipe, and Download would write it
         // there: nothing is read.
-        txtNote->setText(QString("No recipe to show: the transmitter reports recipe %1 as active.")
-                             .arg(ActiveRecipe));
+        txtNote->setText("No recipe to show: " + NoRecipeReason(state.SelectedLoop, ActiveRecipe) + ".");
         SetBackColor(*txtNote, Yellow);
         setDownloadEnabled(false);
         HideBusyWindow(ctx_.windows());
@@ -218,69 +217,97 @@ bool frmUserfunc::showCurveRecipe(std::int32_t base) {
 
     ShowBusyWindow(ctx_.windows());
     Progress(ctx_, 3);
-    const std::vector<float> range = ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
-    txtUpperRange->setText(SingleText(range[0], sep));
-    txtRecipeURV->setText(SingleText(range[0], sep));
-    txtLowerRange->setText(SingleText(range[1], sep));
-    txtRecipeLRV->setText(SingleText(range[1], sep));
-    txtRecipeOffset->setText(SingleText(range[2], sep));
-    txtRecipeGain->setText(SingleText(range[3], sep));
+    const std::optional<std::vector<float>> range =
+        ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
+    if (range) {
+        txtUpperRange->setText(SingleText((*range)[0], sep));
+        txtRecipeURV->setText(SingleText((*range)[0], sep));
+        txtLowerRange->setText(SingleText((*range)[1], sep));
+        txtRecipeLRV->setText(SingleText((*range)[1], sep));
+        txtRecipeOffset->setText(SingleText((*range)[2], sep));
+        txtRecipeGain->setText(SingleText((*range)[3], sep));
+    }
+    bool pointsRead = true;
     std::array<float, kRecipeCurvePoints> x{}, y{};
     for (int k = 0; k < 8; ++k) {
-        const std::vector<float> pair = ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(2 * k), 4);
-        x[std::size_t(2 * k)] = pair[0];
-        y[std::size_t(2 * k)] = pair[1];
-        x[std::size_t(2 * k + 1)] = pair[2];
-        y[std::size_t(2 * k + 1)] = pair[3];
+        const std::optional<std::vector<float>> pair =
+            ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(2 * k), 4);
+        if (pair) {
+            x[std::size_t(2 * k)] = (*pair)[0];
+            y[std::size_t(2 * k)] = (*pair)[1];
+            x[std::size_t(2 * k + 1)] = (*pair)[2];
+            y[std::size_t(2 * k + 1)] = (*pair)[3];
+        } else if (2 * k < count) {
+            pointsRead = false;
+        }
         if (k % 2 == 0) Progress(ctx_, 4 + k / 2);
     }
-    const std::vector<float> last = ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(16), 2);
-    x[16] = last[0];
-    y[16] = last[1];
+    // The seventeenth pair is read and not shown.
+    ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(16), 2);
 
-    if (count > 0) {
-        for (int i = 0; i < count; ++i) {
-            const auto r = std::size_t(i);
-            txtCons[r]->setText(SingleText(x[r], sep));
-            txtOffset[r]->setText(SingleText(y[r], sep));
-            txtCons[r]->setEnabled(true);
-            txtOffset[r]->setEnabled(true);
-        }
-        UserCalibration& cal = ctx_.live().UserCalibration;
-        cal.CurveFirstDisplay = y[0];
-        cal.CurveLastDisplay = y[std::size_t(count - 1)];
-        cmdRead->setEnabled(true);
-        const SortChoice sort = UploadSortChoice(m.FirmwareDate, ShownRecipeTF, x[0], x[std::size_t(count - 1)]);
-        selectSortOption(sort.lowToHigh ? 0 : 1);
-        if (!sort.highToLowAllowed) Option1[1]->setEnabled(false);
-        const std::vector<float> outputs = UploadedOutputs(std::span(y).first(std::size_t(count)));
-        for (int i = 0; i < count; ++i) {
-            const auto r = std::size_t(i);
-            txtOut[r]->setText(SingleText(outputs[r], sep));
-            SetBackColor(*txtCons[r], White);
-            SetBackColor(*txtOffset[r], White);
-        }
-        CopyCurrentCalibParameters();
-    }
-    cmdAccept_Click();
     if (count == 0) {
-        txtNote->setText("The point count of the recipe could not be read: no points are shown.");
-        SetBackColor(*txtNote, Yellow);
+        showRecipeNotRead("The point count of the recipe could not be read: no points are shown.");
+        return false;
     }
-    return count > 0;
+    if (!range || !pointsRead) {
+        showRecipeNotRead("The recipe could not be read from the transmitter: nothing of it is shown.");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto r = std::size_t(i);
+        txtCons[r]->setText(SingleText(x[r], sep));
+        txtOffset[r]->setText(SingleText(y[r], sep));
+        txtCons[r]->setEnabled(true);
+        txtOffset[r]->setEnabled(true);
+    }
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    cal.CurveFirstDisplay = y[0];
+    cal.CurveLastDisplay = y[std::size_t(count - 1)];
+    cmdRead->setEnabled(true);
+    const SortChoice sort = UploadSortChoice(m.FirmwareDate, ShownRecipeTF, x[0], x[std::size_t(count - 1)]);
+    selectSortOption(sort.lowToHigh ? 0 : 1);
+    if (!sort.highToLowAllowed) Option1[1]->setEnabled(false);
+    const std::vector<float> outputs = UploadedOutputs(std::span(y).first(std::size_t(count)));
+    for (int i = 0; i < count; ++i) {
+        const auto r = std::size_t(i);
+        txtOut[r]->setText(SingleText(outputs[r], sep));
+        SetBackColor(*txtCons[r], White);
+        SetBackColor(*txtOffset[r], White);
+    }
+    CopyCurrentCalibParameters();
+    cmdAccept_Click();
+    return true;
+}
+
+void frmUserfunc::showRecipeNotRead(const QString& note) {
+    // Nothing of a recipe read in part is offered: neither its values nor the curve shown before.
+    ClearCalibTable();
+    for (QLineEdit* box :
+         {txtUpperRange, txtRecipeURV, txtLowerRange, txtRecipeLRV, txtRecipeOffset, txtRecipeGain})
+        box->clear();
+    static_cast<CurrentCalibCopy&>(*this) = CurrentCalibCopy{};
+    clearPlot();
+    setApplyEnabled(false);
+    setDownloadEnabled(false);
+    setTestEnabled(false);
+    txtNote->setText(note);
+    SetBackColor(*txtNote, Yellow);
 }
 
 void frmUserfunc::showLinearRecipe(std::int32_t base) {
     DeviceMemoryValues& m = ctx_.memoryValues();
     const QChar sep = ctx_.locale().decimalSeparator;
-    const std::vector<float> range = ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
-    txtUpperRange->setText(SingleText(range[0], sep));
-    txtLowerRange->setText(SingleText(range[1], sep));
-    txtRecipeOffset->setText(SingleText(range[2], sep));
-    txtRecipeGain->setText(SingleText(range[3], sep));
+    // A range that could not be read is shown as empty boxes, not as zeros.
+    const std::optional<std::vector<float>> read =
+        ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
+    const auto text = [&](std::size_t i) { return read ? SingleText((*read)[i], sep) : QString(); };
+    txtUpperRange->setText(text(0));
+    txtLowerRange->setText(text(1));
+    txtRecipeOffset->setText(text(2));
+    txtRecipeGain->setText(text(3));
     freLinearTFRecipeOffsetGain->show();
-    txtRecipeOffset_Linear->setText(SingleText(range[2], sep));
-    txtRecipeGain_Linear->setText(SingleText(range[3], sep));
+    txtRecipeOffset_Linear->setText(text(2));
+    txtRecipeGain_Linear->setText(text(3));
 
     if (const QString measType = ReadMeasType(ctx_); !measType.isEmpty()) m.MeasType = TextToInt16(measType);
     if (m.MeasType == kMeasTypeFu) {

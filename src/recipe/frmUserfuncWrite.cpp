@@ -132,8 +132,8 @@ std::optional<std::int32_t> frmUserfunc::writtenRecord() {
     const std::optional<int> recipe =
         ShownRecipeFor(ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
     if (!recipe) {
-        txtNote->setText(
-            QString("Nothing written: no recipe is chosen (the transmitter reports recipe %1 as active).").arg(ActiveRecipe));
+        txtNote->setText("Nothing written: no recipe is chosen (" +
+                         NoRecipeReason(ctx_.state().SelectedLoop, ActiveRecipe) + ").");
         SetBackColor(*txtNote, ColorBusy);
         return std::nullopt;
     }

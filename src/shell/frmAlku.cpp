@@ -401,12 +401,18 @@ void frmAlku::closeEvent(QCloseEvent* event) {
 }
 
 void frmAlku::Form_Unload(bool&) {
-    ctx_.serial().CommClose(ctx_.ComPort);
+    closePort();
 }
 
 void frmAlku::CloseForms() {
     BusyPointer busy;
     for (const char* name : kWorkWindows) ctx_.windows().unload(name);
+}
+
+void frmAlku::closePort() {
+    // Forced relays and a fixed loop current return to normal operation while the port is open.
+    for (const char* name : {"frmDigIOmonitor", "frmCurrent", "frmLoopTrim"}) ctx_.windows().unload(name);
+    ctx_.serial().CommClose(ctx_.ComPort);
 }
 
 platform::Form* frmAlku::showWindow(const char* name) {
@@ -608,7 +614,7 @@ void frmAlku::cmdCancel_Click() {
 
 void frmAlku::cmdSettings_Click() {
     BusyPointer busy;
-    ctx_.serial().CommClose(ctx_.ComPort);
+    closePort();
     ctx_.state().SettingsCaller = 1;
     showWindow("frmSettings");
 }
@@ -619,7 +625,7 @@ void frmAlku::cmdProgram_Info_Click() {
 
 void frmAlku::cmdStartFirmwareUpdate_Click() {
     if (AskStopRunningWindows(ctx_)) return;
-    ctx_.serial().CommClose(ctx_.ComPort);
+    closePort();
     ctx_.windows().unload("frmFerveloStart");
     CloseForms();
     SkipBusyCheck = -1;
@@ -630,7 +636,7 @@ void frmAlku::cmdStartFirmwareUpdate_Click() {
 
 void frmAlku::cmdStartFervelo_Click() {
     if (AskStopRunningWindows(ctx_)) return;
-    ctx_.serial().CommClose(ctx_.ComPort);
+    closePort();
     ctx_.state().SettingsCaller = 1;
     SkipBusyCheck = -1;
     cmdCancel_Click();
@@ -641,10 +647,6 @@ void frmAlku::cmdStartFervelo_Click() {
 }
 
 void frmAlku::cmbExit_Click() {
-    // The monitor's unload returns forced relays to normal operation while the port is open.
-    ctx_.windows().unload("frmDigIOmonitor");
-    // The loop test leaves fixed-current mode while the port is still open.
-    ctx_.windows().unload("frmCurrent");
-    ctx_.serial().CommClose(ctx_.ComPort);
+    closePort();
     ctx_.endProgram();
 }

@@ -114,6 +114,8 @@ private:
     void cmdStartFervelo_Click();
     void cmbExit_Click();
 
+    // Every way that closes the port goes through here.
+    void closePort();
     void showInitialState();
     void showConnectedState();
     // Enables or disables the controls a handler keeps from starting HART traffic meanwhile.

@@ -227,6 +227,22 @@ TEST_F(BasicConfigWindow, LedCurrentIsRoundedBeforeItsRangeIsChecked) {
     EXPECT_TRUE(requestLog().empty());
 }
 
+// A value the transmitter refuses is not shown as written: the field turns yellow and the
+// response line keeps the result, after the three tries.
+TEST_F(BasicConfigWindow, ARefusedLedCurrentIsMarkedNotWrittenAndSaysWhy) {
+    open();
+    type("txtLedCurrent", "60");
+    press("cmdWriteAverageAndLEDc");
+    ASSERT_EQ(colour("txtLedCurrent"), ColorWritten);
+    sim.inject(sim::Fault::responseCode(3), sim::Trigger::onMemory(3, 526));
+    sim.clearLog();
+    type("txtLedCurrent", "70");
+    press("cmdWriteAverageAndLEDc");
+    EXPECT_EQ(sim.requestsFor(150), 3);
+    EXPECT_EQ(colour("txtLedCurrent"), ColorBusy);
+    EXPECT_EQ(text("txtResponse"), "???: 3");
+}
+
 TEST_F(BasicConfigWindow, SingleWritesRefusedAsProtectedShowTheNoteBox) {
     ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     open();

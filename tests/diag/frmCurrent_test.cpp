@@ -13,6 +13,7 @@
 #include "diag/LoopSteps.h"
 #include "diag/frmCurrent.h"
 #include "link/SimLinkFixture.h"
+#include "ui/WindowRoutines.h"
 
 using namespace linktest;
 using platform::MsgResult;
@@ -159,7 +160,8 @@ TEST_F(LoopTestWindow, StopSendsNothingAndLeavesTheLoopFixedUntilClose) {
     start();
     clock->runTimersFor(2500);
     w->cmdStop->click();
-    EXPECT_EQ(running(), 0);
+    // The loop stays fixed, so the busy check still offers to end the window.
+    EXPECT_EQ(running(), -1);
     EXPECT_TRUE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->cmdSetNormal->isEnabled());
     EXPECT_FALSE(w->lblFixedWar->isHidden());
@@ -272,16 +274,20 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     dialogs->expectMessage("T111");
     w->cmdFixedCur->click();
     EXPECT_THAT(sent(), ElementsAre(12.5f));
+    EXPECT_EQ(sim.state().fixedCurrent, 12.5f);
     EXPECT_FALSE(w->lblFixedWar->isHidden());
     EXPECT_THAT(w->Shape1->styleSheet().toStdString(), testing::HasSubstr("red"));
     EXPECT_FALSE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->cmdSetNormal->isEnabled());
+    EXPECT_EQ(running(), -1);
 
     w->cmdSetNormal->click();
     EXPECT_THAT(sent(), ElementsAre(12.5f, 0));
+    EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
     EXPECT_TRUE(w->lblFixedWar->isHidden());
     EXPECT_THAT(w->Shape1->styleSheet().toStdString(), testing::HasSubstr("#C0FFFF"));
     EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_EQ(running(), 0);
 
     // "0" is sent as it is, with the fixed-current marks shown.
     w->txtFixedCur->setText("0");
@@ -308,21 +314,60 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     EXPECT_EQ(sent().size(), 4u);
 }
 
-TEST_F(LoopTestWindow, AFailedLeaveKeepsTheWarningAndShowsTheError) {
+// Leaving fixed mode is done only when the transmitter answered: a refused 0, or a port that is no
+// longer open, keeps the marks, Set normal mode and the running flag, and a box says why.
+TEST_F(LoopTestWindow, ALeaveTheTransmitterDidNotAnswerKeepsTheLoopMarkedFixed) {
+    const auto expectStillFixed = [this] {
+        EXPECT_FALSE(w->lblFixedWar->isHidden());
+        EXPECT_THAT(w->Shape1->styleSheet().toStdString(), testing::HasSubstr("red"));
+        EXPECT_TRUE(w->cmdSetNormal->isEnabled());
+        EXPECT_EQ(running(), -1);
+    };
     open();
     w->txtFixedCur->setText("12");
     dialogs->expectMessage("T111");
     w->cmdFixedCur->click();
-    const int fault = sim.inject(40, sim::Fault::responseCode(16));
-    dialogs->expectMessage("Error no. ");
+    const int fault = sim.inject(40, sim::Fault::silent());
+    dialogs->expectMessage("Loop 1 did not return to normal mode (Error no. ");
     w->cmdSetNormal->click();
-    EXPECT_FALSE(w->lblFixedWar->isHidden());
+    expectStillFixed();
+    sim.removeFault(fault);
+
+    ctx->serial().CommClose(kPort);
+    dialogs->expectMessage("may still be held at a fixed current");
+    w->cmdSetNormal->click();
+    expectStillFixed();
+    EXPECT_EQ(sim.state().fixedCurrent, 12.0f);
 
     // Closing goes on after the box.
-    dialogs->expectMessage("Error no. ");
+    dialogs->expectMessage("may still be held at a fixed current");
     close();
     EXPECT_EQ(ctx->windows().find<frmCurrent>(), nullptr);
-    sim.removeFault(fault);
+    EXPECT_EQ(running(), 0);
+}
+
+// A window that fixed nothing has nothing to report when its 0 gets no answer.
+TEST_F(LoopTestWindow, ClosingWithoutAFixedCurrentNeedsNoAnswer) {
+    open();
+    ctx->serial().CommClose(kPort);
+    close();
+    EXPECT_TRUE(dialogs->messages().empty());
+}
+
+// The busy check of another window sees a fixed current set by hand, and Yes ends it.
+TEST_F(LoopTestWindow, TheBusyCheckSeesAFixedCurrentAndYesReturnsTheLoop) {
+    open();
+    w->txtFixedCur->setText("12");
+    dialogs->expectMessage("T111");
+    w->cmdFixedCur->click();
+    dialogs->expectMessage("T1089", MsgResult::No);
+    EXPECT_TRUE(AskStopRunningWindows(*ctx));
+    EXPECT_EQ(sim.state().fixedCurrent, 12.0f);
+    dialogs->expectMessage("T1089", MsgResult::Yes);
+    EXPECT_FALSE(AskStopRunningWindows(*ctx));
+    EXPECT_FALSE(ctx->windows().isLoaded("frmCurrent"));
+    EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
+    w = nullptr;
 }
 
 }  // namespace

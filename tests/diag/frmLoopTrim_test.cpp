@@ -60,6 +60,8 @@ protected:
         m.setF32(3, 516, 0.75f);
         m.setByte(3, 814, 5);
     }
+    // A loop the window holds is returned while the port is open.
+    ~LoopTrimWindow() override { ctx->windows().unloadAll(); }
     frmLoopTrim* open() {
         w = ctx->windows().show<frmLoopTrim>();
         w->cmdStartTrim->click();
@@ -114,8 +116,9 @@ struct TrimCase {
     const char* status;  // after the action
 };
 
-// Each accepted reference is sent once, then the loop leaves fixed mode and the trim is read
-// back; a reference outside the range is not sent, but the loop still leaves fixed mode.
+// Each accepted reference is sent once (the loop set to its point first, as the transmitter trims
+// only a fixed loop), then the loop leaves fixed mode and the trim is read back; a reference outside
+// the range is not sent, but the loop still leaves fixed mode.
 TEST_F(LoopTrimWindow, TrimsWithinTheAcceptedReferencesOnly) {
     const TrimCase cases[] = {
         {0, false, "2", {"45 2", "40 0", "151 3:352"}, ""},
@@ -140,6 +143,7 @@ TEST_F(LoopTrimWindow, TrimsWithinTheAcceptedReferencesOnly) {
         QLineEdit* box = (c.high ? w->txt20mA : w->txt4mA)[loop];
         const bool sent = c.traffic.size() == 3;
         if (sent) dialogs->expectMessage(QString("T%1").arg(successText[c.loop][c.high]));
+        w->cmdSet[std::size_t(3 * c.loop + (c.high ? 2 : 0))]->click();
         box->setText(c.reference);
         sim.clearLog();
         (c.high ? w->cmdTrim20mA : w->cmdTrim4mA)[loop]->click();
@@ -167,6 +171,13 @@ TEST_F(LoopTrimWindow, ATrimLeavesTheNewOffsetAndGainInTheTransmitter) {
     EXPECT_EQ(w->LblUserOffset[0]->text(), "-0.5");
     EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
 
+    // A loop that follows the measurement is not trimmed: the transmitter refuses.
+    w->txt20mA[0]->setText("19");
+    dialogs->expectMessage("Error no. ");
+    w->cmdTrim20mA[0]->click();
+    EXPECT_FLOAT_EQ(memory(356), 1.0f);
+
+    w->cmdSet[2]->click();
     w->txt20mA[0]->setText("19");
     dialogs->expectMessage("T1028");
     w->cmdTrim20mA[0]->click();
@@ -225,6 +236,7 @@ TEST_F(LoopTrimWindow, AWriteProtectedTrimShowsTheBoxAndTheLoopStaysFixed) {
     dialogs->expectMessage("T1009");
     w->cmdSet[0]->click();
     EXPECT_EQ(w->txtStatus->text(), "T1010");
+    sim.state().setWriteProtected(false);
 }
 
 TEST_F(LoopTrimWindow, AFailedReturnFromFixedModeKeepsTheFixedColour) {
@@ -237,6 +249,40 @@ TEST_F(LoopTrimWindow, AFailedReturnFromFixedModeKeepsTheFixedColour) {
     EXPECT_EQ(dialogs->messages().back().title, "T1010");
     EXPECT_THAT(traffic(), Not(Contains(testing::StartsWith("45"))));
     EXPECT_EQ(traffic().back(), "151 3:352");
+    sim.removeFault(fault);
+}
+
+// Closing the window by itself leaves a fixed loop fixed; unloaded by the start window, it first
+// returns the loops it holds, and says so when the transmitter does not answer.
+TEST_F(LoopTrimWindow, OnlyAnUnloadFromOutsideReturnsTheFixedLoops) {
+    open();
+    w->cmdSet[0]->click();
+    w->cmdClose->click();
+    EXPECT_FALSE(ctx->windows().isLoaded("frmLoopTrim"));
+    EXPECT_EQ(sim.state().fixedCurrent, 4.0f);
+
+    open();
+    w->cmdSet[0]->click();
+    w->cmdSet[5]->click();
+    sim.clearLog();
+    ctx->windows().unload("frmLoopTrim");
+    EXPECT_THAT(traffic(), ElementsAre("40 0", "171 0"));
+    EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
+    EXPECT_EQ(sim.state().loop2.fixedCurrent, 0.0f);
+
+    // Loop 2 returned by its own 0: only loop 1 is left to return, and it does not answer.
+    open();
+    w->cmdSet[0]->click();
+    w->txtFixedCur2->setText("12");
+    w->cmdFixedCur2->click();
+    w->txtFixedCur2->setText("0");
+    w->cmdFixedCur2->click();
+    const int fault = sim.inject(40, sim::Fault::responseCode(16));
+    sim.clearLog();
+    dialogs->expectMessage("Loop 1 did not return to normal mode");
+    ctx->windows().unload("frmLoopTrim");
+    EXPECT_THAT(traffic(), testing::AllOf(Not(IsEmpty()), testing::Each(std::string("40 0"))));
+    EXPECT_EQ(dialogs->messages().back().title, "T1010");
     sim.removeFault(fault);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -229,6 +230,10 @@ TEST_F(SecondLoop, FactorySourcesCoverTheRangeAndDisableTheDownload) {
     open();
     choose(6);
     EXPECT_TRUE(covered());
+    // A blank white frame, with no border where the range rows were.
+    const QImage cover = window->freRangeValuesCover->grab().toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(cover.width() - 1, cover.height() - 1)})
+        EXPECT_EQ(cover.pixelColor(corner).name(), "#ffffff");
     EXPECT_EQ(window->txtUnit1->text(), "FU");
     EXPECT_FALSE(window->cmdDownload->isEnabled());
     choose(1);

@@ -253,9 +253,17 @@ const Row kWrites[] = {
          EXPECT_EQ(s.output.rangeUnit, 240);
          EXPECT_EQ(s.dynamic.pvUnit, 240);
      }},
-    {"loop_zero_trim", 45, [](S&, L& l) { l.TrimRequest.LoopTrimReference = 4.02f; },
+    {"loop_zero_trim", 45,
+     [](S& s, L& l) {
+         s.fixedCurrent = 4;  // the loop trims only while fixed
+         l.TrimRequest.LoopTrimReference = 4.02f;
+     },
      [](const S& s, const L&) { EXPECT_THAT(s.trims.loopZero, Is(4.02f)); }},
-    {"loop_gain_trim", 46, [](S&, L& l) { l.TrimRequest.LoopTrimReference = 19.98f; },
+    {"loop_gain_trim", 46,
+     [](S& s, L& l) {
+         s.fixedCurrent = 20;  // the loop trims only while fixed
+         l.TrimRequest.LoopTrimReference = 19.98f;
+     },
      [](const S& s, const L&) { EXPECT_THAT(s.trims.loopGain, Is(19.98f)); }},
     {"transfer_function", 47, [](S&, L& l) { l.PrimaryOutputInfo.TransferFunctionCode = 5; },
      [](const S& s, const L& l) {

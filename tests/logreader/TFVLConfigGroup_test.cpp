@@ -128,6 +128,24 @@ TEST_F(ShortConfigPage, ARefusedWriteKeepsTheMark) {
     }
 }
 
+// A read that fails leaves what the group showed; the caption keeps it marked as not the
+// device's configuration, so that Write is not taken for writing back what was read.
+TEST_F(ShortConfigPage, AFailedReadKeepsTheMark) {
+    SetDeviceConfig(memory(), 0, 0);
+    Connect();
+    click(12004);  // Cyclic
+    sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, kConfig));
+    click(12300);
+    EXPECT_FALSE(MarkedModified());
+    dialogs->expectMessage("Logging configuration not read");
+    Settle();
+    Settle();
+    dialogs->verifyDone();
+    EXPECT_EQ(dialogs->messages().back().title, "Error");
+    EXPECT_TRUE(MarkedModified());
+    EXPECT_TRUE(control<QRadioButton>(12004).isChecked()) << "the edit stays";
+}
+
 class LongConfigPage : public ConfigPage {
 protected:
     LongConfigPage() : ConfigPage(sim::Profile::logging(126, 2, 20161214)) {}

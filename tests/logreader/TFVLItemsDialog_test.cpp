@@ -190,6 +190,26 @@ TEST_F(ShortItemsDialog, OnlyTheMediumListEditsTheShortConfiguration) {
     EXPECT_EQ(group().Config()[cfg::kStorageInterval], 4);
 }
 
+// A transmitter that connects while the dialog is open brings another row table: each row's
+// colour follows its new item.
+TEST_F(ItemsDialog, ColoursFollowTheRowsWhenTheDeviceTypeChanges) {
+    ctx->itemSettings.ItemColor[12] = 0x0000FF;  // P, row 9 without a type-126 device
+    ctx->itemSettings.ItemColor[29] = 0xFF0000;  // ET2, row 9 of type 126
+    TFVLItemsDialog& d = Open();
+    EXPECT_EQ(d.RowName[9]->text(), "P");
+    EXPECT_EQ(d.RowColor[9]->ShownColor, 0x0000FFu);
+    Connect();
+    Choose(*d.ModeList, 1);
+    EXPECT_EQ(d.RowName[9]->text(), "ET2");
+    EXPECT_EQ(d.RowColor[9]->ShownColor, 0xFF0000u);
+
+    dialogs->expectColor(0x00FF00);
+    click(*d.RowColor[9]);
+    dialogs->verifyDone();
+    EXPECT_EQ(ctx->itemSettings.ItemColor[29], 0x00FF00u) << "the colour chosen is the shown item's";
+    EXPECT_EQ(ctx->itemSettings.ItemColor[12], 0x0000FFu);
+}
+
 // With no transmitter every row is unavailable, but the colours can still be chosen; a chosen
 // colour is saved at once. The diagram page's "Change color" uses the same chooser.
 TEST_F(ItemsDialog, ColoursAreChosenWithoutATransmitter) {

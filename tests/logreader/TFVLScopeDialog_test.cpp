@@ -277,6 +277,20 @@ TEST_F(ScopePage, TickingARowTakesOverTheTypedRangesAndLocksItsBoxes) {
     EXPECT_FALSE(log().Rows.Decode.ItemChecked[32]);
 }
 
+// Range boxes read what users type as the output simulation's boxes do: the leading number,
+// with a comma for the point.
+TEST_F(ScopePage, RangeBoxesReadTheLeadingNumberAndACommaPoint) {
+    LoadItems({44, 11});
+    const int pv = scope().ItemToRow(11), digital = scope().ItemToRow(44);
+    control<QLineEdit>(13300 + pv).setText("12,5");
+    control<QLineEdit>(13400 + pv).setText("12.7 bar");
+    control<QLineEdit>(13400 + digital).setText(" 1234,9 counts");
+    Check(pv);
+    EXPECT_EQ(ctx->itemSettings.RangeLow[11], 12.5);
+    EXPECT_EQ(ctx->itemSettings.RangeHigh[11], 12.7);
+    EXPECT_EQ(ctx->itemSettings.RangeHigh[44], 1234);
+}
+
 TEST_F(ScopePage, RangeBoxesOfDrawnRowsRefuseTheFocus) {
     LoadItems(Range(11, 34));
     Check(0);

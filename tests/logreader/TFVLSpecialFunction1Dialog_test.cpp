@@ -108,6 +108,29 @@ TEST_F(OutputSimulation, ReadShowsAllThreeFunctions) {
     EXPECT_EQ(Box(d, 2, 3).text(), "23.250000");
 }
 
+// A parameter the transmitter does not send keeps what its box showed, marked as not read, and
+// the user is told which; the next read that brings it takes the mark away.
+TEST_F(OutputSimulation, AFailedReadKeepsTheBoxMarkedAndSaysSo) {
+    for (int p = 0; p < 5; ++p) memory().setF32(3, int(SpecialFunctionAddresses[1][p]), float(p) + 0.5f);
+    Connect();
+    TFVLSpecialFunction1Dialog& d = Open();
+    Type(d, 1, {"7"});
+    const int silent = sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, 916));
+    dialogs->expectMessage("Parameters not read from the device:\nFuAM2");
+    click(15030);
+    dialogs->verifyDone();
+    EXPECT_EQ(dialogs->messages().back().title, "Error");
+    EXPECT_EQ(Box(d, 1, 0).text(), "7") << "not the value it had before, shown as read";
+    EXPECT_TRUE(d.MarkedNotRead(Box(d, 1, 0)));
+    EXPECT_EQ(Box(d, 1, 1).text(), "1.500000");
+    EXPECT_FALSE(d.MarkedNotRead(Box(d, 1, 1)));
+
+    sim.removeFault(silent);
+    click(15030);
+    EXPECT_EQ(Box(d, 1, 0).text(), "0.500000");
+    EXPECT_FALSE(d.MarkedNotRead(Box(d, 1, 0)));
+}
+
 TEST_F(OutputSimulation, ButtonsWaitForAFreeLink) {
     Connect();
     TFVLSpecialFunction1Dialog& d = Open();
@@ -138,6 +161,11 @@ TEST_F(OutputSimulationBeforeFtv3, Ftv3IsEmptySkippedAndGreyed) {
     EXPECT_EQ(Box(d, 2, 0).text(), "");
     EXPECT_EQ(Box(d, 1, 0).text(), "0");
     EXPECT_FALSE(d.WriteButton[2]->isEnabled());
+    // A firmware without FTV3 need not answer for it: its boxes stay empty and nothing is said.
+    sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, 3896));
+    click(15030);
+    EXPECT_EQ(Box(d, 2, 0).text(), "");
+    EXPECT_EQ(Box(d, 0, 0).text(), "0.000000");
     // Enter walks down each column (FuN first) and on to the next; FTV3 is stepped over.
     Box(d, 1, 3).setFocus();
     d.NextParameterBox();

@@ -329,8 +329,35 @@ TEST_F(Monitor, TestModeForcesTheRelaysAndBackToNormalReturnsThem) {
     w->cmdBackToNormal->click();
     EXPECT_EQ(writes().last(), "w13:75=0");
     EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
+    EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
     for (QGroupBox* f : w->fraDOSet) EXPECT_TRUE(f->isHidden());
     EXPECT_EQ(enabledButtons(), QStringList({"cmdReadIState", "cmdReadDO", "cmdStartDOTest", "cmdClose"}));
+}
+
+// The test mode counts as running, so another window's busy check offers to end it. Back to normal
+// operation that the transmitter does not take keeps the test mode, from which it can be tried again.
+TEST_F(Monitor, TheTestModeCountsAsRunningUntilTheRelaysAreBackInNormalOperation) {
+    setTypes(2, 0, 0);
+    open();
+    dialogs->expectMessage(w->TestModePrompt);
+    w->cmdStartDOTest->click();
+    EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
+    w->Option1DOSet[0][1]->click();
+    EXPECT_EQ(sim.state().memory.byte(13, 75), 129);
+
+    const int fault = sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
+    dialogs->expectMessage("may still be forced");
+    w->cmdBackToNormal->click();
+    EXPECT_EQ(enabledButtons(), QStringList({"cmdBackToNormal", "cmdClose"}));
+    for (QGroupBox* f : w->fraDOSet) EXPECT_FALSE(f->isHidden());
+    EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
+    sim.removeFault(fault);
+
+    dialogs->expectMessage("", MsgResult::Yes);
+    EXPECT_FALSE(AskStopRunningWindows(*ctx));
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
+    EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
 }
 
 // A relay test mode the transmitter does not take back: three tries, then the user is warned.

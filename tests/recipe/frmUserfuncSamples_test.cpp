@@ -182,6 +182,24 @@ TEST_F(SampleWindow, NoSampleIsWrittenWhoseStateWasNotRead) {
     EXPECT_EQ(labOf(3, 9), 7.5f);
 }
 
+// A write-protected transmitter refuses every write: the window says so, and the typed lab value
+// stays in its box (no upload puts the transmitter's values over it).
+TEST_F(SampleWindow, ARefusedDownloadSaysSoAndKeepsTheTypedValues) {
+    openSamples();
+    w->txtLabValue[1]->setText("4.25");
+    sim.state().setWriteProtected(true);
+    sim.clearLog();
+    dialogs->expectMessage("Write protect is set");
+    w->cmdWriteSampleHistoryToTransmitter->click();
+    EXPECT_EQ(dialogs->messages().back().title, "Note");
+    EXPECT_EQ(w->txtNote->text(), "Not written: the sample history (result 72).");
+    EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
+    EXPECT_EQ(stateOf(3, 0), 1);
+    EXPECT_FALSE(logged("150 13:12"));
+    EXPECT_FALSE(logged("151 3:2640"));
+    EXPECT_TRUE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+}
+
 TEST_F(SampleWindow, DeleteEmptiesTheChosenSamples) {
     for (int entry : {10, 11}) {
         SCOPED_TRACE(entry);

@@ -139,6 +139,33 @@ TEST_F(RecipeTable, AFailedCountReadFillsNoRows) {
     EXPECT_FALSE(w->cmdWriteTr->isEnabled());
 }
 
+// An upload whose range or point blocks cannot be read shows nothing of the recipe: no zeros for
+// offset and gain, no rows, not the curve of the recipe uploaded before, and nothing to apply.
+TEST_F(RecipeTable, AFailedUploadShowsTheRecipeAsNotRead) {
+    sim::PutRecipe(sim.state().memory, 3, SplineRecipe());
+    open();
+    for (int block : {1344, 1376}) {  // the range block, then the block of points 3 and 4
+        SCOPED_TRACE(block);
+        upload();
+        ASSERT_TRUE(w->cmdAccept->isEnabled());
+        ASSERT_GT(w->plotPicture.items().size(), 1u);
+        const int fault = sim.inject(sim::Fault::responseCode(5), sim::Trigger::onMemory(3, block));
+        upload();
+        sim.removeFault(fault);
+        EXPECT_EQ(w->txtNote->text(),
+                  "The recipe could not be read from the transmitter: nothing of it is shown.");
+        for (QLineEdit* box : {w->txtRecipeOffset, w->txtRecipeGain, w->txtRecipeURV, w->txtLowerRange})
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+        EXPECT_TRUE(x(0).isEmpty());
+        EXPECT_EQ(w->plotPicture.items().size(), 1u);  // cleared
+        EXPECT_EQ(w->CurrentCalibPoints, 0);
+        for (QWidget* c : std::initializer_list<QWidget*>{w->cmdAccept, w->cmdWriteTr, w->cmdTest})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(w->mnuApply->isEnabled());
+        EXPECT_TRUE(w->cmdClose->isEnabled());
+    }
+}
+
 TEST_F(RecipeTable, UnitsComeFromTheMaskAndTheCustomUnitFromItsOwnText) {
     sim::RecipeBlock r = SplineRecipe();
     r.unit = 247;

@@ -471,6 +471,18 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(BackColor(*w->txtUpperRange), FieldColour::ColorWritten);
     EXPECT_EQ(BackColor(*w->txtLowerRange), FieldColour::White);
     EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
+
+    // The gain is the last value: its refusal ends the action with the same summary.
+    const int gain = kRecipe2 + 28;
+    sim.setHandler(150, [gain](sim::TransmitterState& s, const sim::Request& r) {
+        if ((r.data[2] | (r.data[3] << 8)) == gain) return sim::Reply{sim::rc::kWriteProtected, {}};
+        return sim::writeMemory(s, r);
+    });
+    w->txtRecipeGain_Linear->setText("3");
+    dialogs->expectMessage("No access to transmitter. Write protect is set = ON");
+    w->cmdWriteRange->click();
+    EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 28), 2.0f);
+    EXPECT_EQ(w->txtNote->text(), "Not written: the gain (result 72).");
 }
 
 TEST_F(RecipeWrite, ACurveRecipeOfTheMakersTransmitterKeepsItsRange) {

@@ -2,7 +2,7 @@
 // for each loop, the display-mode gate, offline mode, the number boxes' paste guard, opening a
 // configuration file and closing.
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/frmUserfunc.h"
+#include "shell/StartFixture.h"
+#include "shell/frmAlku.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
@@ -149,10 +151,10 @@ TEST_F(RecipeWindow, OpensWithItsListsAndTheWorkControlsNotYetEnabled) {
     EXPECT_EQ(window->lblCap[28]->text(), "T822");
     EXPECT_EQ(window->lblCap[36]->text(), "T822");
     EXPECT_EQ(window->mnuApply->text(), "T829");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{window->cmdClose, window->cmdAccept, window->cmdTest,
-                                         window->cmbPoints, window->cmbLinFunc, window->txtUserPoint})
+    for (QWidget* w : std::initializer_list<QWidget*>{window->cmdAccept, window->cmdTest, window->cmbPoints,
+                                                      window->cmbLinFunc, window->txtUserPoint})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(window->cmdClose->isEnabled());
     EXPECT_FALSE(window->mnuDownload->isEnabled());
     EXPECT_TRUE(window->cmdWriteTr->isHidden());
     EXPECT_FALSE(window->mnuViewAndEditSamples->isVisible());
@@ -309,7 +311,30 @@ TEST_F(RecipeWindow, CloseAndExitEndTheLoopsAndUnloadTheWindow) {
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     open(1);
     EXPECT_EQ(window->Measuring, 0);
-    window->cmdClose->setEnabled(true);
+    window->cmdClose->click();
+    EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
+}
+
+// Calibration on the start window right after a start opens the window without a current loop:
+// nothing is read, the note says why without blaming the transmitter, and Close works.
+class RecipeWindowFromStart : public starttest::StartFixture {};
+
+TEST_F(RecipeWindowFromStart, CalibrationWithoutALoopSaysSoAndCloses) {
+    sim.useProfile(sim::Profile::nk());
+    sim.state().memory.setByte(12, 182, 1);
+    auto* alku = ctx->windows().show<frmAlku>();
+    alku->cmdLe_Smart->click();
+    ASSERT_TRUE(alku->cmdCalibration->isVisible());
+    alku->cmdCalibration->click();
+    auto* window = ctx->windows().find<frmUserfunc>();
+    ASSERT_NE(window, nullptr);
+    window->cmdRead->click();
+    EXPECT_EQ(window->txtNote->text(),
+              "No recipe to show: no current loop is chosen; open the recipes from the configuration menu.");
+    window->cmdWriteRecipeName->click();
+    EXPECT_THAT(window->txtNote->text().toStdString(), testing::HasSubstr("no current loop is chosen"));
+    EXPECT_THAT(window->txtNote->text().toStdString(), testing::Not(testing::HasSubstr("reports recipe")));
+    ASSERT_TRUE(window->cmdClose->isEnabled());
     window->cmdClose->click();
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
 }

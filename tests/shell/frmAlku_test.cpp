@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "diag/frmCurrent.h"
+#include "diag/frmLoopTrim.h"
 #include "link/modCOMM.h"
+#include "monitor/frmDigIOmonitor.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
-#include "diag/frmCurrent.h"
 
 namespace {
 
@@ -308,6 +310,74 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 0);
     EXPECT_FALSE(portOpen());
 }
+
+// Every way the start window closes the port, or starts anew, first returns what the work
+// windows force: the loop test's fixed current, the loop trim's fixed second loop and the relays of
+// the I/O monitor's test mode. The ways that make the busy check ask about the forced loop test and
+// the I/O monitor, and Yes unloads them there.
+struct WayOut {
+    const char* name;
+    const char* control;  // a button or a menu entry of the start window
+    bool asks;
+    bool portOpenAfter;
+};
+
+class WaysOut : public StartWindowTest, public testing::WithParamInterface<WayOut> {
+protected:
+    void forceEverything() {
+        sim.state().memory.setByte(3, 786, 2);  // pin 2 drives a relay
+        connect();
+        ctx->state().IOVariant = 1;
+
+        auto* loopTest = ctx->windows().show<frmCurrent>();
+        loopTest->txtFixedCur->setText("12");
+        dialogs->expectMessage("T111");
+        loopTest->cmdFixedCur->click();
+
+        auto* monitor = ctx->windows().show<frmDigIOmonitor>();
+        dialogs->expectMessage(monitor->TestModePrompt);
+        monitor->cmdStartDOTest->click();
+        monitor->Option1DOSet[1][1]->click();
+
+        auto* trim = ctx->windows().show<frmLoopTrim>();
+        trim->cmdStartTrim->click();
+        trim->txtFixedCur2->setText("8");
+        trim->cmdFixedCur2->click();
+
+        ASSERT_EQ(sim.state().fixedCurrent, 12.0f);
+        ASSERT_EQ(sim.state().loop2.fixedCurrent, 8.0f);
+        ASSERT_EQ(sim.state().memory.byte(13, 75), 130);
+    }
+    void go(const QString& control) {
+        if (auto* button = alku->findChild<QPushButton*>(control))
+            button->click();
+        else
+            alku->findChild<QAction*>(control)->trigger();
+    }
+};
+
+TEST_P(WaysOut, ReturnEveryForcedStateBeforeThePortCloses) {
+    const WayOut& way = GetParam();
+    for (const char* probe : {"frmSettings", "frmFerveloStart", "frmFirmwareUpdate"}) registerProbe(probe);
+    forceEverything();
+    if (way.asks) dialogs->expectMessage("T1086", MsgResult::Yes).expectMessage("T1089", MsgResult::Yes);
+    go(way.control);
+    EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
+    EXPECT_EQ(sim.state().loop2.fixedCurrent, 0.0f);
+    EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
+    for (const char* name : {"frmCurrent", "frmDigIOmonitor", "frmLoopTrim"})
+        EXPECT_FALSE(ctx->windows().isLoaded(name)) << name;
+    EXPECT_EQ(portOpen(), way.portOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartWindow, WaysOut,
+                         testing::Values(WayOut{"Exit", "mnuExit", false, false},
+                                         WayOut{"ProgramSettings", "cmdSettings", false, false},
+                                         WayOut{"FirmwareUpdate", "mnuFirmwareUpdate", true, false},
+                                         WayOut{"StartFervelo", "cmdStartFervelo", true, false},
+                                         WayOut{"Start", "cmdLe_Smart", false, true},
+                                         WayOut{"NewStart", "cmdCancel", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     registerProbe("frmRemoteIO");

@@ -74,6 +74,27 @@ TEST_F(Commands, WritesEchoTheirRequestAndChangeTheState) {
     EXPECT_EQ(Bytes(loop.begin(), loop.begin() + 4), be(sim.state().dynamic.loopCurrent));
 }
 
+// A fixed loop current sets device status bit 3 in every answer, and the first loop is trimmed
+// only while it is fixed: a trim of a loop that follows the measurement is refused (code 9).
+TEST_F(Commands, TheFirstLoopTrimsOnlyWhileFixedAndTheStatusSaysSo) {
+    sim.state().memory.setF32(3, 352, 0.0f);
+    for (int trim : {45, 46}) {
+        const Answer a = decode(ask(static_cast<std::uint8_t>(trim), be(4.5f)));
+        EXPECT_EQ(a.responseCode, 9) << trim;
+        EXPECT_EQ(a.deviceStatus & 0x08, 0) << trim;
+    }
+    EXPECT_EQ(sim.state().memory.f32(3, 352), 0.0f);
+
+    EXPECT_EQ(decode(ask(40, be(4.0f))).deviceStatus & 0x08, 0x08);
+    EXPECT_EQ(decode(ask(0)).deviceStatus & 0x08, 0x08);
+    const Answer trimmed = decode(ask(45, be(4.5f)));
+    EXPECT_EQ(trimmed.responseCode, 0);
+    EXPECT_EQ(trimmed.deviceStatus & 0x08, 0x08);
+    EXPECT_EQ(sim.state().memory.f32(3, 352), -0.5f);
+
+    EXPECT_EQ(decode(ask(40, be(0.0f))).deviceStatus & 0x08, 0);
+}
+
 TEST_F(Commands, WriteProtectionRefusesEveryWriteButTheProtectionItself) {
     sim.state().setWriteProtected(true);
     const sim::TransmitterState before = sim.state();
