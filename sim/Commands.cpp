@@ -294,7 +294,7 @@ const std::map<int, CommandHandler>& CommandTable() {
                          // Only the commands whose burst frames this transmitter sends.
                          const std::uint8_t c = f.byte();
                          if (const auto code = oneOf(c, {1, 2, 3})) return code;
-                         s.burstCommand = c;
+                         s.setBurstCommand(c);
                          return rc::kSuccess;
                      })},
         {109, Writes(1,
@@ -337,13 +337,18 @@ const std::map<int, CommandHandler>& CommandTable() {
         {150, writeMemory},
         {151, readMemory},
         {153, readStatusFlags},
-        {165, [](S& s, const Request&) { return AnswerData().byte(s.curve.points).done(); }},
+        {165,
+         [](S& s, const Request&) -> Reply {
+             if (!s.hasUserCurve()) return {rc::kInvalidSelection, {}};
+             return AnswerData().byte(s.curvePoints()).done();
+         }},
         {166, Writes(1,
                      [](S& s, F& f) {
                          const std::uint8_t n = f.byte();
+                         if (!s.hasUserCurve()) return rc::kInvalidSelection;
                          if (n > 16) return rc::kTooLarge;
                          if (n < 2) return rc::kTooSmall;
-                         s.curve.points = n;
+                         s.setCurvePoints(n);
                          return rc::kSuccess;
                      })},
         {171, WritesFloat([](S& s) -> float& { return s.loop2.fixedCurrent; })},

@@ -106,16 +106,17 @@ Reply readMemory(TransmitterState& s, const Request& r) {
 Reply readUserPoint(TransmitterState& s, const Request& r) {
     if (r.data.empty()) return tooFew();
     const int p = r.data[0];
-    if (p < 1 || p > kCurvePoints) return {rc::kInvalidSelection, {}};
-    return AnswerData().byte(r.data[0]).f32(s.curve.x[p - 1]).f32(s.curve.y[p - 1]).done();
+    if (p < 1 || p > kCurvePoints || !s.hasUserCurve()) return {rc::kInvalidSelection, {}};
+    const auto [x, y] = s.curvePoint(p);
+    return AnswerData().byte(r.data[0]).f32(x).f32(y).done();
 }
 
 Reply writeUserPoint(TransmitterState& s, const Request& r) {
     return Writes(9, [](TransmitterState& st, RequestFields& f) {
         const int p = f.byte();
-        if (p < 1 || p > kCurvePoints) return rc::kInvalidSelection;
-        st.curve.x[p - 1] = f.f32();
-        st.curve.y[p - 1] = f.f32();
+        if (p < 1 || p > kCurvePoints || !st.hasUserCurve()) return rc::kInvalidSelection;
+        const float x = f.f32();
+        st.setCurvePoint(p, x, f.f32());
         return rc::kSuccess;
     })(s, r);
 }

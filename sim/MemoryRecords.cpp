@@ -65,7 +65,6 @@ void PutSample(MemoryImage& m, int recipe, int sample, const SampleBlock& s) {
 void FillMakersMemory(MemoryImage& m) {
     constexpr int C = kConfigArea;
     constexpr int kNtu = 241;
-    m.setByte(C, 370, 1);     // burst variable option
     m.setByte(C, 524, 6);     // measurement type
     m.setByte(C, 525, 10);    // averaging cycles
     m.setF32(C, 526, 50.0f);  // LED current, percent

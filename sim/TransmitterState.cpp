@@ -17,6 +17,53 @@ void TransmitterState::setBurstMode(bool on) {
     memory.setByte(addr::kBurstStateArea, addr::kBurstState, on ? 1 : 0);
 }
 
+void TransmitterState::setBurstCommand(std::uint8_t command) {
+    burstCommand = command;
+    memory.setByte(addr::kBurstOptionArea, addr::kBurstOption, command);
+}
+
+namespace {
+
+// The active recipe's record, or -1 when 12:182 names no recipe of the first loop.
+int UserCurveBase(const TransmitterState& s) {
+    const int recipe = s.memory.byte(addr::kActiveRecipeArea, addr::kActiveRecipe);
+    return recipe >= 1 && recipe <= 4 ? RecipeBase(recipe) : -1;
+}
+
+// Offsets in a recipe record: the point count, then X and Y of each point.
+constexpr int kPointCount = 11, kFirstPoint = 32, kPointSize = 8;
+
+}  // namespace
+
+bool TransmitterState::hasUserCurve() const {
+    return UserCurveBase(*this) >= 0;
+}
+
+std::uint8_t TransmitterState::curvePoints() const {
+    const int base = UserCurveBase(*this);
+    return base < 0 ? 0 : memory.byte(kConfigArea, base + kPointCount);
+}
+
+void TransmitterState::setCurvePoints(std::uint8_t count) {
+    if (const int base = UserCurveBase(*this); base >= 0)
+        memory.setByte(kConfigArea, base + kPointCount, count);
+}
+
+std::array<float, 2> TransmitterState::curvePoint(int p) const {
+    const int base = UserCurveBase(*this);
+    if (base < 0) return {};
+    const int at = base + kFirstPoint + kPointSize * (p - 1);
+    return {memory.f32(kConfigArea, at), memory.f32(kConfigArea, at + 4)};
+}
+
+void TransmitterState::setCurvePoint(int p, float x, float y) {
+    const int base = UserCurveBase(*this);
+    if (base < 0) return;
+    const int at = base + kFirstPoint + kPointSize * (p - 1);
+    memory.setF32(kConfigArea, at, x);
+    memory.setF32(kConfigArea, at + 4, y);
+}
+
 std::int32_t TransmitterState::firmwareDate() const {
     return memory.i32(addr::kFirmwareDateArea, addr::kFirmwareDate);
 }
@@ -112,6 +159,7 @@ TransmitterState makerTransmitter(std::string model) {
     s.memory.setF32(3, 356, 1.0f);
     s.memory.setF32(3, 516, 1.0f);
     s.setBurstMode(false);
+    s.setBurstCommand(3);
     s.setWriteProtected(false);
     return s;
 }

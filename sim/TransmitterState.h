@@ -98,13 +98,6 @@ struct TrimLog {
     float tempReference = 0.0f;     // 141
 };
 
-// The user curve of commands 142, 143, 165 and 166: point p (1 to 17) at index p - 1.
-struct UserCurve {
-    std::uint8_t points = 2;
-    std::array<float, 17> x{};
-    std::array<float, 17> y{};
-};
-
 // Command 207: the last request. The transmitter checks each request against its lab samples
 // and a fetch (action 2) answers with the offset and gain it works out; a test may script the
 // answers of the next fetches instead, one taken per fetch.
@@ -140,6 +133,7 @@ struct DigitalStates {
 namespace addr {
 inline constexpr int kWriteProtectArea = 3, kWriteProtect = 241;
 inline constexpr int kBurstStateArea = 3, kBurstState = 369;
+inline constexpr int kBurstOptionArea = 3, kBurstOption = 370;  // the burst command, 1 to 3
 inline constexpr int kFirmwareDateArea = 12, kFirmwareDate = 0;
 inline constexpr int kActiveRecipeArea = 12, kActiveRecipe = 182;
 inline constexpr int kPv2RecipeArea = 3, kPv2Recipe = 914;
@@ -172,7 +166,6 @@ struct TransmitterState {
     float fixedCurrent = 0.0f;  // command 40; 0: the loop follows the measurement
     SecondLoop loop2;
     TrimLog trims;
-    UserCurve curve;
     DigitalStates digital;
     // Values that successive command-198 answers take in turn; the last one stays, unless the
     // script cycles. Without a script 198 answers the command-3 and second-loop values.
@@ -211,6 +204,17 @@ struct TransmitterState {
     bool writeProtected() const;
     void setWriteProtected(bool on);
     void setBurstMode(bool on);
+    // Command 108: the burst frames' command, also kept as the burst variable option (3:370).
+    void setBurstCommand(std::uint8_t command);
+    // The user curve of commands 142, 143, 165 and 166 is the curve in the record of the active
+    // recipe (12:182). There is none while that byte names no recipe of the first loop (1 to
+    // 4): the accessors then read 0 and write nothing.
+    bool hasUserCurve() const;
+    std::uint8_t curvePoints() const;
+    void setCurvePoints(std::uint8_t count);
+    // Point p, 1 to 17: X and Y.
+    std::array<float, 2> curvePoint(int p) const;
+    void setCurvePoint(int p, float x, float y);
     std::int32_t firmwareDate() const;
     void setFirmwareDate(std::int32_t yyyymmdd);
     // The transmitter's own device-specific layouts (the maker's and NORLAN's codes).

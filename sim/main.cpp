@@ -176,7 +176,7 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (!value(v) || !toInt(v, n) || n < 0) {
             return false;
         } else if (a == "--burst" && n >= 1 && n <= 3) {
-            o.state.burstCommand = static_cast<std::uint8_t>(n);
+            o.state.setBurstCommand(static_cast<std::uint8_t>(n));
             o.state.setBurstMode(true);
         } else if (a == "--burst-period" && n > 0) {
             o.state.burstPeriodMs = n;

@@ -17,6 +17,8 @@ public:
     // True when not even an empty field is left.
     bool exhausted() const { return pos_ >= s_.size(); }
     QString next();
+    // Where the next field begins, as an index into the text.
+    qsizetype position() const { return pos_; }
 
 private:
     static bool isSeparator(QChar c) { return c == ',' || c == '\r' || c == '\n'; }

@@ -14,9 +14,14 @@
 // `value` rounded to `decimals` places, halves away from zero; at least one digit before the
 // separator, no separator when `decimals` is 0.
 QString FixedPointText(double value, int decimals, QChar decimalSeparator);
+// A single is rounded from its seven significant digits, so that it shows none of the digits
+// beyond its precision (12.3f with seven decimals is "12.3000000", not "12.3000002").
+QString FixedPointText(float value, int decimals, QChar decimalSeparator);
 
-// `value` by `pattern` (digits as above, nothing else).
+// `value` by `pattern` (digits as above, nothing else); a single from its seven significant
+// digits, as FixedPointText.
 QString PatternText(double value, QStringView pattern, QChar decimalSeparator);
+QString PatternText(float value, QStringView pattern, QChar decimalSeparator);
 
 // `text` right-aligned in a field of exactly `width` characters: blanks before a shorter text,
 // only the first `width` characters of a longer one.

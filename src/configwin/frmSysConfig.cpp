@@ -268,6 +268,8 @@ void frmSysConfig::Form_Load() {
 
 void frmSysConfig::setResponse(const QString& text) {
     txtResponse->setText(text);
+    // A text longer than the box shows its beginning, where it says what happened.
+    txtResponse->setCursorPosition(0);
     txtResponse->repaint();
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/NumberPattern.h"
 #include "common/NumberText.h"
 #include "diag/StatusReads.h"
 #include "link/clsComm.h"
@@ -274,9 +275,7 @@ void frmCurrent::cmdStart_Click() {
 void frmCurrent::Step() {
     if (RunState != 1 || Closing == -1 || !steps_) return;
     const float output = steps_->next();
-    QString shown = QString::number(static_cast<double>(output), 'f', 3);
-    shown.replace('.', ctx_.locale().decimalSeparator);
-    lblStepOut->setText(shown);
+    lblStepOut->setText(PatternText(output, u"##0.000", ctx_.locale().decimalSeparator));
     SendFixedCurrent(output);
     if (Closing == -1) return;
     Viive();

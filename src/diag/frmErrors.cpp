@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/NumberPattern.h"
 #include "diag/HartStatisticsReport.h"
 #include "program/ProgramContext.h"
 #include "ui/UiLanguage.h"
@@ -215,8 +216,7 @@ void frmErrors::ShowCounts() {
         txtCounter[i]->setText(QString::number(counters_.value(static_cast<HartCounter>(i))));
     txtErr->setText(QString::number(counters_.Err()));
     if (const auto ok = counters_.OkPercent()) {
-        QString text = QString::number(static_cast<double>(*ok), 'f', 2);
-        txtOKPros->setText(text.replace('.', ctx_.locale().decimalSeparator));
+        txtOKPros->setText(PatternText(*ok, u"##0.00", ctx_.locale().decimalSeparator));
     } else {
         txtOKPros->setText("0");
     }

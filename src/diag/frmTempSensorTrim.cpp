@@ -187,8 +187,8 @@ std::span<const platform::TextItem> frmTempSensorTrim::TextBlock() {
 
 void frmTempSensorTrim::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
-    if (!ctx_.language().everLoaded) return;
-    for (std::size_t i = 0; i < RangeTexts.size(); ++i) RangeTexts[i] = ctx_.text(kRangeTextNumbers[i]);
+    for (std::size_t i = 0; i < RangeTexts.size(); ++i)
+        RangeTexts[i] = ctx_.language().textOr(kRangeTextNumbers[i], RangeTexts[i]);
 }
 
 QString frmTempSensorTrim::number(float value) const {

@@ -169,8 +169,8 @@ std::span<const platform::TextItem> frmTrbdTrim::TextBlock() {
 
 void frmTrbdTrim::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
-    if (!ctx_.language().everLoaded) return;
-    for (std::size_t i = 0; i < TrimTexts.size(); ++i) TrimTexts[i] = ctx_.text(kFirstTrimText + int(i));
+    for (std::size_t i = 0; i < TrimTexts.size(); ++i)
+        TrimTexts[i] = ctx_.language().textOr(kFirstTrimText + int(i), TrimTexts[i]);
 }
 
 void frmTrbdTrim::Form_Load() {
@@ -226,7 +226,6 @@ void frmTrbdTrim::livePass() {
     if (WaitingForOk != -1 || (wait_ != Wait::ZeroLive && wait_ != Wait::SpanLive)) return;
     SetBackColor(*txtMeasValue, FieldColour::ColorBusy);
     LinkWatch watch;
-    // The float itself, not its seven-digit text: the box shows seven decimals.
     const Mem::F& live = Mem::LiveFuValue;
     if (const auto bytes = ReadMemoryBlock(ctx_, live.area, live.address, 4, 1, watch)) {
         const float value = bytes::GetFloatLE(*bytes);

@@ -141,10 +141,11 @@ void frmDigInput::build() {
 void frmDigInput::DispLang() {
     const LanguageTable& language = ctx_.language();
     DispLangBlock(*this, language, kTexts);
-    if (!language.everLoaded) return;
     for (int k = 0; k < kDiFunctionCount; ++k)
-        functionTexts_[std::size_t(k)] = language.text(kFunctionTextNumbers[k]);
-    for (std::size_t k = 0; k < messages_.size(); ++k) messages_[k] = language.text(kFirstMessage + int(k));
+        functionTexts_[std::size_t(k)] =
+            language.textOr(kFunctionTextNumbers[k], functionTexts_[std::size_t(k)]);
+    for (std::size_t k = 0; k < messages_.size(); ++k)
+        messages_[k] = language.textOr(kFirstMessage + int(k), messages_[k]);
 }
 
 const QString& frmDigInput::message(int k) const {

@@ -110,7 +110,7 @@ void FillList(QComboBox& list, const LanguageTable& language, const ListTexts& t
     list.clear();
     int n = texts.first;
     for (const char* english : texts.english) {
-        list.addItem(language.everLoaded ? language.text(n) : QString(english));
+        list.addItem(language.textOr(n, english));
         ++n;
     }
     list.setCurrentIndex(-1);
@@ -402,9 +402,8 @@ void frmDigOutput::DispLang() {
     FillList(*cmbSelectDOut1, language, kFunctionTexts);
     FillList(*cmbRelayContMode[0], language, kSwitchTexts);
     FillList(*cmbSource1, language, kSourceTexts);
-    if (language.everLoaded)
-        for (std::size_t i = 0; i < pinCaptions_.size(); ++i)
-            pinCaptions_[i] = language.text(kFirstPinCaption + int(i));
+    for (std::size_t i = 0; i < pinCaptions_.size(); ++i)
+        pinCaptions_[i] = language.textOr(kFirstPinCaption + int(i), pinCaptions_[i]);
 }
 
 const QString& frmDigOutput::kept(int number) const {

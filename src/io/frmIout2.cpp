@@ -189,15 +189,13 @@ void frmIout2::DispLang() {
     cmbSource->clear();
     for (int code = 0; code < Loop2Source::Count; ++code) {
         QString name = kSourceEnglish[code];
-        if (language.everLoaded && code != Loop2Source::NoSourceA && code != Loop2Source::NoSourceB)
-            name = language.text(code == Loop2Source::PV2 ? kPv2SourceText : kFirstSourceText + code);
+        if (code != Loop2Source::NoSourceA && code != Loop2Source::NoSourceB)
+            name = language.textOr(code == Loop2Source::PV2 ? kPv2SourceText : kFirstSourceText + code, name);
         cmbSource->addItem(name);
     }
     cmbSource->setCurrentIndex(-1);
-    if (language.everLoaded) {
-        uploadNote_ = language.text(kUploadNoteText);
-        fileNoteLead_ = language.text(kFileNoteText);
-    }
+    uploadNote_ = language.textOr(kUploadNoteText, uploadNote_);
+    fileNoteLead_ = language.textOr(kFileNoteText, fileNoteLead_);
 }
 
 // ---- Load -----------------------------------------------------------------------------------

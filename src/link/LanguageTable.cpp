@@ -1,6 +1,8 @@
 #include "link/LanguageTable.h"
 
 #include <QFile>
+#include <utility>
+#include <vector>
 
 #include "common/InputFields.h"
 #include "common/NumberText.h"
@@ -9,6 +11,11 @@
 const QString& LanguageTable::text(int number) const {
     static const QString none;
     return number >= 0 && number < kTextCount ? LangText[static_cast<std::size_t>(number)] : none;
+}
+
+QString LanguageTable::textOr(int number, const QString& fallback) const {
+    const QString& t = text(number);
+    return t.trimmed().isEmpty() ? fallback : t;
 }
 
 QString LanguageFileName(int langIndex) {
@@ -21,32 +28,69 @@ QString LanguageFileName(int langIndex) {
     }
 }
 
+namespace {
 
-void ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes) {
-    InputFields fields(platform::AnsiToUnicode(bytes));
+// The line of `text` that holds the character at `position`, counted from 1.
+qsizetype LineAt(const QString& text, qsizetype position) {
+    return text.left(position).count(u'\n') + 1;
+}
+
+bool Fault(QString* fault, const QString& what) {
+    if (fault) *fault = what;
+    return false;
+}
+
+}  // namespace
+
+bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString* fault) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n')
+            return Fault(fault, QStringLiteral("line %1 holds a byte that is no text; a file saved as "
+                                               "Unicode (UTF-16) is not read")
+                                    .arg(bytes.left(i).count('\n') + 1));
+    }
+    const QString text = platform::AnsiToUnicode(bytes);
+    InputFields fields(text);
+    std::vector<std::pair<int, QString>> records;
     while (!fields.atEnd()) {
+        const qsizetype at = fields.position();
+        const QString numberField = fields.next();
         double number = -1;
         try {
-            number = RoundHalfEven(LeadingNumber(fields.next()));
-        } catch (const RuntimeError&) {
-            // A number beyond any range: the record is skipped like any out of the table.
+            number = RoundHalfEven(ParseNumber(numberField, u"."));
+        } catch (const RuntimeError& e) {
+            // A number beyond any range is a number still: its record is skipped below.
+            if (e.number() != RuntimeError::Overflow)
+                return Fault(fault, QStringLiteral("line %1 begins with \"%2\" where a text number belongs")
+                                        .arg(LineAt(text, at))
+                                        .arg(numberField.left(20)));
         }
-        // A file that ends between a number and its text gives that number an empty text.
-        const QString value = fields.exhausted() ? QString() : fields.next();
+        if (fields.exhausted())
+            return Fault(fault, QStringLiteral("the text of number %1 on line %2 is missing")
+                                    .arg(numberField)
+                                    .arg(LineAt(text, at)));
+        const QString value = fields.next();
         // Numbers outside the table are skipped rather than written out of bounds.
-        if (number < 0 || number >= LanguageTable::kTextCount) continue;
-        table.LangText[static_cast<std::size_t>(number)] = value;
+        if (number >= 0 && number < LanguageTable::kTextCount) records.emplace_back(int(number), value);
     }
+    if (records.empty()) return Fault(fault, QStringLiteral("it holds no texts"));
+    for (const auto& [number, value] : records) table.LangText[std::size_t(number)] = value;
+    return true;
 }
 
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error) {
     const QString path = programFolder + "/" + LanguageFileName(table.LangIndex);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + ": " + file.errorString();
+        if (error) *error = path + " could not be read: " + file.errorString();
         return false;
     }
-    ReadLanguageRecords(table, file.readAll());
+    QString fault;
+    if (!ReadLanguageRecords(table, file.readAll(), &fault)) {
+        if (error) *error = path + " is not in the expected form: " + fault;
+        return false;
+    }
     table.everLoaded = true;
     return true;
 }

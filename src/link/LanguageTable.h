@@ -16,15 +16,24 @@ struct LanguageTable {
     bool failureReported = false;
 
     const QString& text(int number) const;
+    // The text of `number`, or `fallback` when the table holds none for it (no file was read,
+    // the file lacks the number, or its text is empty): a caption never goes blank for a
+    // missing number.
+    QString textOr(int number, const QString& fallback) const;
 };
 
 // The language file of `langIndex` ("Nk-Gb.txt" for 0 and anything out of range).
 QString LanguageFileName(int langIndex);
 
 // Reads the language file of `table.LangIndex` from `programFolder` into the table. Records
-// replace the texts they carry; the others keep theirs. False when the file could not be
-// read (the table keeps what it had); `error` then names the file and the reason.
+// replace the texts they carry; the others keep theirs. False when the file could not be read
+// or is not in the expected form (the table then keeps what it had); `error` then names the
+// file and says what is wrong, to follow "The language file ".
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error = nullptr);
 
-// The records of a language file's bytes (Windows-1252), applied to the table.
-void ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes);
+// The records of a language file's bytes, applied to the table when the file is in the
+// expected form: Windows-1252 text (no control characters but tabs and line ends), at least
+// one record, every record a text number (records out of 0 to 1500 are skipped) and its text.
+// A file that is not (a UTF-16 file, another kind of file, a shifted or cut record) would
+// put texts on the wrong controls: it changes nothing, and `fault` says where it fails.
+bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString* fault = nullptr);

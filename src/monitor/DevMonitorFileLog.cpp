@@ -100,28 +100,28 @@ QString DevMonitorLogName(const QString& tag, const QDateTime& stamp) {
 DevMonitorFileLog::DevMonitorFileLog(QString path, platform::Locale locale)
     : path_(std::move(path)), locale_(std::move(locale)) {}
 
-DevMonitorFileLog::~DevMonitorFileLog() {
-    if (writer_) writer_->Commit();
-}
-
 bool DevMonitorFileLog::open(QString* error) {
-    auto writer = std::make_unique<platform::AtomicFileWriter>(path_);
-    if (!writer->Open(&error_)) {
+    close();
+    // Unbuffered: each line reaches the file when it is written.
+    auto file = std::make_unique<QFile>(path_);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error_ = path_ + ": " + file->errorString();
         if (error) *error = error_;
         return false;
     }
-    writer_ = std::move(writer);
+    file_ = std::move(file);
     logging_ = false;
     rows_ = 0;
     return true;
 }
 
 bool DevMonitorFileLog::writeLine(const QString& line) {
-    if (!writer_) return false;
-    if (writer_->Write(platform::UnicodeToAnsiBytes(line + kLineEnd), &error_)) return true;
-    // The writer has dropped its temporary file: nothing of this log will be kept.
-    writer_.reset();
-    logging_ = false;
+    if (!file_) return false;
+    const QByteArray bytes = platform::UnicodeToAnsiBytes(line + kLineEnd);
+    if (file_->write(bytes) == bytes.size()) return true;
+    // The lines before stay in the file; nothing more is written to it.
+    error_ = path_ + ": " + file_->errorString();
+    close();
     return false;
 }
 
@@ -148,7 +148,5 @@ bool DevMonitorFileLog::writeRow(const DevMonitorRow& row) {
 
 void DevMonitorFileLog::close() {
     logging_ = false;
-    if (!writer_) return;
-    const std::unique_ptr<platform::AtomicFileWriter> writer = std::move(writer_);
-    if (!writer->Commit(&error_) && onCloseFailed) onCloseFailed(error_);
+    file_.reset();
 }

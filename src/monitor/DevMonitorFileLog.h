@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "monitor/DevMonitorLog.h"
-#include "platform/AtomicFile.h"
 #include "platform/Locale.h"
 
 // The device monitor's log as a text file: Windows-1252, CR LF after every line, ";" between
@@ -44,28 +43,23 @@ QString DevMonitorRowLine(const DevMonitorRow& row, const platform::Locale& loca
 // characters) become "_".
 QString DevMonitorLogName(const QString& tag, const QDateTime& stamp);
 
-// The log file. Everything goes to a temporary file beside the chosen one, row by row; the
-// chosen name gets the file only when the log is closed, so a file it replaces stays whole
-// until then and a log whose writing failed replaces nothing.
+// The log file. Every line goes into the chosen file as it is written, so that a log kept for
+// hours can be read while it grows and a crash loses at most the line being written.
 class DevMonitorFileLog : public DevMonitorLog {
 public:
     DevMonitorFileLog(QString path, platform::Locale locale);
-    // An open log that was never closed is kept as far as it was written, without a word.
-    ~DevMonitorFileLog() override;
 
-    // Creates the temporary file; false with *error when the folder does not take it.
+    // Creates the chosen file or empties it; false with *error when that fails.
     bool open(QString* error);
     // Writes header lines, each plain or between double quotes (quotes inside are kept as they
-    // are). False with *error on failure; the log is then closed and nothing is kept.
+    // are). False with *error on failure; the log is then closed.
     bool writeHeader(const QStringList& lines, bool quoted, QString* error);
     // From now on the log takes rows.
     void startLogging();
     // The reason of the last failure.
     const QString& error() const { return error_; }
-    // Called with the reason when closing could not give the file its name.
-    std::function<void(const QString& error)> onCloseFailed;
 
-    bool isOpen() const override { return writer_ != nullptr; }
+    bool isOpen() const override { return file_ != nullptr; }
     bool logging() const override { return isOpen() && logging_; }
     QString fileName() const override { return path_; }
     bool writeRow(const DevMonitorRow& row) override;
@@ -77,7 +71,7 @@ private:
 
     QString path_;
     platform::Locale locale_;
-    std::unique_ptr<platform::AtomicFileWriter> writer_;
+    std::unique_ptr<QFile> file_;
     bool logging_ = false;
     std::int32_t rows_ = 0;
     QString error_;

@@ -248,7 +248,7 @@ void MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy)
         try {
             std::int16_t& percent = ctx.image().Values.LedCurrent;
             percent = RoundToInteger<std::int16_t>(*v);
-            led = PatternText(percent, u"0.#", r.sep()) + " %";
+            led = PatternText(double(percent), u"0.#", r.sep()) + " %";
         } catch (const RuntimeError&) {
         }
     }

@@ -276,11 +276,10 @@ void frmDevMonitor::DispLang() {
     DispLangBlock(*this, ctx_.language(), kTexts);
     QStringList entries;
     for (int i = 0; i < int(std::size(kDefaultIntervals)); ++i) entries << kDefaultIntervals[i];
-    if (ctx_.language().everLoaded) {
-        for (std::size_t i = 0; i < MonitorTexts.size(); ++i)
-            MonitorTexts[i] = ctx_.text(kMonitorTextNumbers[i]);
-        for (int i = 0; i < entries.size(); ++i) entries[i] = ctx_.text(kFirstIntervalText + i);
-    }
+    const LanguageTable& language = ctx_.language();
+    for (std::size_t i = 0; i < MonitorTexts.size(); ++i)
+        MonitorTexts[i] = language.textOr(kMonitorTextNumbers[i], MonitorTexts[i]);
+    for (int i = 0; i < entries.size(); ++i) entries[i] = language.textOr(kFirstIntervalText + i, entries[i]);
     cmbPauseInterval->addItems(entries);
 }
 

@@ -34,8 +34,8 @@ constexpr int kFailureWaitMs = 200;
 const QString kCycleLimitText = QStringLiteral("Max. point 32000, recording stopped.");
 const QString kRowLimitText =
     QStringLiteral("Max. row count reached: writing to the log file stopped and the file was closed.");
-const QString kWriteFailedText =
-    QStringLiteral("A row could not be written to the log file: logging stopped and the file was not saved.");
+const QString kWriteFailedText = QStringLiteral(
+    "A row could not be written to the log file: logging stopped; the rows before it are in the file.");
 
 }  // namespace
 

@@ -46,7 +46,7 @@ DevMonitorIdentity IdentityOf(ProgramContext& ctx) {
 void frmDevMonitor::cmdSave_Click() {
     for (QPushButton* b : {cmdContinueLog, cmdPauseLog, cmdSave}) b->setEnabled(false);
     LogPaused = 0;
-    // The file of the previous choice gets its name now.
+    // A file of the previous choice is closed first.
     closeLog();
 
     AppPaths& paths = ctx_.state().AppPaths;
@@ -99,10 +99,6 @@ void frmDevMonitor::cmdSave_Click() {
         log->startLogging();
         setStatus(MonitorTexts[5] + LogFileName + "  ...", kYellow);
     }
-    log->onCloseFailed = [this, path = LogFileName](const QString& why) {
-        ctx_.dialogs().message({"Kalvento", "The log file " + path + " could not be saved.\n" + why,
-                                platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
-    };
     setLog(std::move(log));
     cmdSave->setEnabled(true);
 }

@@ -215,10 +215,10 @@ QGroupBox* frmDigIOmonitor::buildOutputPin(int n) {
 
 void frmDigIOmonitor::DispLang() {
     DispLangBlock(*this, ctx_.language(), kTexts);
-    if (!ctx_.language().everLoaded) return;
-    SwitchModeText[0] = ctx_.text(kModeTextOther);
-    SwitchModeText[1] = ctx_.text(kModeText1);
-    TestModePrompt = ctx_.text(kTestModePrompt);
+    const LanguageTable& language = ctx_.language();
+    SwitchModeText[0] = language.textOr(kModeTextOther, SwitchModeText[0]);
+    SwitchModeText[1] = language.textOr(kModeText1, SwitchModeText[1]);
+    TestModePrompt = language.textOr(kTestModePrompt, TestModePrompt);
 }
 
 // ---- Opening ---------------------------------------------------------------------------------

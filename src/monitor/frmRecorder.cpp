@@ -446,11 +446,11 @@ void frmRecorder::DispLang() {
     DispLangBlock(*this, ctx_.language(), kTexts);
     mnuExit->setText(cmdAlku->text());
     const LanguageTable& table = ctx_.language();
-    if (!table.everLoaded) return;
     auto& texts = ctx_.recorder().RecorderTexts;
-    for (int i = 0; i < kFirstTextsCount; ++i) texts[std::size_t(i)] = table.text(kFirstTexts + i);
+    for (int i = 0; i < kFirstTextsCount; ++i)
+        texts[std::size_t(i)] = table.textOr(kFirstTexts + i, texts[std::size_t(i)]);
     for (std::size_t i = kFirstTextsCount; i < texts.size(); ++i)
-        texts[i] = table.text(kLaterTexts + int(i) - kFirstTextsCount);
+        texts[i] = table.textOr(kLaterTexts + int(i) - kFirstTextsCount, texts[i]);
 }
 
 void frmRecorder::Form_Load() {

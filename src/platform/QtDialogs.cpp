@@ -11,6 +11,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/QtLinePrinter.h"
+#include "platform/SaveFileName.h"
 
 namespace platform {
 
@@ -87,9 +88,17 @@ std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
 
 std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
-    const QString path = QFileDialog::getSaveFileName(nullptr, dialog.title, start, dialog.filter);
+    QFileDialog d(nullptr, dialog.title, start, dialog.filter);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the chosen filter's extension before it asks about replacing a file.
+    const auto takeSuffix = [&d](const QString& filter) { d.setDefaultSuffix(FilterExtension(filter)); };
+    takeSuffix(d.selectedNameFilter());
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, takeSuffix);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = d.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
-    return path;
+    return WithFilterExtension(path, d.selectedNameFilter());
 }
 
 std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentName) {

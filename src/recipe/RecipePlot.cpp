@@ -116,7 +116,7 @@ bool Descending(float sortDirection) {
     return sortDirection == -1.0f;
 }
 
-QString OneDecimal(double value, QChar sep) {
+QString OneDecimal(float value, QChar sep) {
     return PatternText(value, u"##0.0", sep);
 }
 
@@ -374,7 +374,7 @@ void DrawTestPoint(RecipePlotState& s, float pv, float x, QChar sep) {
     pic.text(sx, kVerticalLineEnd - 20, OneDecimal(x, sep), Black);
 }
 
-QString OneOrTwoDecimals(double value, QChar sep) {
+QString OneOrTwoDecimals(float value, QChar sep) {
     QString text = PatternText(value, u"##0.00", sep);
     if (text.endsWith(u'0')) text.chop(1);
     return text;

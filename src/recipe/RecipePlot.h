@@ -136,6 +136,6 @@ void DrawOutputBars(RecipePlotState& s, std::optional<float> lrv, std::optional<
 void DrawTestPoint(RecipePlotState& s, float pv, float x, QChar decimalSeparator);
 
 // "##0.0#": one or two decimals.
-QString OneOrTwoDecimals(double value, QChar decimalSeparator);
+QString OneOrTwoDecimals(float value, QChar decimalSeparator);
 
 }  // namespace recipeplot

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/NumberPattern.h"
 #include "common/NumberText.h"
 #include "configwin/BasicConfigForms.h"
 
@@ -81,11 +82,8 @@ QString DoubleText(double value, QChar decimalSeparator) {
     return QString::number(value, 'G', 15).replace('.', decimalSeparator);
 }
 
-QString MeasuredValueText(double value, QChar decimalSeparator) {
-    QString text = QString::number(value, 'f', 7);
-    while (text.endsWith('0') && text.at(text.size() - 2) != '.') text.chop(1);
-    if (text == "-0.0") text = "0.0";
-    return text.replace('.', decimalSeparator);
+QString MeasuredValueText(float value, QChar decimalSeparator) {
+    return PatternText(value, u"0.0######", decimalSeparator);
 }
 
 double RoundMilliamps(double mA) {

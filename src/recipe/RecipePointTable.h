@@ -81,7 +81,8 @@ std::optional<float> SingleOfBox(const QString& text, QChar decimalSeparator);
 
 // A double as the table shows it: up to fifteen significant digits, no trailing zeros.
 QString DoubleText(double value, QChar decimalSeparator);
-// A measured value: at least one and at most seven decimals ("0.0######").
-QString MeasuredValueText(double value, QChar decimalSeparator);
+// A measured value: at least one and at most seven decimals ("0.0######"), from the single's
+// seven significant digits.
+QString MeasuredValueText(float value, QChar decimalSeparator);
 // mA rounded to three decimals, halves to the even neighbour.
 double RoundMilliamps(double mA);

@@ -152,7 +152,7 @@ void frmUserfunc::DispLang() {
         SampleNameText[i] = ctx_.text(kSampleNameFirst + int(i));
     for (std::size_t i = 0; i < TestCaption.size(); ++i)
         TestCaption[i] = ctx_.text(kTestCaptionFirst + int(i));
-    if (ctx_.language().everLoaded) {
+    if (!TestCaption[0].isEmpty()) {
         cmdTest->setText(TestCaption[0]);
         mnuTest->setText(TestCaption[0]);
     }

@@ -413,7 +413,7 @@ void frmUserfunc::cmdUseCheckedParameters_Click() {
         const QChar sep = ctx_.locale().decimalSeparator;
         const auto formatted = [sep](const QString& text) {
             const std::optional<float> value = SingleOfBox(text, sep);
-            return value ? MeasuredValueText(double(*value), sep) : text;
+            return value ? MeasuredValueText(*value, sep) : text;
         };
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const auto row = std::size_t(rows[k]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/Ansi.h"
 #include "platform/DynamicLibrary.h"
@@ -68,27 +69,84 @@ bool RecordLengthFits(int type, int length) {
 
 }  // namespace
 
-bool IsWellFormedIntelHex(const QByteArray& content) {
-    bool data = false;
-    bool end = false;
-    for (QByteArray line : content.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        if (line.trimmed().isEmpty()) continue;
-        if (end) return false;  // a record behind the end record
-        if (!line.startsWith(':')) return false;
-        const auto bytes = RecordBytes(line.mid(1));
-        // Count, two address bytes, type and checksum at least.
-        if (!bytes || bytes->size() < 5) return false;
-        const int length = std::uint8_t(bytes->at(0));
-        const int type = std::uint8_t(bytes->at(3));
-        if (bytes->size() != length + 5 || !RecordLengthFits(type, length)) return false;
-        std::uint8_t sum = 0;
-        for (char b : *bytes) sum = std::uint8_t(sum + std::uint8_t(b));
-        if (sum != 0) return false;
-        data = data || (type == 0 && length > 0);
-        end = type == 1;
+// The longest record line: the colon, then count, address, type, 255 data bytes and the
+// checksum as hex digits, and a carriage return.
+constexpr qsizetype kLongestRecordLine = 1 + 2 * (5 + 255) + 1;
+
+void IntelHexCheck::feed(const char* data, qsizetype size) {
+    const char* const end = data + size;
+    while (data < end && !failed_) {
+        const auto* lineEnd = static_cast<const char*>(std::memchr(data, '\n', std::size_t(end - data)));
+        const char* const stop = lineEnd ? lineEnd : end;
+        takeLinePart(data, stop - data);
+        data = stop;
+        if (lineEnd) {
+            endLine();
+            ++data;
+        }
     }
-    return data && end;
+}
+
+void IntelHexCheck::takeLinePart(const char* part, qsizetype size) {
+    if (size == 0) return;
+    for (qsizetype i = 0; i < size && blankLine_; ++i) {
+        const char c = part[i];
+        blankLine_ = c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    }
+    // A blank line of any length is passed over; a record line is never longer than this.
+    if (line_.size() + size <= kLongestRecordLine)
+        line_.append(part, size);
+    else if (!blankLine_)
+        failed_ = true;
+}
+
+bool IntelHexCheck::finish() {
+    endLine();
+    return !failed_ && data_ && end_;
+}
+
+void IntelHexCheck::endLine() {
+    const bool blank = std::exchange(blankLine_, true);
+    if (failed_ || blank) {
+        if (!line_.isEmpty()) line_.truncate(0);
+        return;
+    }
+    QByteArray line = std::exchange(line_, {});
+    if (line.endsWith('\r')) line.chop(1);
+    failed_ = true;
+    if (end_) return;  // a record behind the end record
+    if (!line.startsWith(':')) return;
+    const auto bytes = RecordBytes(line.mid(1));
+    // Count, two address bytes, type and checksum at least.
+    if (!bytes || bytes->size() < 5) return;
+    const int length = std::uint8_t(bytes->at(0));
+    const int type = std::uint8_t(bytes->at(3));
+    if (bytes->size() != length + 5 || !RecordLengthFits(type, length)) return;
+    std::uint8_t sum = 0;
+    for (char b : *bytes) sum = std::uint8_t(sum + std::uint8_t(b));
+    if (sum != 0) return;
+    failed_ = false;
+    data_ = data_ || (type == 0 && length > 0);
+    end_ = type == 1;
+}
+
+bool IsWellFormedIntelHex(const QByteArray& content) {
+    IntelHexCheck check;
+    check.feed(content.constData(), content.size());
+    return check.finish();
+}
+
+bool IsWellFormedIntelHex(QIODevice& file) {
+    IntelHexCheck check;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) break;
+        check.feed(chunk, n);
+        if (check.failed()) return false;
+    }
+    return check.finish();
 }
 
 bool FirmwareFileAccepted(const QString& path) {
@@ -103,7 +161,7 @@ bool FirmwareFileAccepted(const QString& path) {
     if (QFile::encodeName(trimmed) != QByteArray(reinterpret_cast<const char*>(buffer.data()))) return false;
     QFile file(trimmed);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    return IsWellFormedIntelHex(file.readAll());
+    return IsWellFormedIntelHex(file);
 }
 
 }  // namespace Flash

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+
+class QIODevice;
 
 namespace platform {
 class DynamicLibrary;
@@ -46,8 +49,29 @@ void FileNameBytes(QString& text, FlashFileName& buffer);
 bool FirmwareFileAccepted(const QString& path);
 
 // Well-formed Intel HEX: every record's form and checksum, at least one data record, an end
-// record, and nothing but blank lines after it.
+// record, and nothing but blank lines after it. The check reads the file in chunks and
+// keeps no more than one record line, so a file of any size costs the same memory.
+class IntelHexCheck {
+public:
+    void feed(const char* data, qsizetype size);
+    // The result, once the last chunk was fed.
+    bool finish();
+    // The file is already known not to be well-formed.
+    bool failed() const { return failed_; }
+
+private:
+    void takeLinePart(const char* part, qsizetype size);
+    void endLine();
+
+    QByteArray line_;  // the current line, up to the longest record line
+    bool blankLine_ = true;
+    bool failed_ = false;
+    bool data_ = false;
+    bool end_ = false;
+};
+
 bool IsWellFormedIntelHex(const QByteArray& content);
+bool IsWellFormedIntelHex(QIODevice& file);
 
 }  // namespace Flash
 

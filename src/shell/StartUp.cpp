@@ -59,7 +59,8 @@ void StartupLanguage(ProgramContext& ctx) {
     QString error;
     if (!LoadLanguageFile(table, ctx.state().AppPaths.ProgramDir, &error) && !table.failureReported) {
         table.failureReported = true;
-        ctx.dialogs().message({"Kalvento", "The language file could not be read: " + error,
+        ctx.dialogs().message({"Kalvento",
+                               "The language file " + error + ".\nThe windows keep the texts they have.",
                                platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
     }
 }

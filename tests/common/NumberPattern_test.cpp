@@ -45,6 +45,31 @@ TEST(PatternText, ShowsTheDigitsThePatternAsksFor) {
             << c.value << " " << c.pattern;
 }
 
+// A single is rounded from its seven significant digits: the digits beyond them are not part of
+// the value it stands for.
+TEST(PatternText, ShowsASingleByItsSevenSignificantDigits) {
+    struct Case {
+        float value;
+        const char* pattern;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.3f, "0.0######", "12.3"},          // 12.30000019...
+        {1234.567f, "0.0######", "1234.567"},  // 1234.56701660...
+        {1234.567f, "0.0#######", "1234.567"},
+        {-0.1f, "0.#######", "-0.1"},
+        {0.35f, "0.0", "0.4"},  // 0.34999999..., a half at seven digits
+        {12345678.0f, "0.0######", "12345680.0"},
+        {0.000012345678f, "0.0######", "0.0000123"},
+        {1e-8f, "0.0######", "0.0"},
+        {-1e-8f, "0.0######", "0.0"},
+        {20.0f, "##0.000", "20.000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PatternText(c.value, QString(c.pattern), '.'), c.text) << c.value;
+    EXPECT_EQ(FixedPointText(1234.567f, 4, ','), "1234,5670");
+    EXPECT_EQ(FixedPointText(99.99999f, 2, '.'), "100.00");
+}
+
 TEST(FieldText, RightAlignsOrCutsToTheWidth) {
     EXPECT_EQ(FieldText("12.346", 8), "  12.346");
     EXPECT_EQ(FieldText("1234.500000", 8), "1234.500");

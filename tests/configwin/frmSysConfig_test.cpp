@@ -424,6 +424,9 @@ TEST_F(ConfigDownloadWindow, AFailedWriteIsToldInsteadOfSuccess) {
     EXPECT_TRUE(text("txtResponse").contains("1 write(s) failed, the first: memory 3:539 (result 72)"))
         << text("txtResponse").toStdString();
     EXPECT_EQ(colour(w->txtResponse), ColorBusy);
+    // The one-line box shows the beginning of a text longer than itself, where the failure is told.
+    EXPECT_GT(w->txtResponse->fontMetrics().horizontalAdvance(text("txtResponse")), w->txtResponse->width());
+    EXPECT_EQ(w->txtResponse->cursorPosition(), 0);
 }
 
 TEST_F(ConfigDownloadWindow, ACountAbove16WritesSixteenPointsInsideTheRecord) {
@@ -473,8 +476,9 @@ TEST_F(SystemSettingsWindow, SaveReadsTheTransmitterIntoTheChosenFile) {
     EXPECT_EQ(dialogs->fileDialogs().back().fileName, "20260115-");
     EXPECT_EQ(ctx->image().ConfigFileName, "20260115-");
 
+    // A name typed without an extension gets the filter's, so that Open lists the file.
     const QString file = dataFolder() + "/condata/20260115-line.cfg";
-    dialogs->expectSaveFile(file);
+    dialogs->expectSaveFile(dataFolder() + "/condata/20260115-line");
     press("cmdSaveAsFile");
     EXPECT_EQ(text("txtResponse"), "Upload ready and data saved to " + file + "...");
     EXPECT_EQ(colour(w->txtResponse), White);

@@ -216,7 +216,7 @@ TEST_F(TurbidityTrim, ASilentLiveValueShowsAQuestionMarkAndTheWaitGoesOn) {
     sim.removeFault(fault);
     setLive(1.123456789f);
     idle();
-    EXPECT_EQ(w->txtMeasValue->text(), "1.1234568");
+    EXPECT_EQ(w->txtMeasValue->text(), "1.123457");  // the single's seven significant digits
     EXPECT_TRUE(w->cmdOk->isEnabled());
     ok();
     EXPECT_EQ(sim.requestsFor(136), 1);

@@ -26,8 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SpanCase{0, 0, 0, "0.000000"}, SpanCase{10, 5, 3, "3.000000"},  // a negative span
                     SpanCase{0, 20000, -2.25f, "    -2.3"}, SpanCase{0, 1500, 1234.567f, " 1234.57"},
                     SpanCase{-12345.678f, -12300, -12345.678f, "-12345.6"},
-                    // Nine characters: the box keeps the first eight.
-                    SpanCase{0, 20000, 1234567.8f, "1234567."}));
+                    // Nine characters: the box keeps the first eight. The single is 1234567.75,
+                    // whose seven significant digits are 1234568.
+                    SpanCase{0, 20000, 1234567.8f, "1234568."}));
 
 TEST(InfoFormats, UsesTheLocaleSeparator) {
     EXPECT_EQ(SpanText(25, 0, 1000, ','), "  25,000");

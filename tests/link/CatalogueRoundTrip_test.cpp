@@ -124,8 +124,7 @@ const Row kReads[] = {
      [](const S&, const L& l) { EXPECT_EQ(l.DeviceInfo.SelectionCode, kLow.substr(8)); }},
     {"user_point", 142,
      [](S& s, L& l) {
-         s.curve.x[4] = -2.5f;
-         s.curve.y[4] = kNaN;
+         s.setCurvePoint(5, -2.5f, kNaN);
          l.UserCalibration.UserPointIndex[0] = 5;
      },
      [](const S&, const L& l) {
@@ -149,7 +148,7 @@ const Row kReads[] = {
              std::vector<int>(l.DeviceStatus.StatusFlags.begin(), l.DeviceStatus.StatusFlags.begin() + 16),
              ElementsAreArray(s.statusFlags.at(11)));
      }},
-    {"point_count", 165, [](S& s, L&) { s.curve.points = 7; },
+    {"point_count", 165, [](S& s, L&) { s.setCurvePoints(7); },
      [](const S&, const L& l) { EXPECT_EQ(l.UserCalibration.CalibCurvePoints, 7); }},
     {"model", 174, [](S& s, L&) { s.model = "^_[\\] !?"; },
      [](const S&, const L& l) { EXPECT_EQ(l.DeviceInfo.ModelCodeText, "^_[\\] !?"); }},
@@ -303,8 +302,8 @@ const Row kWrites[] = {
          l.UserCalibration.UserPointY = kNaN;
      },
      [](const S& s, const L&) {
-         EXPECT_THAT(s.curve.x[16], Is(-1.0f));
-         EXPECT_THAT(s.curve.y[16], Is(kNaN));
+         EXPECT_THAT(s.curvePoint(17)[0], Is(-1.0f));
+         EXPECT_THAT(s.curvePoint(17)[1], Is(kNaN));
      }},
     {"status_reset", 145, [](S& s, L&) { s.statusBytes[0] = 0x80; },
      [](const S& s, const L&) {
@@ -314,7 +313,7 @@ const Row kWrites[] = {
     {"write_protection", 149, [](S&, L& l) { l.PrimaryOutputInfo.WriteProtectCode = 1; },
      [](const S& s, const L&) { EXPECT_TRUE(s.writeProtected()); }},
     {"point_count", 166, [](S&, L& l) { l.UserCalibration.CalibCurvePoints = 16; },
-     [](const S& s, const L&) { EXPECT_EQ(s.curve.points, 16); }},
+     [](const S& s, const L&) { EXPECT_EQ(s.curvePoints(), 16); }},
     {"fixed_current_2", 171, [](S&, L& l) { l.TrimRequest.FixedCurrent2Ma = 12.0f; },
      [](const S& s, const L&) { EXPECT_THAT(s.loop2.fixedCurrent, Is(12.0f)); }},
     {"loop2_zero_trim", 172, [](S&, L& l) { l.TrimRequest.LoopTrim2Reference = 4.5f; },

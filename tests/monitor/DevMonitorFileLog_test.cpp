@@ -1,15 +1,40 @@
 // The device monitor's log file as written: the header forms, the rows in both decimal forms,
-// the proposed file name, and a file that gets its name only when the log is closed.
+// the proposed file name, and a file that holds each line as soon as it was written.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "TestPaths.h"
 #include "monitor/DevMonitorFileLog.h"
 
 namespace {
+
+// While it lives, no file of this process grows beyond `bytes`: a write past it fails (EFBIG)
+// as a write to a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -152,24 +177,46 @@ TEST_F(LogFile, TimeTextIsShortDateAndLongTimeOrTheDateAloneAtMidnight) {
               "2026-03-01 23:59:59");
 }
 
-// A file the log replaces stays whole until the log is closed; the log leaves nothing else.
-TEST_F(LogFile, TheChosenFileIsReplacedOnlyWhenTheLogCloses) {
+// The chosen file is emptied at the opening and holds every line as soon as it was written.
+TEST_F(LogFile, EachLineIsInTheChosenFileAsSoonAsItWasWritten) {
     {
         QFile old(path());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old log\r\n");
+        old.write("old log, longer than the new one\r\n");
     }
     DevMonitorFileLog log(path(), platform::Locale::point());
     QString error;
     ASSERT_TRUE(log.open(&error));
+    EXPECT_EQ(ReadAll(path()), "");
     ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("new"), DevMonitorColumnLine()}, false, &error));
+    EXPECT_EQ(ReadAll(path()), "Title: ;new\r\n" + DevMonitorColumnLine().toLatin1() + "\r\n");
     log.startLogging();
     ASSERT_TRUE(log.writeRow(FirstRow()));
-    EXPECT_EQ(ReadAll(path()), "old log\r\n");
-    EXPECT_EQ(files().size(), 2);  // the old file and the one being written
-    log.close();
-    EXPECT_TRUE(ReadAll(path()).startsWith("Title: ;new\r\n"));
+    EXPECT_TRUE(ReadAll(path()).endsWith(DevMonitorRowLine(FirstRow(), platform::Locale::point()).toLatin1() +
+                                         "\r\n"));
     EXPECT_EQ(files(), QStringList{"log.txt"});
+}
+
+// A row that does not fit ends the logging; the lines before it stay in the file.
+TEST_F(LogFile, ARowThatCannotBeWrittenEndsTheLogAndKeepsTheRowsBefore) {
+    DevMonitorFileLog log(path(), platform::Locale::point());
+    QString error;
+    ASSERT_TRUE(log.open(&error));
+    ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("t"), DevMonitorColumnLine()}, false, &error));
+    log.startLogging();
+    ASSERT_TRUE(log.writeRow(FirstRow()));
+    const QByteArray kept = ReadAll(path());
+    {
+        // The file may grow no further: the next write fails as on a full disk.
+        FileSizeLimit limit(kept.size());
+        EXPECT_FALSE(log.writeRow(SecondRow()));
+    }
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.logging());
+    EXPECT_TRUE(log.error().contains("log.txt")) << log.error().toStdString();
+    EXPECT_EQ(log.rowCount(), 1);
+    EXPECT_EQ(ReadAll(path()), kept);
+    EXPECT_FALSE(log.writeRow(SecondRow()));
 }
 
 TEST_F(LogFile, AFolderThatTakesNoFileRefusesTheOpening) {
@@ -182,24 +229,6 @@ TEST_F(LogFile, AFolderThatTakesNoFileRefusesTheOpening) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(log.writeRow(FirstRow()));
-}
-
-// When closing cannot give the file its name, the log says why and leaves no file behind.
-TEST_F(LogFile, AClosingThatCannotNameTheFileIsReported) {
-    DevMonitorFileLog log(path(), platform::Locale::point());
-    QStringList reported;
-    log.onCloseFailed = [&](const QString& why) { reported << why; };
-    QString error;
-    ASSERT_TRUE(log.open(&error));
-    ASSERT_TRUE(log.writeHeader({DevMonitorTitleLine("t"), DevMonitorColumnLine()}, false, &error));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("log.txt"));  // a folder now holds the chosen name
-    QDir(path()).mkdir("inside");
-    log.close();
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported[0].contains("log.txt")) << reported[0].toStdString();
-    EXPECT_EQ(files(), QStringList{});
-    log.close();  // closing again says nothing more
-    EXPECT_EQ(reported.size(), 1);
 }
 
 }  // namespace

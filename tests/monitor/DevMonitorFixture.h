@@ -31,7 +31,7 @@ protected:
         s.loop2.current = 5;
         s.memory.setF32(2, 32, 1234.5f);
         const float detector[] = {0.5f, 1000, 2000.25f, 3, 4};
-        const float values[] = {7, 8.5f, 9, 10, 11.125f};
+        const float values[] = {7, 8.5f, 9, 10, 12.3f};  // PV: a single whose digits run on
         for (int i = 0; i < 5; ++i) {
             s.memory.setF32(12, 92 + 4 * i, detector[i]);
             s.memory.setF32(12, 112 + 4 * i, values[i]);

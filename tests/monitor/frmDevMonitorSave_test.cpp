@@ -1,6 +1,6 @@
 // The device monitor's log file as the user makes it: "Log to file", the save dialog with its
-// proposed name, the header, the rows of the cycles against the simulated transmitter, and the
-// file that gets its name when logging ends.
+// proposed name, the header, and the rows of the cycles against the simulated transmitter, each in
+// the chosen file as soon as its cycle ran.
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -25,7 +25,7 @@ const QString kColumns =
     "Note;NkD1;NkD1R;NkD2;NkD2R;NkRCV;NkAV;StempAD;NkCV;NkFT;NkUT;NkPV;Et_Ad ;Ad1_T;Iout1;Iout2;time";
 // The fixture transmitter's values in column order, with the tenth field (FT) left out.
 const QString kValuesBeforeFt = "1000;2000.25;3;4;0.5;7;1234.5;8.5";
-const QString kValuesAfterFt = "10;11.125;30;21.456;12.3456;5";
+const QString kValuesAfterFt = "10;12.3;30;21.456;12.3456;5";
 const QRegularExpression kTime("^15\\.01\\.2026 10:\\d\\d:\\d\\d$");
 
 class LogToFile : public DevMonitorTest {
@@ -82,7 +82,8 @@ TEST_F(LogToFile, WithoutStampsTheFileHoldsTwoPlainLinesAndARowPerCycle) {
     open();
     w->txtTitle->setText("  Line 3 ; run  ");
     const QString now = clock->wallClock().toString("yyyy-MM-dd HHmmss");
-    const platform::FileDialog shown = save(chosen());
+    // Typed without an extension, the name gets the filter's.
+    const platform::FileDialog shown = save(records() + "/run");
     EXPECT_EQ(shown.fileName, "FT-12-" + now + ".txt");
     EXPECT_EQ(shown.folder, records());
     EXPECT_EQ(shown.filter, "Save:(*.txt)");
@@ -99,7 +100,8 @@ TEST_F(LogToFile, WithoutStampsTheFileHoldsTwoPlainLinesAndARowPerCycle) {
     w->txtNote->setText("S\u00fcd ;1 ");
     w->cmdStart->click();
     cycles(2);
-    EXPECT_FALSE(QFile::exists(chosen()));  // the rows go to a file that is named at the end
+    // While the monitor runs, the chosen file holds every row so far: a crash keeps them.
+    EXPECT_EQ(linesOf(chosen()).size(), 4);
     stopWithOk();
     QFile file(chosen());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -159,7 +161,7 @@ TEST_F(LogToFile, WithStampsTheWarningDecidesBetweenRowsAndTheHeaderAlone) {
     }
 }
 
-// The next choice closes the file before: it gets its name even when the dialog is cancelled.
+// The next choice closes the file before, also when the dialog is cancelled.
 TEST_F(LogToFile, CancelInTheDialogWritesNothingAndClosesTheFileBefore) {
     open();
     save(chosen("first.txt"));

@@ -65,7 +65,7 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
     EXPECT_EQ(w->txtNkAV->text(), "7.");
     EXPECT_EQ(w->txtNkCV->text(), "8.5");
     EXPECT_EQ(w->txtUserTrimmed->text(), "10.0");
-    EXPECT_EQ(w->txtNkPV->text(), "11.125");
+    EXPECT_EQ(w->txtNkPV->text(), "12.3");
     EXPECT_EQ(w->txtNkUUV->text(), "12.0");
 
     w->cmdStop->click();
@@ -152,7 +152,7 @@ TEST_F(DevMonitorTest, RowsComeInBatchesThatPauseAndEmptyTheNote) {
     const DevMonitorRow& row = log->rows[0];
     EXPECT_FLOAT_EQ(row.D1R, 2000.25f);
     EXPECT_FLOAT_EQ(row.SensorTempAd, 1234.5f);
-    EXPECT_FLOAT_EQ(row.PV, 11.125f);
+    EXPECT_FLOAT_EQ(row.PV, 12.3f);
     EXPECT_EQ(row.FT, std::optional<float>(12));
     EXPECT_FLOAT_EQ(row.QVValue, 30);
     EXPECT_FLOAT_EQ(row.Loop2Current, 5);
@@ -166,7 +166,7 @@ TEST_F(DevMonitorTest, TheTableShowsTheLastTwentyRowsNewestHighlightedAtTheBotto
     runUntil([&] { return log->rows.size() == 25; });
     for (int i = 0; i < 20; ++i) EXPECT_EQ(w->lblSampleCount[std::size_t(i)]->text(), QString::number(6 + i));
     EXPECT_EQ(w->lblSampleNote[19]->text(), "a note longe");
-    EXPECT_EQ(w->lblPrv[19]->text(), "11.125");
+    EXPECT_EQ(w->lblPrv[19]->text(), "12.3");
     EXPECT_EQ(w->rowColour(19), kLightGreen);
     EXPECT_EQ(w->rowColour(0), kLightYellow);
     EXPECT_EQ(w->LogPaused, 0);  // no batch size: no pause

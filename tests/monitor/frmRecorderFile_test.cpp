@@ -270,8 +270,9 @@ TEST_F(RecorderFiles, ARecordingSavesAndOpensAgain) {
     w->cmdStop->click();
     clock->runTimersFor(1000);
 
+    // Typed without an extension, the name gets the filter's.
     const QString path = ctx->state().AppPaths.RecordDir + "/saved.log";
-    dialogs->expectSaveFile(path);
+    dialogs->expectSaveFile(ctx->state().AppPaths.RecordDir + "/saved");
     w->mnuSave->trigger();
     EXPECT_EQ(dialogs->fileDialogs().back().fileName, "2026-01-15T100018.log");
     EXPECT_EQ(dialogs->fileDialogs().back().folder, ctx->state().AppPaths.RecordDir);

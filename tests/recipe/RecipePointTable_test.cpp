@@ -217,10 +217,11 @@ TEST_F(ApplyTable, ATypoOrAHalfRowIsRefusedWhereItStands) {
 }
 
 TEST(RecipeNumberTexts, MeasuredValuesAndOutputs) {
-    EXPECT_EQ(MeasuredValueText(12.5, '.'), "12.5");
+    EXPECT_EQ(MeasuredValueText(12.3f, '.'), "12.3");
+    EXPECT_EQ(MeasuredValueText(1234.567f, ','), "1234,567");
     EXPECT_EQ(MeasuredValueText(30, ','), "30,0");
-    EXPECT_EQ(MeasuredValueText(0.123456789, '.'), "0.1234568");
-    EXPECT_EQ(MeasuredValueText(-0.00000001, '.'), "0.0");
+    EXPECT_EQ(MeasuredValueText(0.123456789f, '.'), "0.1234568");
+    EXPECT_EQ(MeasuredValueText(-0.00000001f, '.'), "0.0");
     EXPECT_EQ(DoubleText(RoundMilliamps(4.0625), ','), "4,062");
     EXPECT_EQ(DoubleText(RoundMilliamps(-12.3456), '.'), "-12.346");
 }

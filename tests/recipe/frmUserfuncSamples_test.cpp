@@ -519,12 +519,12 @@ TEST_F(OneReferenceWindow, TheReferenceLimitsAndAMissingValue) {
 }
 
 TEST_F(OneReferenceWindow, TheMeasurementReadsTheLiveValueUntilStopped) {
-    sim.state().memory.setF32(12, 124, 812.5f);
+    sim.state().memory.setF32(12, 124, 1234.567f);
     sim.clearLog();
     w->cmdMeasReference->click();
     EXPECT_EQ(w->cmdMeasReference->text(), "Stop ");
     clock->runTimersFor(5000);
-    EXPECT_EQ(w->txtReference->text(), "812.5");
+    EXPECT_EQ(w->txtReference->text(), "1234.567");
     EXPECT_EQ(w->txtNote->text(), "Reading value... ");
     EXPECT_FALSE(w->cmdAccept->isEnabled());
     const Lines log = sim.requestLines();

@@ -274,9 +274,10 @@ TEST_F(RecipeTable, OldFirmwareUploadsThroughTheUserCurveCommands) {
     sim.state().output.transferFunction = 4;
     sim.state().output.rangeUnit = 242;
     sim.state().output.upperRange = 250.0f;
-    sim.state().curve.points = 3;
-    sim.state().curve.x = {1, 2, 3};
-    sim.state().curve.y = {10, 20, 50};
+    sim.state().setCurvePoints(3);
+    sim.state().setCurvePoint(1, 1, 10);
+    sim.state().setCurvePoint(2, 2, 20);
+    sim.state().setCurvePoint(3, 3, 50);
     open();
     chooseMode(2);
     upload();
@@ -349,12 +350,12 @@ protected:
 };
 
 TEST_F(Measuring, TheLiveValueGoesIntoTheRowUntilTheNextClick) {
-    sim.state().memory.setF32(12, 124, 12.5f);
+    sim.state().memory.setF32(12, 124, 12.3f);  // a single whose digits run on
     open();
     clickFromRead(3, 5);
     w->cmdMeasure[0]->click();
     EXPECT_EQ(w->Measuring, -1);
-    EXPECT_EQ(x(0), "12.5");
+    EXPECT_EQ(x(0), "12.3");
     EXPECT_EQ(BackColor(*w->txtCons[0]), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtNote->text(), "Reading value... ");
     EXPECT_FALSE(w->cmdAccept->isEnabled());

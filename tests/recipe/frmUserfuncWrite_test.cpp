@@ -310,10 +310,8 @@ protected:
     OlderFirmwareDownload() {
         sim.state().setFirmwareDate(20100111);
         sim.state().memory.setI16(3, 756, 735);
-        sim::UserCurve& c = sim.state().curve;
-        c.points = 3;
-        c.x = {1.0f, 2.0f, 3.0f};
-        c.y = {10.0f, 20.0f, 30.0f};
+        sim.state().setCurvePoints(3);
+        for (int p = 1; p <= 3; ++p) sim.state().setCurvePoint(p, float(p), 10.0f * float(p));
         sim.state().output.transferFunction = 4;
         sim.state().output.rangeUnit = 241;
         ctx->state().SelectedLoop = 1;
@@ -329,8 +327,10 @@ TEST_F(OlderFirmwareDownload, SendsPointsTransferFunctionAndUnitByTheCurveComman
     sim.clearLog();
     w->cmdWriteTr_Click();
     EXPECT_EQ(sim.requestLines(), (Lines{"151 12:0", "166", "143", "143", "143", "47", "44"}));
-    EXPECT_EQ(sim.state().curve.points, 3);
-    EXPECT_EQ(sim.state().curve.y[1], 25.0f);
+    // The curve commands wrote the active recipe's record.
+    const int record = sim::RecipeBase(sim.state().memory.byte(12, 182));
+    EXPECT_EQ(sim.state().memory.byte(3, record + 11), 3);
+    EXPECT_EQ(sim.state().memory.f32(3, record + 36 + 8), 25.0f);
     EXPECT_EQ(sim.state().output.transferFunction, 245);
     EXPECT_EQ(sim.state().output.rangeUnit, 241);
     EXPECT_EQ(BackColor(*w->cmbUnits), FieldColour::ColorWritten);

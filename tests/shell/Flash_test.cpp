@@ -43,6 +43,10 @@ class IntelHex : public testing::TestWithParam<HexCase> {};
 
 TEST_P(IntelHex, ChecksEveryRecord) {
     EXPECT_EQ(Flash::IsWellFormedIntelHex(GetParam().content), GetParam().wellFormed) << GetParam().what;
+    // The file comes in chunks: a chunk may end anywhere in a line.
+    Flash::IntelHexCheck check;
+    for (const char* c = GetParam().content; *c; ++c) check.feed(c, 1);
+    EXPECT_EQ(check.finish(), GetParam().wellFormed) << GetParam().what << ", byte by byte";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
                     HexCase{"no end record", ":0400000001020304F2\n", false},
                     HexCase{"a record after the end", ":00000001FF\n:0400000001020304F2\n", false},
                     HexCase{"empty", "", false}));
+
+// The longest record a file may hold: 255 data bytes.
+QByteArray LongestRecord() {
+    QByteArray bytes(1, char(0xFF));
+    bytes += QByteArray(3, '\0');
+    for (int i = 0; i < 255; ++i) bytes += char(i);
+    std::uint8_t sum = 0;
+    for (char b : bytes) sum = std::uint8_t(sum + std::uint8_t(b));
+    bytes += char(std::uint8_t(-sum));
+    return ":" + bytes.toHex().toUpper() + "\r\n";
+}
+
+// The check keeps one record line at most: blank lines of any length pass, a longer line fails.
+TEST(IntelHexLines, BlankLinesOfAnyLengthPassAndNoRecordLineIsLonger) {
+    const QByteArray end = ":00000001FF\r\n";
+    EXPECT_TRUE(Flash::IsWellFormedIntelHex(LongestRecord() + end));
+    EXPECT_TRUE(Flash::IsWellFormedIntelHex(QByteArray(1 << 20, ' ') + "\r\n" + LongestRecord() + end));
+    EXPECT_TRUE(Flash::IsWellFormedIntelHex(LongestRecord() + QByteArray(1 << 20, '\n') + end));
+    QByteArray longer = LongestRecord();
+    longer.insert(longer.size() - 2, "00");
+    EXPECT_FALSE(Flash::IsWellFormedIntelHex(longer + end));
+    EXPECT_FALSE(Flash::IsWellFormedIntelHex(":" + QByteArray(1 << 20, '0') + "\n" + end));
+}
 
 // A library that has only the functions it is given.
 class FakeLibrary : public platform::DynamicLibrary {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <random>
 
 #include "program/StartupFiles.h"
 #include "shell/StartUp.h"
@@ -130,25 +131,86 @@ class LanguageRecords : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageRecords, GiveTheirTexts) {
     LanguageTable table;
-    ReadLanguageRecords(table, GetParam().file);
+    QString fault;
+    EXPECT_TRUE(ReadLanguageRecords(table, GetParam().file, &fault)) << fault.toStdString();
     EXPECT_EQ(table.text(GetParam().number), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, LanguageRecords,
-    testing::Values(LanguageCase{"QuotedCommaKept", "5,\"Port, language\"\r\n", 5, "Port, language"},
-                    LanguageCase{"UnquotedEndsAtComma", "5,Port, 6,x\r\n", 5, "Port"},
-                    LanguageCase{"AfterTheCommaComesTheNextNumber", "5,Port, 6,x\r\n", 6, "x"},
-                    LanguageCase{"LaterDuplicateWins", "5,\"a\"\r\n5,\"b\"\r\n", 5, "b"},
-                    LanguageCase{"RecordsSpreadOverLines", "5\r\n\"a\"\r\n", 5, "a"},
-                    LanguageCase{"HalfRoundsToEven", "4.5,\"a\"\r\n", 4, "a"},
-                    LanguageCase{"NoNumberLandsInZero", "x,\"a\"\r\n", 0, "a"},
-                    LanguageCase{"OutOfRangeSkipped", "1501,\"a\"\r\n-1,\"b\"\r\n1E999,\"c\"\r\n", 1500, ""},
-                    LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7,
-                                 QString::fromUtf8("Käynnistä")},
-                    LanguageCase{"EmptyTextAtLineEnd", "5,\r\n6,\"x\"\r\n", 5, ""},
-                    LanguageCase{"LfAlone", "5,\"a\"\n6,\"b\"\n", 6, "b"}),
+    testing::Values(
+        LanguageCase{"QuotedCommaKept", "5,\"Port, language\"\r\n", 5, "Port, language"},
+        LanguageCase{"UnquotedEndsAtComma", "5,Port, 6,x\r\n", 5, "Port"},
+        LanguageCase{"AfterTheCommaComesTheNextNumber", "5,Port, 6,x\r\n", 6, "x"},
+        LanguageCase{"LaterDuplicateWins", "5,\"a\"\r\n5,\"b\"\r\n", 5, "b"},
+        LanguageCase{"RecordsSpreadOverLines", "5\r\n\"a\"\r\n", 5, "a"},
+        LanguageCase{"HalfRoundsToEven", "4.5,\"a\"\r\n", 4, "a"},
+        LanguageCase{"OutOfRangeSkipped", "5,\"x\"\r\n1501,\"a\"\r\n-1,\"b\"\r\n1E999,\"c\"\r\n", 1500, ""},
+        LanguageCase{"Windows1252", "7,\"K\xE4ynnist\xE4\"\r\n", 7, QString::fromUtf8("Käynnistä")},
+        LanguageCase{"EmptyTextAtLineEnd", "5,\r\n6,\"x\"\r\n", 5, ""},
+        LanguageCase{"LfAlone", "5,\"a\"\n6,\"b\"\n", 6, "b"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QByteArray Utf16(const char* text, bool withMark) {
+    QByteArray bytes = withMark ? QByteArray("\xFF\xFE") : QByteArray();
+    const QString s = QString::fromLatin1(text);
+    bytes.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    return bytes;
+}
+
+QByteArray RandomBytes(int count) {
+    std::mt19937 random(55);
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) bytes += char(random() & 0xFF);
+    return bytes;
+}
+
+// Files that are not language files of the expected form put none of their texts anywhere: a
+// text on the wrong control is worse than the English one. Each says where it fails.
+TEST(LanguageTable, AFileNotInTheExpectedFormChangesNothing) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* fault;
+    } cases[] = {
+        {"empty", "", "no texts"},
+        {"blank lines", "\r\n   \r\n\r\n", "no texts"},
+        {"UTF-16 with its mark", Utf16("1,\"One\"\r\n2,\"Two\"\r\n", true), "line 1 "},
+        {"UTF-16 without", Utf16("1,\"One\"\r\n2,\"Two\"\r\n", false), "line 1 "},
+        {"random bytes", RandomBytes(4096), "no text"},
+        {"the second half zeros", QByteArray("1,\"One\"\r\n2,\"Two\"\r\n") + QByteArray(40, '\0'), "line 3 "},
+        {"a line that shifts the records", "1,\"One\"\r\nOne more\r\n2,\"Two\"\r\n",
+         "line 2 begins with \"One more\""},
+        {"cut after a number", "1,\"One\"\r\n2", "number 2 on line 2 is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageTable table;
+        table.LangText[1] = "kept";
+        QString fault;
+        EXPECT_FALSE(ReadLanguageRecords(table, c.file, &fault));
+        EXPECT_TRUE(fault.contains(c.fault)) << fault.toStdString();
+        EXPECT_EQ(table.text(1), "kept");
+        EXPECT_EQ(table.text(2), "");
+    }
+}
+
+TEST(LanguageTable, ACaptionWithoutATextKeepsItsOwn) {
+    LanguageTable table;
+    table.LangText[2] = "Aloita";
+    table.LangText[3] = "  ";
+    table.everLoaded = true;
+    QWidget window;
+    const char* const names[] = {"cmdA", "cmdB", "cmdC"};
+    for (const char* name : names)
+        (new QPushButton(QString("English ") + name, &window))->setObjectName(name);
+    const platform::TextItem block[] = {{2, "cmdA"}, {3, "cmdB"}, {4, "cmdC"}};
+    DispLangBlock(window, table, block);
+    EXPECT_EQ(window.findChild<QPushButton*>("cmdA")->text(), "Aloita");
+    EXPECT_EQ(window.findChild<QPushButton*>("cmdB")->text(), "English cmdB");
+    EXPECT_EQ(window.findChild<QPushButton*>("cmdC")->text(), "English cmdC");
+    EXPECT_EQ(table.textOr(4, "English"), "English");
+}
 
 TEST(LanguageTable, ASecondLanguageKeepsTheTextsItLacks) {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <functional>
 
@@ -413,6 +414,49 @@ TEST_F(StartWindowTest, UnloadingTheWindowClosesThePort) {
     connect();
     ctx->windows().unload("frmAlku");
     EXPECT_FALSE(portOpen());
+}
+
+// The language file as the start window meets it: one that is not in the expected form is
+// reported once and every caption stays English; one that lacks numbers leaves their captions
+// English. No caption goes blank.
+class StartWindowLanguage : public starttest::StartFixture {
+protected:
+    frmAlku* open() { return ctx->windows().show<frmAlku>(); }
+};
+
+TEST_F(StartWindowLanguage, AFileNotInTheExpectedFormIsToldOnceAndTheCaptionsStayEnglish) {
+    // What a Windows editor writes when it saves "as Unicode".
+    const QString text = "3,\"&Aloita HART-yhteys...\"\r\n1079,\"Asetukset\"\r\n";
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    writeProgramFile("Nk-Gb.txt", utf16);
+    dialogs->expectMessage("Nk-Gb.txt is not in the expected form");
+    frmAlku* alku = open();
+    dialogs->verifyDone();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "&Start Hart communication...");
+    EXPECT_EQ(alku->mnuSettingsTools->title(), "Settings and tools");
+    EXPECT_TRUE(alku->mnuSettingsTools->menuAction()->isVisible());
+    // The settings window's restart of the start window reads the file again, without a word.
+    ctx->windows().unload<frmAlku>();
+    alku = open();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "&Start Hart communication...");
+}
+
+TEST_F(StartWindowLanguage, NumbersTheFileLacksKeepTheirEnglishCaptions) {
+    writeProgramFile("Nk-Gb.txt", testkit::GeneratedLanguageFile(1, 30));
+    frmAlku* alku = open();
+    EXPECT_EQ(alku->cmdLe_Smart->text(), "T3");
+    EXPECT_EQ(alku->mnuSettingsTools->title(), "Settings and tools");
+    for (const platform::TextItem& item : frmAlku::TextBlock()) {
+        QObject* c = alku->findChild<QObject*>(item.objectName);
+        if (!c) continue;  // the window's title
+        QString caption;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) caption = b->text();
+        if (auto* l = qobject_cast<QLabel*>(c)) caption = l->text();
+        if (auto* m = qobject_cast<QMenu*>(c)) caption = m->title();
+        if (auto* a = qobject_cast<QAction*>(c)) caption = a->text();
+        EXPECT_FALSE(caption.trimmed().isEmpty()) << item.objectName << " (" << item.number << ")";
+    }
 }
 
 }  // namespace

@@ -45,13 +45,14 @@ TEST_F(Commands, RefuseShortRequestsAndValuesOutOfRange) {
         {207, {1, 3, 1, 0, 1}, 2},
         {17, Bytes(23, 0), 5},
     };
+    const sim::TransmitterState before = sim.state();
     for (const Case& c : cases) {
         const Answer a = decode(ask(static_cast<std::uint8_t>(c.command), c.data));
         EXPECT_EQ(a.responseCode, c.responseCode) << "command " << c.command;
         EXPECT_TRUE(a.data.empty()) << "command " << c.command;
     }
     EXPECT_EQ(sim.state().pollingAddress, 0);
-    EXPECT_EQ(sim.state().curve.points, 2);
+    EXPECT_EQ(sim.state().curvePoints(), before.curvePoints());
 }
 
 TEST_F(Commands, WritesEchoTheirRequestAndChangeTheState) {
@@ -72,6 +73,55 @@ TEST_F(Commands, WritesEchoTheirRequestAndChangeTheState) {
     ask(40, be(0.0f));
     loop = decode(ask(3)).data;
     EXPECT_EQ(Bytes(loop.begin(), loop.begin() + 4), be(sim.state().dynamic.loopCurrent));
+}
+
+// The burst command and the burst variable option (3:370) are one setting: the transmitter starts
+// with them equal, and command 108 changes both.
+TEST_F(Commands, TheBurstCommandIsKeptAsTheBurstVariableOption) {
+    for (const sim::TransmitterState& s :
+         {sim::Profile::nk(), sim::Profile::nq(), sim::Profile::oldFirmware(20090101)})
+        EXPECT_EQ(s.memory.byte(3, 370), s.burstCommand);
+    for (std::uint8_t c : {1, 2, 3}) {
+        EXPECT_EQ(decode(ask(108, {c})).responseCode, 0);
+        EXPECT_EQ(sim.state().burstCommand, c);
+        EXPECT_EQ(sim.state().memory.byte(3, 370), c);
+    }
+    EXPECT_EQ(decode(ask(108, {4})).responseCode, 2);
+    EXPECT_EQ(sim.state().memory.byte(3, 370), 3);
+}
+
+// Commands 142, 143, 165 and 166 read and write the curve in the record of the active recipe,
+// where the recipe window's memory reads find it; no active recipe, no curve.
+TEST_F(Commands, TheUserCurveIsTheActiveRecipesCurve) {
+    sim::MemoryImage& m = sim.state().memory;
+    const int recipe2 = sim::RecipeBase(2), recipe3 = sim::RecipeBase(3);
+    m.setByte(12, 182, 3);
+    Bytes point{17};
+    for (float f : {-1.5f, 250.0f}) {
+        const Bytes b = be(f);
+        point.insert(point.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(decode(ask(143, point)).responseCode, 0);
+    EXPECT_EQ(decode(ask(166, {9})).responseCode, 0);
+    EXPECT_EQ(m.f32(3, recipe3 + 32 + 8 * 16), -1.5f);
+    EXPECT_EQ(m.f32(3, recipe3 + 36 + 8 * 16), 250.0f);
+    EXPECT_EQ(m.byte(3, recipe3 + 11), 9);
+
+    m.setByte(12, 182, 2);
+    m.setF32(3, recipe2 + 32 + 8, 4.25f);
+    m.setF32(3, recipe2 + 36 + 8, -8.0f);
+    m.setByte(3, recipe2 + 11, 5);
+    EXPECT_EQ(decode(ask(165)).data, Bytes{5});
+    const Bytes second = be(4.25f), minus8 = be(-8.0f);
+    Bytes want{2};
+    want.insert(want.end(), second.begin(), second.end());
+    want.insert(want.end(), minus8.begin(), minus8.end());
+    EXPECT_EQ(decode(ask(142, {2})).data, want);
+    EXPECT_EQ(m.byte(3, recipe3 + 11), 9) << "the other recipe keeps its curve";
+
+    m.setByte(12, 182, 0);
+    for (const auto& [command, data] : {std::pair<int, Bytes>{142, {1}}, {143, point}, {165, {}}, {166, {3}}})
+        EXPECT_EQ(decode(ask(std::uint8_t(command), data)).responseCode, 2) << "command " << command;
 }
 
 // A fixed loop current sets device status bit 3 in every answer, and the first loop is trimmed

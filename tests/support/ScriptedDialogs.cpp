@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/SaveFileName.h"
+
 namespace testkit {
 
 namespace {
@@ -107,8 +109,9 @@ std::optional<QString> ScriptedDialogs::openFile(const platform::FileDialog& dia
 std::optional<QString> ScriptedDialogs::saveFile(const platform::FileDialog& dialog) {
     fileDialogs_.push_back(dialog);
     Step step;
-    if (!take(Kind::SaveFile, dialog.title, step)) return std::nullopt;
-    return step.text;
+    if (!take(Kind::SaveFile, dialog.title, step) || !step.text) return std::nullopt;
+    // As the program's own dialog: the first filter is the chosen one.
+    return platform::WithFilterExtension(*step.text, platform::FirstFilter(dialog.filter));
 }
 
 std::unique_ptr<platform::LinePrinter> ScriptedDialogs::choosePrinter(const QString& documentName) {

@@ -19,6 +19,8 @@ public:
     ScriptedDialogs& expectMessage(const QString& textPart, platform::MsgResult answer = platform::MsgResult::Ok);
     ScriptedDialogs& expectInput(const QString& promptPart, std::optional<QString> answer);
     ScriptedDialogs& expectOpenFile(std::optional<QString> path);
+    // `path` as the user types it, the first filter chosen: a name without an extension gets
+    // the filter's, as the program's own save dialog gives it.
     ScriptedDialogs& expectSaveFile(std::optional<QString> path);
     // The printer dialog answers with `printer`, or is cancelled when it is null.
     ScriptedDialogs& expectPrinter(std::unique_ptr<platform::LinePrinter> printer);
