@@ -15,7 +15,8 @@ QRgb DiagramColor(std::uint32_t rgb) {
 }
 
 int DiagramGeometry::XAtTime(std::int64_t t) const {
-    return static_cast<int>(double(Width) * double(t - View.WindowStart) / double(WindowLength(View.TimeScaleIndex)));
+    return static_cast<int>(double(Width) * double(t - View.WindowStart) /
+                            double(WindowLength(View.TimeScaleIndex)));
 }
 
 std::int64_t DiagramGeometry::TimeAtX(int x) const {
@@ -75,22 +76,34 @@ void DecodedValueCache::Series::Add(std::int32_t record, float value) {
 }
 
 void DecodedValueCache::Series::Clear() {
-    for (std::vector<float>* v : {&Value, &Min1, &Max1, &Min2, &Max2}) v->clear();
+    for (Column<float>* v : {&Value, &Min1, &Max1, &Min2, &Max2}) v->clear();
     Record.clear();
     blocked_ = 0;
 }
 
+namespace {
+
+// Room for `more` elements: exactly for a first load, at least doubled while a log grows (an online
+// read adds a few records at each update, and each new room copies what was there).
+template <class V>
+void Grow(V& v, std::size_t more) {
+    if (v.size() + more <= v.capacity()) return;
+    v.reserve(v.empty() ? more : std::max(v.size() + more, 2 * v.capacity()));
+}
+
+}  // namespace
+
 void DecodedValueCache::Series::Reserve(std::size_t more) {
-    Record.reserve(Record.size() + more);
-    Value.reserve(Value.size() + more);
+    Grow(Record, more);
+    Grow(Value, more);
 }
 
 void DecodedValueCache::Series::CompleteBlocks() {
     if (blocked_ == Value.size()) return;
     // From the block of the first value not yet in its block, to the end: whole blocks of the
     // first size from the values, of the second size from those.
-    const auto fill = [](const std::vector<float>& lows, const std::vector<float>& highs, std::size_t per,
-                         std::size_t from, std::vector<float>& mins, std::vector<float>& maxs) {
+    const auto fill = [](const Column<float>& lows, const Column<float>& highs, std::size_t per,
+                         std::size_t from, Column<float>& mins, Column<float>& maxs) {
         const std::size_t first = from / per, blocks = (lows.size() + per - 1) / per;
         mins.resize(blocks);
         maxs.resize(blocks);
@@ -111,7 +124,7 @@ void DecodedValueCache::Series::CompleteBlocks() {
 }
 
 void DecodedValueCache::Series::MinMax(std::size_t from, std::size_t to, float& lo, float& hi) const {
-    const auto scan = [&](const std::vector<float>& mins, const std::vector<float>& maxs, std::size_t a,
+    const auto scan = [&](const Column<float>& mins, const Column<float>& maxs, std::size_t a,
                           std::size_t b) {
         for (std::size_t j = a; j < b; ++j) {
             lo = std::min(lo, mins[j]);
@@ -166,7 +179,7 @@ void DecodedValueCache::Update(const RecordStore& store, std::uint32_t firmwareD
     }
     for (std::size_t i = 0; i < gained.size(); ++i)
         if (gained[i] > 0) series_[i].Reserve(gained[i]);
-    keys_.reserve(static_cast<std::size_t>(to));
+    Grow(keys_, static_cast<std::size_t>(to - from));
     for (long r = from; r < to; ++r) {
         const LogFrame& f = store.Record(r);
         keys_.push_back(RecordTimeKey(f));
@@ -420,7 +433,7 @@ void DrawTracesReference(QImage& image, const DiagramGeometry& g, const TraceSou
 void DrawTracesCached(QImage& image, const DiagramGeometry& g, const TraceSource& source,
                       const DecodedValueCache& cache, long first, long end) {
     TraceColumns columns(image, g, source);
-    const std::vector<std::int64_t>& keys = cache.Keys();
+    const DecodedValueCache::Column<std::int64_t>& keys = cache.Keys();
     const std::vector<std::int32_t>& events = cache.Events();
     const std::vector<std::int32_t>& startups = cache.Startups();
     const auto countIn = [](const std::vector<std::int32_t>& v, long a, long b) {
@@ -452,8 +465,9 @@ void DrawTracesCached(QImage& image, const DiagramGeometry& g, const TraceSource
                 for (int i : columns.Drawn()) {
                     const DecodedValueCache::Series& s = cache.ItemSeries(i);
                     const std::size_t from = at[i];
-                    const std::size_t to = std::size_t(
-                        std::lower_bound(s.Record.begin() + long(from), s.Record.end(), runEnd) - s.Record.begin());
+                    const std::size_t to =
+                        std::size_t(std::lower_bound(s.Record.begin() + long(from), s.Record.end(), runEnd) -
+                                    s.Record.begin());
                     if (to == from) continue;
                     float lo = 1e9f, hi = -1e9f;
                     s.MinMax(from, to, lo, hi);
@@ -494,7 +508,8 @@ void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& sou
     DrawDiagramWith(image, view, source, nullptr);
 }
 
-void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source, DecodedValueCache& cache) {
+void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source,
+                 DecodedValueCache& cache) {
     DrawDiagramWith(image, view, source, &cache);
 }
 
