@@ -23,6 +23,7 @@ constexpr std::int64_t kHangUpPauseMs = 20;
 }  // namespace
 
 PtyServer::~PtyServer() {
+    if (requestLog_) std::fclose(requestLog_);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
@@ -48,6 +49,12 @@ bool PtyServer::open(std::string& error) {
     const int flags = ::fcntl(master_, F_GETFL);
     if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) return fail("fcntl");
     return true;
+}
+
+bool PtyServer::logRequestsTo(const std::string& path) {
+    if (requestLog_) std::fclose(requestLog_);
+    requestLog_ = std::fopen(path.c_str(), "a");
+    return requestLog_ != nullptr;
 }
 
 void PtyServer::step(const sigset_t* waitMask) {
@@ -86,7 +93,19 @@ void PtyServer::step(const sigset_t* waitMask) {
             const Pacing& pacing = sim_.pacing();
             const std::int64_t wireMs =
                 pacing.baud > 0 ? std::int64_t(n) * pacing.bitsPerCharacter * 1000 / pacing.baud : 0;
-            sim_.receive(std::span(buf, static_cast<std::size_t>(n)), clock_.nowMs() + wireMs);
+            const std::int64_t arrived = clock_.nowMs();
+            const std::size_t logged = sim_.requests().size();
+            sim_.receive(std::span(buf, static_cast<std::size_t>(n)), arrived + wireMs);
+            if (requestLog_) {
+                for (std::size_t i = logged; i < sim_.requests().size(); ++i) {
+                    const LoggedRequest& r = sim_.requests()[i];
+                    std::fprintf(requestLog_, "%lld %d", static_cast<long long>(arrived), r.command());
+                    if (r.command() == 150 || r.command() == 151)
+                        std::fprintf(requestLog_, " %d:%d", r.area(), r.address());
+                    std::fputc('\n', requestLog_);
+                }
+                std::fflush(requestLog_);
+            }
         }
     } else if (p.revents & (POLLHUP | POLLERR)) {
         clock_.sleepMs(kHangUpPauseMs);  // no reader on the slave side: do not spin

@@ -5,6 +5,7 @@
 // the programs never see a hang-up between one close of the port and the next open.
 
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -32,7 +33,12 @@ class PtyServer {
     // Held while serving each step; take it to read or change the simulator from another thread.
     std::mutex& mutex() { return mutex_; }
 
-  private:
+    // Appends a line for each request that arrives from now on to the file at `path`: the
+    // monotonic clock's milliseconds at its arrival, its command number and, for a memory
+    // request, its area and address ("151 12:124"). False when the file cannot be opened.
+    bool logRequestsTo(const std::string& path);
+
+private:
     // One round: sends what is due, then sleeps with the signal mask `waitMask` until bytes come
     // or the next byte or burst frame is due.
     void step(const sigset_t* waitMask);
@@ -43,6 +49,7 @@ class PtyServer {
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
+    std::FILE* requestLog_ = nullptr;
 };
 
 }  // namespace sim

@@ -36,6 +36,7 @@ const char* const kUsage =
     "  --burst-period MS   time between burst frames (1000)\n"
     "  --write-protect     write protection on\n"
     "  --no-second-loop    pin 3 is a digital input and command 194 is refused\n"
+    "  --app-type N        application type N in memory 3:943 (63)\n"
     "  --polling-address N\n"
     "  --pacing            answer at 1200 baud, 11 bits a character\n"
     "  --turnaround MS     delay before each answer (20 with --pacing, else 0)\n"
@@ -53,6 +54,8 @@ const char* const kUsage =
     "  --stm-boot          serve the STM32 boot loader (AN3155) instead of HART, 512 KiB flash\n"
     "                      at 0x08000000; it starts a new session after 1 s of silence\n"
     "  --data-folder DIR   the programs' data folder (default $NKAPPDATA or ~/NkAppData)\n"
+    "  --request-log FILE  a line for each request: the monotonic clock's ms at its arrival, its\n"
+    "                      command number and, for memory requests, AREA:ADDRESS\n"
     "  --port N            port number to link as DIR/ports/COMn (default 99)\n"
     "  --no-link           create no port link\n"
     "  --help              this text and the fault script's format\n";
@@ -95,6 +98,7 @@ struct Options {
     int turnaround = -1;
     std::string faultFile;
     std::string dataFolder;
+    std::string requestLog;
     int port = kDefaultPort;
     bool link = true;
     bool stmBoot = false;
@@ -170,9 +174,9 @@ bool parse(int argc, char** argv, Options& o) {
             o.allForms = true;
         } else if (a == "--profile") {
             if (!value(v)) return false;
-        } else if (a == "--faults" || a == "--data-folder") {
+        } else if (a == "--faults" || a == "--data-folder" || a == "--request-log") {
             if (!value(v)) return false;
-            (a == "--faults" ? o.faultFile : o.dataFolder) = v;
+            (a == "--faults" ? o.faultFile : a == "--data-folder" ? o.dataFolder : o.requestLog) = v;
         } else if (!value(v) || !toInt(v, n) || n < 0) {
             return false;
         } else if (a == "--burst" && n >= 1 && n <= 3) {
@@ -184,6 +188,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.state.pollingAddress = static_cast<std::uint8_t>(n);
         } else if (a == "--turnaround") {
             o.turnaround = n;
+        } else if (a == "--app-type" && n <= 255) {
+            o.state.memory.setByte(3, 943, static_cast<std::uint8_t>(n));
         } else if (a == "--firmware-date") {
             o.state.setFirmwareDate(n);
         } else if (a == "--port" && n > 0) {
@@ -274,6 +280,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!server.open(error)) {
         std::cerr << "nk-sim: " << error << "\n";
+        return 1;
+    }
+    if (!o.requestLog.empty() && !server.logRequestsTo(o.requestLog)) {
+        std::cerr << "nk-sim: cannot write " << o.requestLog << "\n";
         return 1;
     }
     std::filesystem::path link;

@@ -13,6 +13,7 @@
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -246,7 +247,9 @@ void GetValuesForDownload(ProgramContext& ctx) {
     for (std::size_t r = 1; r <= std::size_t(kPvRecipes); ++r) recipes.Recipe[r] = f.Recipe[r];
 }
 
-DownloadReport WriteDownload(ProgramContext& ctx, DownloadView& view) {
+namespace {
+
+DownloadReport WriteSequence(ProgramContext& ctx, DownloadView& view) {
     DownloadReport report;
     LiveDeviceData& live = ctx.live();
     int steps = 0;
@@ -311,6 +314,15 @@ DownloadReport WriteDownload(ProgramContext& ctx, DownloadView& view) {
     return report;
 }
 
+}  // namespace
+
+DownloadReport WriteDownload(ProgramContext& ctx, DownloadView& view) {
+    const LinkSequence sequence(ctx);
+    DownloadReport report = WriteSequence(ctx, view);
+    report.linkLost = sequence.stopped();
+    return report;
+}
+
 void WriteUserPValues(ProgramContext& ctx, DownloadView& view, int& stepCount, DownloadReport& report) {
     MemoryWriter w(ctx, report);
     LiveDeviceData& live = ctx.live();
@@ -353,6 +365,7 @@ void WriteUserPValues(ProgramContext& ctx, DownloadView& view, int& stepCount, D
 }
 
 QString DownloadReportText(const DownloadReport& report) {
+    if (report.linkLost) return LostLinkText() + " The download stopped before its end.";
     if (report.failures == 0) return "Values downloaded to the connected transmitter...";
     return QString(
                "Download incomplete: %1 write(s) failed, the first: %2 (result %3). Check the transmitter "

@@ -54,6 +54,8 @@ struct DownloadReport {
     int failures = 0;
     QString first;  // what the first failed write wrote
     HartResult firstResult = hart::SUCCESS;
+    // The link was lost: the download stopped there.
+    bool linkLost = false;
     void note(const QString& what, HartResult r);
 };
 

@@ -300,6 +300,7 @@ void frmSysConfig::cmdReadAll_Click() {
         wait->setReceiveArrow(arrow);
         wait->refresh();
     };
+    const LinkSequence sequence(ctx_);
     cmdReadBurstMode_Click();
     progress(20, true);
     cmdReadBurst_Click();
@@ -312,6 +313,10 @@ void frmSysConfig::cmdReadAll_Click() {
     if (ctx_.memoryValues().FirmwareDate > kClockReadAfter) {
         progress(100, true);
         cmdReadTrTime_Click();
+    }
+    if (sequence.stopped()) {
+        setResponse(LostLinkText() + " The values could not all be read.");
+        SetBackColor(*txtResponse, ColorBusy);
     }
     hideBusy();
     enable(held, true);

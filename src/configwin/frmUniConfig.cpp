@@ -22,6 +22,7 @@
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiPicture.h"
+#include "ui/WindowRoutines.h"
 #include "ui/frmWait.h"
 
 namespace {
@@ -517,6 +518,7 @@ void frmUniConfig::upload() {
     stopMeasuring();
     ctx_.state().ConfigFromFile = 0;
     Tyhjenna();
+    const LinkSequence sequence(ctx_);
     Read_UniConf();
     LiveDeviceData& live = ctx_.live();
     const QString unit = HartUnitText(live.PrimaryOutputInfo.RangeUnitsCode);
@@ -525,8 +527,13 @@ void frmUniConfig::upload() {
     Select(*cmbAverage, AverageIndexFor(ctx_.image().Values.MeasCycles));
     showSensorLimits();
     showTagDescriptorDate();
-    setResponse(UniMsg[kReady]);
-    SetBackColor(*txtResponse, ButtonFace);
+    if (sequence.stopped()) {
+        setResponse(LostLinkText() + " The values could not all be read.");
+        SetBackColor(*txtResponse, ColorBusy);
+    } else {
+        setResponse(UniMsg[kReady]);
+        SetBackColor(*txtResponse, ButtonFace);
+    }
     hideBusyWindow();
 }
 

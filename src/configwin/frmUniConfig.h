@@ -44,8 +44,9 @@ public:
     std::array<QString, 16> UniMsg;
     std::int16_t ShortAverageList = 0;  // -1: the short averaging list (1 to 10 Hz)
     QString PlacesFileName;  // the places file, in the program folder
-    // One measurement pass: command 3, then the value and its unit into the measure row.
-    void MittaaP();
+    // One try of a measurement pass: command 3. After the first good answer or the third failed
+    // try the pass shows the value and its unit in the measure row. True once the pass has ended.
+    bool MittaaP();
 
     std::array<QLabel*, 40> lblCap{};
     QLineEdit *txtDamping, *txtTag, *txtDescription, *txtVv, *txtKk, *txtPv, *txtMessage;
@@ -123,6 +124,7 @@ private:
     void cmdUserFunc_Click();
     void cmdPrint_Click();
     bool measureScheduled_ = false;
+    int failedTries_ = 0;  // of the measurement pass under way
 
     ProgramContext& ctx_;
 };

@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 
 #include "configwin/BasicConfigLink.h"
 #include "configwin/frmUniConfig.h"
@@ -102,11 +101,12 @@ void frmUniConfig::cmdMeasure_Click() {
     Measuring = -1;
     cmdSetLowerR->setEnabled(true);
     cmdSetUpperR->setEnabled(true);
-    // The rounds run from the event loop, so the window's events run between two passes; closing
-    // the window deletes it and with it the next round.
+    // The rounds run from the event loop, one exchange each, so the window's events run between
+    // two exchanges; closing the window deletes it and with it the next round.
     if (!measureScheduled_) {
         measureScheduled_ = true;
-        QTimer::singleShot(0, this, &frmUniConfig::measureRound);
+        failedTries_ = 0;
+        ctx_.clock().startTimer(0, this, [this] { measureRound(); });
     }
 }
 
@@ -118,12 +118,12 @@ void frmUniConfig::measureRound() {
         return;
     }
     MittaaP();
-    QTimer::singleShot(0, this, &frmUniConfig::measureRound);
+    ctx_.clock().startTimer(0, this, [this] { measureRound(); });
 }
 
-void frmUniConfig::MittaaP() {
-    for (int i = 0; i < kMeasureTries; ++i)
-        if (ctx_.comm().haCommand(3) == hart::SUCCESS) break;
+bool frmUniConfig::MittaaP() {
+    if (ctx_.comm().haCommand(3) != hart::SUCCESS && ++failedTries_ < kMeasureTries) return false;
+    failedTries_ = 0;
     const LiveDeviceData& live = ctx_.live();
     const PrimaryOutputInfo& out = live.PrimaryOutputInfo;
     txtPresentPre->setText(SpanText(live.DynamicVariables.PVValue, out.LowerRangeValue, out.UpperRangeValue,
@@ -132,6 +132,7 @@ void frmUniConfig::MittaaP() {
     if (const QString unit = MeasuredUnitText(live.DynamicVariables.PVUnitsCode); !unit.isEmpty())
         ctx_.state().MeasUnitText = unit;
     txtPreUnit->setText(ctx_.state().MeasUnitText);
+    return true;
 }
 
 void frmUniConfig::Form_Unload(bool&) {

@@ -413,10 +413,13 @@ void RunRow(Run& r, const Row& row) {
 
 ReadOutOutcome ReadAllFromDevice(ProgramContext& ctx, BusySteps& busy) {
     Run run{ctx, busy, ctx.image().Values, ctx.memoryValues(), ctx.state(), {}};
+    const LinkSequence sequence(ctx);
     busy.begin(kReadOutSteps);
+    // Once the link is lost the master refuses the remaining exchanges at once: their rows end
+    // as failed reads (with the marks a failed read leaves) without sending anything.
     for (const Row& row : ReadOutTable()) RunRow(run, row);
     busy.end();
-    return {run.watch.linkFailed};
+    return {run.watch.linkFailed, sequence.stopped()};
 }
 
 void ReadUserFunctionData(ProgramContext& ctx, BusySteps& busy, LinkWatch& watch) {

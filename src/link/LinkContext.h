@@ -7,6 +7,7 @@
 #include "link/HartLinkState.h"
 #include "link/HartMonitorCounters.h"
 #include "link/LiveDeviceData.h"
+#include "link/LostLink.h"
 #include "platform/Services.h"
 
 class clsComm;
@@ -44,6 +45,15 @@ public:
     // The serial port of the HART modem that the start of communication opened.
     std::int16_t ComPort = 0;
 
+    // Whether the link to the transmitter is lost; a new start of communication (newComm) finds
+    // it again.
+    LostLink& lostLink() { return lostLink_; }
+    // The sequences that end by themselves (LinkSequence): whether the one running now lost the
+    // link, after which its exchanges are refused.
+    void beginSequence();
+    void endSequence();
+    bool sequenceStopped() const;
+
     // Whether the program began to end: from then on the HART master sends nothing, so a
     // sequence that resumes after a wait ends without traffic.
     bool ending() const { return ending_; }
@@ -52,6 +62,9 @@ public:
 private:
     platform::Services services_;
     bool ending_ = false;
+    LostLink lostLink_;
+    int sequences_ = 0;
+    int unansweredAtSequenceStart_ = 0;
     LiveDeviceData live_;
     DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/HartResult.h"
+#include "link/LostLink.h"
 
 // Whether the link itself failed on any exchange of a sequence: no answer or a broken frame
 // (results 1001, 1002 and 1005). A response code of the transmitter is an answer, and a refused
@@ -8,7 +9,7 @@
 struct LinkWatch {
     bool linkFailed = false;
     HartResult note(HartResult r) {
-        if (r == hart::TOO_MANY_CHARS || r == hart::TOO_FEW_CHARS || r == hart::CSUM_ERROR) linkFailed = true;
+        if (IsUnanswered(r)) linkFailed = true;
         return r;
     }
 };

@@ -78,6 +78,8 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
     // One exchange at a time: the frames, the command text and the pause are shared. Once the
     // program is ending nothing more goes out either.
     if (busy_ || ctx_.ending()) return hart::NO_ANSWER;
+    // A sequence that lost the link sends nothing more: it ends at once and says so.
+    if (ctx_.sequenceStopped()) return hart::TOO_FEW_CHARS;
     busy_ = true;
     struct Release {
         bool& flag;
@@ -110,6 +112,7 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
         if (IsNeverRepeated(command)) break;
     }
     events.repaintStatistics();
+    ctx_.lostLink().exchangeEnded(r);
     return r;
 }
 

@@ -159,7 +159,11 @@ std::int32_t modCOMM::CommRead(std::int16_t port, int unused, int wanted) {
     std::array<std::uint8_t, 256> buffer{};
     std::size_t got = 0;
     if (int err = d->read(std::span(buffer.data(), static_cast<std::size_t>(wanted)), got, e->timeouts)) {
-        ctx_.linkEvents().showReadError();
+        LostLink& lost = ctx_.lostLink();
+        if (IsPortGone(err)) lost.portGone();
+        // Once per lost link, not once per exchange: the box comes again only after the
+        // transmitter answered.
+        if (lost.takeReadErrorBox()) ctx_.linkEvents().showReadError();
         SetCommErrorEx("CommRead (ReadFile)", err, *e);
         return -1;
     }
@@ -184,7 +188,10 @@ std::int32_t modCOMM::CommWrite(std::int16_t port, int unused, int lastIndex) {
     std::size_t written = 0;
     const int err = d ? d->write(std::span<const std::uint8_t>(buffer.data(), count), written) : EBADF;
     ctx_.linkEvents().runPendingEvents();
-    if (err) SetCommErrorEx("CommWrite (GetOverlappedResult)", err, *e);
+    if (err) {
+        if (IsPortGone(err)) ctx_.lostLink().portGone();
+        SetCommErrorEx("CommWrite (GetOverlappedResult)", err, *e);
+    }
     return static_cast<std::int32_t>(written);
 }
 

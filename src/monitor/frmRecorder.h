@@ -91,8 +91,9 @@ public:
     void cmdPauseLog_Click();
     void cmdContinueLog_Click();
     void cmbTimeScale_Click();
-    // One sample exchange, and the wait before the next sample: the recording goes on when the
-    // wait is over.
+    // One sample exchange, up to three tries, and the wait before the next sample: the recording
+    // goes on when the wait is over. The tries are steps of their own, so the user's input runs
+    // between two of them.
     void Mittaa_PT();
     void Viive();
     // The chart scale from the scale panel, and the value display from the live device data.
@@ -178,6 +179,9 @@ private:
     void afterWait();
     void endLoop();
     void closeFromLoop();
+    void sampleTry(int attempt);
+    // The cycle after the sample exchange: the sample stored and drawn, then the wait.
+    void afterSample();
     void storeSample(std::int32_t index);
     void followRecipe();
     // Redraws the newest samples of the chart while recording.
@@ -207,6 +211,8 @@ private:
     SecondsWait wait_;
     bool cycleActive_ = false;
     bool unloaded_ = false;
+    // Counts the recordings started; a try scheduled by an earlier one does nothing.
+    unsigned recordingRun_ = 0;
     // The recipe number the recipe box shows, once the recording has shown one.
     std::optional<int> shownRecipe_;
     QColor lampFill_;

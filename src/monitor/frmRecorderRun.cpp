@@ -30,6 +30,9 @@ constexpr std::int16_t kIntervalSecs[] = {1, 2, 5, 10, 20, 60, 120, 300, 600, 18
 // Recipes follow the transmitter's active one from this firmware on.
 constexpr std::int32_t kRecipeFollowAfter = 20100111;
 
+// Tries of one sample exchange.
+constexpr int kSampleTries = 3;
+
 const QColor kRed(255, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
@@ -181,6 +184,7 @@ void frmRecorder::startRecording(std::int32_t firstIndex) {
     rec.LoggingActive = -1;
     shownRecipe_.reset();
     cycleActive_ = true;
+    ++recordingRun_;
     runCycle();
 }
 
@@ -235,7 +239,6 @@ void frmRecorder::cmdStop_Click() {
 
 void frmRecorder::runCycle() {
     RecorderState& rec = ctx_.recorder();
-    SampleStore& store = ctx_.samples();
     if (unloaded_) {
         cycleActive_ = false;
         return;
@@ -245,6 +248,11 @@ void frmRecorder::runCycle() {
         return;
     }
     Mittaa_PT();
+}
+
+void frmRecorder::afterSample() {
+    RecorderState& rec = ctx_.recorder();
+    SampleStore& store = ctx_.samples();
     if (rec.CloseRequested == -1) {
         closeFromLoop();
         return;
@@ -264,20 +272,31 @@ void frmRecorder::runCycle() {
 }
 
 void frmRecorder::Mittaa_PT() {
+    sampleTry(0);
+}
+
+void frmRecorder::sampleTry(int attempt) {
     RecorderState& rec = ctx_.recorder();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (rec.LoopRunning == 0) return;
-        const HartResult result = ctx_.comm().haCommand(198);
-        rec.CurrentRecipe = ctx_.live().Cmd198States.ActiveRecipe;
-        rec.LastSampleStamp = nowText();
-        if (result != hart::SUCCESS) setStatus("HART ERROR!", kRed);
-        if (rec.CloseRequested == -1) return;
-        if (result == hart::SUCCESS) {
-            if (rec.Paused == 0) setStatus(rec.RecorderTexts[11], kWhite);
-            break;
-        }
+    if (unloaded_) {
+        cycleActive_ = false;
+        return;
+    }
+    if (rec.LoopRunning == 0) return afterSample();
+    const HartResult result = ctx_.comm().haCommand(198);
+    rec.CurrentRecipe = ctx_.live().Cmd198States.ActiveRecipe;
+    rec.LastSampleStamp = nowText();
+    if (result != hart::SUCCESS) setStatus("HART ERROR!", kRed);
+    if (rec.CloseRequested == -1) return afterSample();
+    if (result == hart::SUCCESS) {
+        if (rec.Paused == 0) setStatus(rec.RecorderTexts[11], kWhite);
+    } else if (attempt < kSampleTries - 1) {
+        ctx_.clock().startTimer(0, this, [this, attempt, run = recordingRun_] {
+            if (run == recordingRun_) sampleTry(attempt + 1);
+        });
+        return;
     }
     ShowRecorderValues();
+    afterSample();
 }
 
 void frmRecorder::Viive() {

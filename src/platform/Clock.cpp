@@ -1,7 +1,9 @@
 #include "platform/Clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -23,7 +25,20 @@ void SystemClock::sleepMs(std::int64_t ms) {
 }
 
 void SystemClock::runPendingEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!QCoreApplication::instance()) return;
+    ++passesWithoutInput_;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --passesWithoutInput_;
+}
+
+void SystemClock::runPendingInput() {
+    if (!QCoreApplication::instance()) return;
+    // A pass without input sets aside the input it meets, and with the glib dispatcher the
+    // window system's events are looked at again only after a wake-up, and with the flags of the
+    // last pass: a chain of timers would run ahead of that input for good. So the dispatcher is
+    // woken and one pass runs with input and without timers, before the timer's action.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
 void SystemClock::runEventsFor(std::int64_t ms) {
@@ -46,10 +61,19 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
     auto* timer = new QTimer(owner);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, owner, [timer, action = std::move(action)] {
-        timer->deleteLater();
-        action();
-    });
+    QObject::connect(timer, &QTimer::timeout, owner,
+                     [this, timer, guard = QPointer<QObject>(owner), action = std::move(action)]() mutable {
+                         timer->deleteLater();
+                         // Inside an exchange the input waits, and so does the step: it comes
+                         // once the exchange has ended.
+                         if (passesWithoutInput_ > 0) {
+                             if (guard) startTimer(0, guard, std::move(action));
+                             return;
+                         }
+                         const std::function<void()> run = std::move(action);
+                         runPendingInput();
+                         if (guard) run();
+                     });
     timer->start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
 }
 

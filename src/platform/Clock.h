@@ -18,13 +18,17 @@ public:
     virtual std::int64_t nowMs() const = 0;
     virtual QDateTime wallClock() const = 0;
     virtual void sleepMs(std::int64_t ms) = 0;
-    // Lets pending window events run once, without user input.
+    // Lets pending window events run once, without user input: the link's pass inside an
+    // exchange.
     virtual void runPendingEvents() = 0;
     // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
     // alive through the wait. Ends early when the program is asked to quit.
     virtual void runEventsFor(std::int64_t ms) = 0;
     // Runs `action` once from the event loop, `ms` milliseconds from now, unless `owner` is gone
-    // by then. The polling windows wait between their cycles with it.
+    // by then. The user's input that is pending by then runs first, so a window that schedules
+    // each step of a cycle with it takes Stop, Close and a box's buttons between two exchanges;
+    // a timer that falls due inside an exchange's pass of events waits until that exchange ended.
+    // The polling windows schedule their steps and their waits between cycles with it.
     virtual void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) = 0;
 };
 
@@ -36,6 +40,12 @@ public:
     void runPendingEvents() override;
     void runEventsFor(std::int64_t ms) override;
     void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
+
+private:
+    // Lets the window system's input run that arrived during an exchange and was held back.
+    static void runPendingInput();
+    // Depth of the exchanges' passes of events without input that are running now.
+    int passesWithoutInput_ = 0;
 };
 
 // A clock that only moves when told to: a sleep advances it at once.

@@ -2,7 +2,6 @@
 // direction, Apply, measuring a point, deleting a row, and the shared user curve.
 
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "common/ByteOrder.h"
 #include "common/NumberText.h"
@@ -367,7 +366,7 @@ void frmUserfunc::measureStep(int index, int run) {
         SetBackColor(cell, Yellow);
         txtNote->setText("Reading value... ");
     }
-    QTimer::singleShot(0, this, [this, index, run] { measureStep(index, run); });
+    ctx_.clock().startTimer(0, this, [this, index, run] { measureStep(index, run); });
 }
 
 void frmUserfunc::Userdisp() {

@@ -122,6 +122,7 @@ void frmUserfunc::cmdRead_Click() {
 
 bool frmUserfunc::ReadUserPValues() {
     const BusyPointer hourglass;
+    const LinkSequence sequence(ctx_);
     ProgramState& state = ctx_.state();
     DeviceMemoryValues& m = ctx_.memoryValues();
     SetBackColor(*cmbUnits, White);
@@ -194,6 +195,12 @@ bool frmUserfunc::ReadUserPValues() {
     else
         showLinearRecipe(base);
     HideBusyWindow(ctx_.windows());
+    if (sequence.stopped()) {
+        txtNote->setText(LostLinkText() + " The recipe was not read completely.");
+        SetBackColor(*txtNote, Yellow);
+        setDownloadEnabled(false);
+        return false;
+    }
     return shown;
 }
 

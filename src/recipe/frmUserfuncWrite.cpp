@@ -338,8 +338,12 @@ void frmUserfunc::cmdWriteTr_Click() {
         setDownloadRunning(true);
         ReadFirmwareDate();
         const bool memoryRoad = ctx_.memoryValues().FirmwareDate >= kMemoryRoadFrom;
+        const LinkSequence sequence(ctx_);
         const QString failure = memoryRoad ? WriteUserPValues() : downloadByHart();
-        if (failure == "NA!") {
+        if (sequence.stopped()) {
+            txtNote->setText(LostLinkText() + " The recipe was not written completely.");
+            SetBackColor(*txtNote, ColorBusy);
+        } else if (failure == "NA!") {
             // refused before anything was written: the note says so already
         } else if (!failure.isEmpty()) {
             txtNote->setText(failure);

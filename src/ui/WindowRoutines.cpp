@@ -45,13 +45,17 @@ bool AskStopRunningWindows(ProgramContext& ctx) {
 }
 
 void WaitSeconds(ProgramContext& ctx) {
-    if (ctx.ending()) return;
+    if (ctx.ending() || ctx.sequenceStopped()) return;
     platform::Clock& clock = ctx.clock();
     const std::int64_t start = clock.wallClock().time().msecsSinceStartOfDay();
     const std::int64_t delay = std::int64_t(ctx.state().DelaySecs) * 1000;
     // A wait that reaches past midnight restarts its count there.
     const std::int64_t wait = start + delay < kMsPerDay ? delay : kMsPerDay - start + delay;
     clock.runEventsFor(wait);
+}
+
+QString LostLinkText() {
+    return QStringLiteral("The transmitter stopped answering: the link was lost.");
 }
 
 void ShowRuntimeError(ProgramContext& ctx, int number, const QString& description) {

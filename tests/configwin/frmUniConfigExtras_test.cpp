@@ -52,7 +52,7 @@ protected:
     QString text(const char* name) const { return w->findChild<QLineEdit*>(name)->text(); }
     // Lets the measure loop run its rounds until it has ended (or `rounds` pass).
     void runMeasureLoop(int rounds = 200) {
-        for (int i = 0; i < rounds && w->cmdSetLowerR->isEnabled(); ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < rounds && w->cmdSetLowerR->isEnabled(); ++i) clock->runTimersFor(1);
     }
     QString placesPath() const { return programFolder() + "/LOCATION.PLE"; }
     QByteArray placesFile() const {
@@ -87,9 +87,15 @@ TEST_F(BasicConfigExtras, APassShowsTheValueInTheRangeSpansFormatAndKeepsAKnownU
         EXPECT_EQ(text("txtPresentPre"), c.value) << c.value;
         EXPECT_EQ(text("txtPreUnit"), c.shownUnit) << c.value;
     }
-    // Three failed exchanges keep the values of the last good answer.
+    // A pass ends after three failed tries, each a step of its own, and keeps the values of the
+    // last good answer.
+    sim.clearLog();
     sim.inject(sim::Fault::silent());
-    w->MittaaP();
+    sim.state().dynamic.pv = 99.0f;
+    EXPECT_FALSE(w->MittaaP());
+    EXPECT_FALSE(w->MittaaP());
+    EXPECT_TRUE(w->MittaaP());
+    EXPECT_EQ(sim.requestsFor(3), 9);
     EXPECT_EQ(text("txtPresentPre"), "    12.3");
 }
 
@@ -136,7 +142,7 @@ TEST_F(BasicConfigExtras, TheLoopMeasuresUntilAHandlerStopsIt) {
 TEST_F(BasicConfigExtras, ClosingTheWindowEndsTheLoop) {
     open();
     press("cmdMeasure");
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    clock->runTimersFor(1);
     ASSERT_GT(sim.requestsFor(3), 0);
     // The set-range buttons only take their click; the loop goes on.
     press("cmdSetLowerR");
@@ -145,7 +151,7 @@ TEST_F(BasicConfigExtras, ClosingTheWindowEndsTheLoop) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int sent = sim.requestsFor(3);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    clock->runTimersFor(5000);
     EXPECT_EQ(sim.requestsFor(3), sent);
     EXPECT_FALSE(ctx->windows().isLoaded<frmUniConfig>());
 }

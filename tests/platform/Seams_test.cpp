@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/Clock.h"
 #include "support/ScriptedDialogs.h"
 
@@ -19,6 +21,26 @@ TEST(VirtualClock, MovesOnlyWhenToldAndKeepsTheDateInStep) {
     EXPECT_EQ(clock.wallClock(), QDateTime(QDate(2026, 3, 2), QTime(0, 0, 0)));
     clock.runPendingEvents();
     EXPECT_EQ(clock.eventRuns(), 1);
+}
+
+// A step that falls due while an exchange lets events run (without input) would start an
+// exchange inside the other one: it waits until that exchange has ended.
+TEST(SystemClock, AStepDueInsideAnExchangesPassOfEventsWaitsForItsEnd) {
+    platform::SystemClock clock;
+    QObject owner;
+    int steps = 0;
+    clock.startTimer(0, &owner, [&] { ++steps; });
+    clock.runPendingEvents();
+    clock.runPendingEvents();
+    EXPECT_EQ(steps, 0);
+    for (int i = 0; i < 20 && steps == 0; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 1);
+    // Nothing runs once its owner is gone.
+    auto* gone = new QObject;
+    clock.startTimer(0, gone, [&] { ++steps; });
+    delete gone;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 1);
 }
 
 TEST(ScriptedDialogs, AnswersTheExpectedBoxesInOrder) {

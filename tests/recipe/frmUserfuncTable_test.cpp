@@ -344,7 +344,7 @@ protected:
     }
     void runUntilStopped() {
         for (int i = 0; i < 100 && (w->Measuring == -1 || !w->cmdAccept->isEnabled()); ++i)
-            QCoreApplication::processEvents();
+            clock->runTimersFor(1);
     }
     int reads = 0;
 };
@@ -377,7 +377,7 @@ TEST_F(Measuring, AFailedReadShowsAQuestionMarkAndCloseEndsTheLoop) {
     w->mnuExit->trigger();
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     sim.clearLog();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    clock->runTimersFor(5000);
     EXPECT_TRUE(sim.requestLines().empty());
 }
 

@@ -15,8 +15,9 @@ namespace testkit {
 struct PortTap {
     std::vector<std::vector<std::uint8_t>> writes;
     std::vector<platform::SerialSettings> configured;
-    int configureError = 0;  // every configure fails with this
-    int readError = 0;       // the next read fails with this
+    int configureError = 0;       // every configure fails with this
+    int readError = 0;            // the next read fails with this
+    bool readErrorStays = false;  // ... and every read after it, as on a vanished device
 };
 
 class TappedPort : public platform::SerialDevice {
@@ -37,7 +38,7 @@ public:
         return port_->write(data, written);
     }
     int read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) override {
-        if (const int err = std::exchange(tap_->readError, 0)) {
+        if (const int err = tap_->readErrorStays ? tap_->readError : std::exchange(tap_->readError, 0)) {
             got = 0;
             return err;
         }
