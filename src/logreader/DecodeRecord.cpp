@@ -151,13 +151,13 @@ void DecodeDataList(LogDecodeState& state, const LogFrame& f, std::string& text)
         const std::uint32_t cell = DataValueCell(f, position, size);
         state.MarkLogged(item);
         // ", NAME=value" in one buffer, appended once.
-        char piece[2 + 10 + 1 + kValueTextRoom];
-        char* p = piece;
+        char pair[2 + 10 + 1 + kValueTextRoom];
+        char* p = pair;
         if (!text.empty()) p = std::copy_n(", ", 2, p);
         const std::string_view name = ItemNames(item).ShortName;
         p = std::copy(name.begin(), name.end(), p);
         *p++ = '=';
-        text.append(piece, PutItemValue(p, item, cell));
+        text.append(pair, PutItemValue(p, item, cell));
         if (state.Online) {
             if (!(IsFloatItem(item) && IsInvalidFloat(cell))) state.CurrentValue[item] = cell;
             state.HasCurrentValue[item] = true;
@@ -198,7 +198,7 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     const std::int64_t offset = state.RtcOffsetAt(runtime);
     anchored = offset != 0;
     return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
-                                           state.LogZoneOffset);
+                              state.LogZoneOffset);
 }
 
 void AppendItemValue(std::string& out, int item, std::uint32_t cell) {
