@@ -68,6 +68,8 @@ QString ByPattern(QString text, QStringView pattern, QChar decimalSeparator) {
     for (qsizetype place = decimals; place > 0 && pattern[point + place] == u'#' && text.endsWith(u'0');
          --place)
         text.chop(1);
+    // A separator with no decimal after it reads as a cut-off number ("50. %"): it goes too.
+    if (decimals > 0 && text.endsWith(decimalSeparator)) text.chop(1);
     return text;
 }
 

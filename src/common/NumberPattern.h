@@ -7,8 +7,8 @@
 // Numbers shown by a picture of digits, as the windows' display fields always had them:
 // "##0.00", "##0.0", "###0.0", "0.000000", "0.0######". A "0" before the point is a digit that is
 // always shown, a "#" one shown only when the number has it; each character after the point is one
-// decimal, a "0" always shown, a "#" dropped when it is a trailing zero (the separator stays even
-// when no decimal follows it: 50 in "0.#" is "50."). The value is rounded half away from zero and
+// decimal, a "0" always shown, a "#" dropped when it is a trailing zero, and the separator
+// dropped when no decimal follows it (50 in "0.#" is "50"). The value is rounded half away from zero and
 // the point becomes `decimalSeparator`.
 
 // `value` rounded to `decimals` places, halves away from zero; at least one digit before the

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -52,6 +54,64 @@ void ShowCancelled(ProgramContext& ctx) {
 QString TwoDigits(int v) {
     return QString::number(v).rightJustified(2, '0');
 }
+
+// The clock's six boxes, each under its word of the heading above them (" year     mm  dd ..."),
+// wherever the heading's font puts the word; a heading of other words spreads them evenly.
+class UnderWords : public QWidget {
+public:
+    UnderWords(const QLabel& heading, std::vector<QLineEdit*> boxes, QWidget* parent)
+        : QWidget(parent), heading_(heading), boxes_(std::move(boxes)) {
+        for (QLineEdit* box : boxes_) box->setParent(this);
+    }
+    QSize minimumSizeHint() const override {
+        const std::vector<QRect> places = Places(width());
+        return {places.back().right() + 1, places.back().height()};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const std::vector<QRect> places = Places(width());
+        for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setGeometry(places[i]);
+    }
+
+private:
+    std::vector<QRect> Places(int width) const {
+        const QFontMetrics heading(heading_.font());
+        const QString text = heading_.text();
+        // Each word's left edge and width in the heading.
+        std::vector<std::pair<int, int>> words;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] != u' ' && (i == 0 || text[i - 1] == u' '))
+                words.emplace_back(heading.horizontalAdvance(text.left(i)),
+                                   heading.horizontalAdvance(text.mid(i).section(u' ', 0, 0)));
+        const int gap = 2;
+        std::vector<QRect> places;
+        int free = 0;  // where the next box may begin
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            const QLineEdit& box = *boxes_[i];
+            // Room for the digits the box holds (four of the year, two of the others) inside its
+            // frame and margins.
+            const int need = box.fontMetrics().horizontalAdvance(QString(i == 0 ? 4 : 2, u'0')) + 8;
+            const int height = box.sizeHint().height();
+            if (words.size() == boxes_.size()) {
+                // Centred under its word, as wide as the word or the digits.
+                const auto [left, wide] = words[i];
+                const int w = std::max(need, wide);
+                const int x = std::max(left + wide / 2 - w / 2, free);
+                places.emplace_back(x, 0, w, height);
+            } else {
+                const int each = std::max(need + gap, width / int(boxes_.size()));
+                places.emplace_back(std::max(int(i) * each, free), 0, each - gap, height);
+            }
+            free = places.back().right() + 1 + gap;
+        }
+        return places;
+    }
+
+    const QLabel& heading_;
+    std::vector<QLineEdit*> boxes_;
+};
 
 }  // namespace
 
@@ -167,17 +227,17 @@ void frmSysConfig::build() {
         optionRow->addWidget(Option1[i]);
     }
     grid->addLayout(optionRow, row++, kCaption, 1, 4);
-    grid->addWidget(label(0, " year     mm  dd       hh    mi   ss"), row++, kValue, 1, 3);
-    auto* fields = new QHBoxLayout;
+    QLabel* clockHeading = label(0, " year     mm  dd       hh    mi   ss");
+    grid->addWidget(clockHeading, row++, kValue, 1, 3);
     txtYear = edit("txtYear", "0000");
     txtMonth = edit("txtMonth", "00");
     txtDay = edit("txtDay", "00");
     txtHour = edit("txtHour", "00");
     txtMin = edit("txtMin", "00");
     txtSec = edit("txtSec", "00");
-    for (QLineEdit* e : {txtYear, txtMonth, txtDay, txtHour, txtMin, txtSec}) fields->addWidget(e);
+    auto* fields = new UnderWords(*clockHeading, {txtYear, txtMonth, txtDay, txtHour, txtMin, txtSec}, this);
     grid->addWidget(cmdReadTrTime = button("cmdReadTrTime", "Read RTC from transmitter"), row, kCaption);
-    grid->addLayout(fields, row++, kValue, 1, 3);
+    grid->addWidget(fields, row++, kValue, 1, 3);
     grid->addWidget(cmdReadPCtime = button("cmdReadPCtime", "Read current date from PC"), row, kCaption);
     grid->addWidget(
         cmdSetDate = button("cmdSetDate", "Read current date from PC and set date to the transmiter"), row++,

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "link/DeviceMemoryValues.h"
+#include "platform/WindowFit.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeWindowValues.h"
 #include "ui/UiClickLabel.h"
@@ -79,6 +80,7 @@ frmTrbdConf::frmTrbdConf(ProgramContext& ctx) : ctx_(ctx) {
     font.setPointSizeF(8.25);
     setFont(font);
     build();
+    platform::CentreAtFirstShow(*this);
 }
 
 frmTrbdConf::~frmTrbdConf() = default;

@@ -1,13 +1,11 @@
 #include "logreader/DialogUnits.h"
 
-#include <QFontMetrics>
+#include "platform/WindowFit.h"
 
 DialogUnits::DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int width =
-        metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    baseWidth_ = (width / 26 + 1) / 2;
-    baseHeight_ = metrics.height();
+    const QSize base = platform::DialogBaseUnits(font);
+    baseWidth_ = base.width();
+    baseHeight_ = base.height();
 }
 
 int DialogUnits::Scale(int units, int base, int divisor) {

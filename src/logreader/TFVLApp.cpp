@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "logreader/TFVLMainDialog.h"
+#include "platform/WindowFit.h"
 
 TSDIDecFrame::TSDIDecFrame(FerveloContext& context, const QString& title, TFVLMainDialog* client)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -16,6 +17,7 @@ TSDIDecFrame::TSDIDecFrame(FerveloContext& context, const QString& title, TFVLMa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // the frame fits its client
     layout->addWidget(client_);
+    platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
 }
 
 TSDIDecFrame& TFVLApp::InitMainWindow() {

@@ -11,6 +11,7 @@
 #include "logreader/FerveloContext.h"
 #include "logreader/LinkState.h"
 #include "logreader/NxpFlashLibrary.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -42,15 +43,21 @@ TFVLFWUpdateDialog::TFVLFWUpdateDialog(FerveloContext& ctx, LinkState& link, boo
     setObjectName(QStringLiteral("TFVLFWUpdateDialog"));
     setModal(true);
     const DialogUnits du(font());
-    setFixedSize(du.x(330), du.y(70));
+    platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
 
+    // At least the layout's 330 dialog units across, one line for each line of text whether it
+    // holds one or not, and as large as the texts of every state need: not resizable.
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     static const char* const kLineNames[] = {"14954", "14955", "14956", "14957"};
     for (int i = 0; i < 4; ++i) {
         Lines[i] = Control<QLabel>(this, kLineNames[i]);
+        Lines[i]->setMinimumHeight(du.y(8));
         grid->addWidget(Lines[i], i, 0, 1, 3);
     }
     GaugePlace = Control<QLabel>(this, "14958");
+    GaugePlace->setMinimumSize(du.x(330) - grid->contentsMargins().left() - grid->contentsMargins().right(),
+                               du.y(8));
     grid->addWidget(GaugePlace, 4, 0, 1, 3);
     OpenFileButton = Control<QPushButton>(this, "14951", QStringLiteral("Open firmware file..."));
     StartButton = Control<QPushButton>(this, "14952", QStringLiteral("Start updating..."));

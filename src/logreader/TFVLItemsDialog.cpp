@@ -15,6 +15,7 @@
 #include "logreader/TFVLLogDialog.h"
 #include "logreader/TFVLMainDialog.h"
 #include "platform/Services.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ constexpr int kMaxFastItems = 8;
 constexpr int kMaxFastestItems = 4;
 constexpr int kFastestMs = 100;
 constexpr int kColumnWidth = 149;
-constexpr int kRowsTop = 62;
+// The 28 lines of a column, 9 dialog units apart, end inside the "Items" group (44 to 336).
+constexpr int kRowsTop = 64;
+constexpr int kRowPitch = 9;
 constexpr int kRateIds[3] = {17000, 16800, 16600};  // by rate class: Fast, Medium, Slow
 constexpr int kRateX[3] = {126, 108, 90};
 
@@ -80,6 +83,7 @@ TFVLItemsDialog::TFVLItemsDialog(TFVLConfigGroup& group, TFVLLogDialog& page, TF
     setWindowTitle(QStringLiteral("Details"));
     const DialogUnits du(font());
     setFixedSize(du.x(600), du.y(339));
+    platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
 
     GroupFrame(this, "Data storage", du.rect(4, 2, 376, 40), du);
     Label(this, "Mode", du.rect(10, 12, 70, 8));
@@ -111,10 +115,11 @@ TFVLItemsDialog::TFVLItemsDialog(TFVLConfigGroup& group, TFVLLogDialog& page, TF
     for (int column = 0; column < kColumns; ++column) {
         const int x0 = 6 + kColumnWidth * column;
         static const char* const kHeadings[] = {"Fast", "Medium", "Slow"};
-        for (int c = 0; c < 3; ++c) Label(this, kHeadings[c], du.rect(x0 + kRateX[c] - 2, 53, 20, 8));
+        // Side by side above their columns; the window's fit widens them for their texts.
+        for (int c = 0; c < 3; ++c) Label(this, kHeadings[c], du.rect(x0 + kRateX[c] - 4, 54, 18, 8));
     }
     for (int r = 0; r < kItemRows; ++r) {
-        const int x0 = 6 + kColumnWidth * (r / kLines), y = kRowsTop + 10 * (r % kLines);
+        const int x0 = 6 + kColumnWidth * (r / kLines), y = kRowsTop + kRowPitch * (r % kLines);
         RowColor[r] = new TFVLItemColorControl(this, 16000 + r, TFVLItemColorControl::ThickBar);
         RowColor[r]->setGeometry(du.rect(x0, y, 8, 8));
         connect(RowColor[r], &QPushButton::clicked, this, [this, r] { OnRowColor(r); });

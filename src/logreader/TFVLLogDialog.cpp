@@ -54,7 +54,11 @@ QProgressBar* MemoryGauge(QWidget* parent, const char* id, const QLineEdit& over
     auto* g = Control<QProgressBar>(parent, id, over.geometry());
     g->setRange(0, 100);
     g->setFormat(QStringLiteral("%p%"));
-    g->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(128, 128, 128); }"));
+    g->setAlignment(Qt::AlignCenter);
+    // The bar's colour through the palette: a style sheet would draw the gauge as a plain box.
+    QPalette grey = g->palette();
+    grey.setColor(QPalette::Highlight, QColor(128, 128, 128));
+    g->setPalette(grey);
     g->raise();
     return g;
 }

@@ -18,6 +18,7 @@
 #include "logreader/TFVLScopeDialog.h"
 #include "logreader/TFVLStartupWindow.h"
 #include "logreader/TProjectRCVersion.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TFVLMainDialog::TFVLMainDialog(FerveloContext& context, QWidget* parent)
     StatusText = new QLabel(QStringLiteral("Reading events"), this);
     StatusText->setObjectName(QStringLiteral("11003"));
     StatusText->setGeometry(du.rect(16, 374, 48, 8));
+    platform::ReserveText(*StatusText, {ProgressText(1), ProgressText(2), ProgressText(3), ProgressText(4)});
     StatusText->raise();
     LogDialog = new TFVLLogDialog(*this, ctx_);
     new TFVLLogFiles(*LogDialog, *this, ctx_);  // a child of the page

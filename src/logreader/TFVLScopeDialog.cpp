@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "logreader/TFVLScopeWindow.h"
 #include "logreader/TimeHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -113,6 +115,16 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     PcClock = Named(new QLabel(QStringLiteral("2011-11-29  16:38:06"), this), 13015);
     PcClock->setGeometry(du.rect(292, 354, 80, 12));
     PcClock->setAlignment(Qt::AlignRight);
+    // Room for the longest runtimes and dates the edges and the cursor show.
+    const QString runtime = FormatRuntime(-(100000LL * 86400 - 1) * 1000 - 990, 2);
+    const QString date =
+        FormatDateTime(PcTimeOf(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58))), true, false);
+    for (QWidget* edge : {static_cast<QWidget*>(LeftRuntime), static_cast<QWidget*>(RightRuntime),
+                          static_cast<QWidget*>(CursorRuntimeBox)})
+        platform::ReserveText(*edge, {runtime});
+    for (QWidget* edge : {static_cast<QWidget*>(LeftDate), static_cast<QWidget*>(RightDate),
+                          static_cast<QWidget*>(CursorDateBox)})
+        platform::ReserveText(*edge, {date});
 
     auto* itemsGroup = new QLabel(this);
     itemsGroup->setFrameShape(QFrame::Box);

@@ -14,6 +14,7 @@
 #include "logreader/TFVLMainDialog.h"
 #include "logreader/TFVLScopeDialog.h"
 #include "logreader/TypedNumber.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVL
     setWindowTitle(QStringLiteral("NQ Output simulation"));
     const DialogUnits du(font());
     setFixedSize(du.x(455), du.y(135));
+    platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
     // Screen rows of the boxes: FuN at the top, then FuA..FuD.
     constexpr int kRowY[kFunctionParameters] = {40, 56, 72, 88, 24};
     for (int f = 0; f < kOutputFunctions; ++f) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "platform/WindowFit.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiBusySteps.h"
@@ -53,6 +55,17 @@ QColor LayoutColour(unsigned bgr) {
 
 QString Background(const QColor& c) {
     return QString("background: %1;").arg(c.name());
+}
+
+// A window's or a frame's background through its palette: a style sheet on a widget that holds
+// controls would keep them from inheriting the window's font.
+template <class W>
+W* Filled(W* w, const QColor& c) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, c);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+    return w;
 }
 
 const QColor kLightGrey = LayoutColour(0xE0E0E0);
@@ -96,12 +109,11 @@ frmRecorder::frmRecorder(ProgramContext& ctx) : ctx_(ctx), wait_(ctx.clock(), *t
     setWindowTitle("Recorder window");
     // No system menu and no close button: the window's own controls close it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet("frmRecorder { background: white; }");
-    setAttribute(Qt::WA_StyledBackground);
     QFont font("Arial");
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
+    Filled(this, kWhite);
     build();
 }
 
@@ -206,21 +218,18 @@ void frmRecorder::buildRunBar(QWidget* area) {
 
 void frmRecorder::buildChart(QWidget* area) {
     Frame1 = Place(new QFrame, area, "Frame1", Twips(240, 1080, 8895, 7215));
-    Frame1->setStyleSheet("#Frame1 { " + Background(kLightGrey) + " }");
+    Filled(Frame1, kLightGrey);
 
     buildExtremes();
     Picture1 = Place(new RecorderPicture, Frame1, "Picture1", Twips(120, 600, 7815, 4575));
     Picture2 = Place(new RecorderPicture, Frame1, "Picture2", Twips(120, 5160, 7815, 1815));
-    for (RecorderPicture* p : {Picture1, Picture2}) {
-        p->setAttribute(Qt::WA_StyledBackground);
-        p->setStyleSheet(Background(kWhite));
-    }
+    for (RecorderPicture* p : {Picture1, Picture2}) Filled(p, kWhite);
     cmdRefresh =
         Place(new QPushButton("Refresh display"), Picture1, "cmdRefresh", Twips(120, 480, 1800, 375));
     Gauge3 = Place(new QProgressBar, Picture1, "Gauge3", Twips(0, 120, 7815, 270));
     Gauge3->setTextVisible(false);
     Frame5 = Place(new QFrame, Picture2, "Frame5", Twips(0, 0, 7815, 1815));
-    Frame5->setStyleSheet(Background(kWhite));
+    Filled(Frame5, kWhite);
 
     HScrSelaa = Place(new QScrollBar(Qt::Horizontal), Frame1, "HScrSelaa", Twips(120, 6960, 7815, 255));
     HScrSelaa->setMaximum(6533);
@@ -236,7 +245,8 @@ void frmRecorder::buildChart(QWidget* area) {
     };
     for (int pct = 110, y = 720; pct >= 0; pct -= 10, y += 360) label(QString::number(pct), 8040, y);
     label(" -10", 7920, 5040);
-    Label14 = Place(new QLabel("Scale, %"), Frame1, "Label14", Twips(7920, 480, 900, 240));
+    // Right of the time boxes, which would cover its start at the layout's 7920.
+    Label14 = Place(new QLabel("Scale, %"), Frame1, "Label14", Twips(8145, 480, 750, 240));
     int y = 5400;
     for (const char* strip : {"DO3", "DO2", "DO1", "DI3", "DI2", "DI1"}) {
         label(strip, 8040, y);
@@ -248,7 +258,7 @@ void frmRecorder::buildChart(QWidget* area) {
     setStatusColour(kLightGrey);
 
     Frame8 = Place(new QFrame, area, "Frame8", Twips(8160, 6480, 855, 1695));
-    Frame8->setStyleSheet(Background(kLightGrey));
+    Filled(Frame8, kLightGrey);
 }
 
 void frmRecorder::buildExtremes() {
@@ -281,6 +291,11 @@ void frmRecorder::buildExtremes() {
         *r.tempUnit = box(r.tempUnitName, 5595, r.top, 480);
         *r.tempTime = box(r.tempTimeName, 6090, r.top, 2040);
     }
+    // The time boxes show a recording's stamps, and an opened file's in the user's own form.
+    const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58, 58));
+    const QStringList stamps = {widest.toString("yyyy-MM-dd HH:mm:ss"),
+                                widest.toString(ctx_.locale().shortDateFormat + " " + ctx_.locale().timeFormat)};
+    for (QLineEdit* time : {txtPmaxTime, txtPminTime, txtTmaxTime, txtTminTime}) platform::ReserveText(*time, stamps);
 }
 
 void frmRecorder::buildValues(QWidget* area) {
@@ -329,7 +344,7 @@ void frmRecorder::buildValues(QWidget* area) {
     txtURange2 = shown("txtURange2", 12150, 2520);
     txtPunit2 = shown("txtPunit2", 13320, 2520, 1215);
     Frame9 = Place(new QFrame, area, "Frame9", Twips(9240, 2040, 5415, 975));
-    Frame9->setStyleSheet(Background(kWhite));
+    Filled(Frame9, kWhite);
 }
 
 void frmRecorder::buildScalePanel(QWidget* area) {
@@ -397,7 +412,7 @@ void frmRecorder::buildScalePanel(QWidget* area) {
 
     Frame7 = Place(new QFrame, area, "Frame7", Twips(9240, 5160, 5415, 735));
     Frame6 = Place(new QFrame, area, "Frame6", Twips(9240, 5880, 2415, 2295));
-    for (QFrame* cover : {Frame7, Frame6}) cover->setStyleSheet(Background(kWhite));
+    for (QFrame* cover : {Frame7, Frame6}) Filled(cover, kWhite);
 
     caption(3, "Time Scale (sec./meas.)", 12240, 5940, 2400);
     cmbTimeScale = Place(new QComboBox, area, "cmbTimeScale", Twips(12240, 6240, 1575, 315));

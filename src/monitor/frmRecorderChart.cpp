@@ -45,6 +45,10 @@ public:
     void text(ChartPicture picture, QPointF at, const QString& text, const QColor& colour) override {
         QPainter& p = on(picture);
         const QPointF corner = p.transform().map(at);
+        // A time label the picture would cut, one only partly scrolled in or out, is left out:
+        // it shows once it fits whole.
+        const qreal width = p.fontMetrics().horizontalAdvance(text);
+        if (corner.x() < 0 || corner.x() + width > p.device()->width()) return;
         p.save();
         p.resetTransform();
         p.setPen(colour);

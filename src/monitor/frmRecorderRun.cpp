@@ -66,7 +66,11 @@ void frmRecorder::setLamp(const QColor& fill) {
 
 void frmRecorder::setStatusColour(const QColor& background) {
     statusBackground_ = background;
-    lblLogFile->setStyleSheet(QString("background: %1;").arg(background.name()));
+    // Through the palette: a style sheet would take the window's font from the status text.
+    QPalette palette = lblLogFile->palette();
+    palette.setColor(QPalette::Window, background);
+    lblLogFile->setPalette(palette);
+    lblLogFile->setAutoFillBackground(true);
 }
 
 void frmRecorder::setStatus(const QString& text, const QColor& background) {

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/WindowFit.h"
+
 namespace platform {
+
+Form::Form(QWidget* parent) : QWidget(parent) {
+    FitOnShow(*this, WindowUnits::Twips);
+}
 
 void Form::closeEvent(QCloseEvent* event) {
     if (held_) {
@@ -27,6 +33,12 @@ WindowRegistry::~WindowRegistry() {
 }
 
 void WindowRegistry::registerForm(const QString& name, Factory factory) { factories_[name] = std::move(factory); }
+
+std::vector<QString> WindowRegistry::names() const {
+    std::vector<QString> names;
+    for (const auto& [name, factory] : factories_) names.push_back(name);
+    return names;
+}
 
 bool WindowRegistry::isLoaded(const QString& name) const { return find(name) != nullptr; }
 

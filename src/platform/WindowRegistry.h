@@ -5,17 +5,19 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace platform {
 
 class WindowRegistry;
 
 // A window that the registry loads and unloads by name. The load step runs once when the
-// registry creates it; the unload step runs before it is deleted and may refuse.
+// registry creates it; the unload step runs before it is deleted and may refuse. Its layout,
+// in twips, is fitted to the fonts it runs with whenever it is shown (WindowFit.h).
 class Form : public QWidget {
     Q_OBJECT
 public:
-    explicit Form(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit Form(QWidget* parent = nullptr);
     virtual void Form_Load() {}
     // Set `cancel` to keep the window loaded.
     virtual void Form_Unload(bool& cancel) { (void)cancel; }
@@ -46,6 +48,8 @@ public:
     void registerForm(const QString& name, Factory factory);
     bool isLoaded(const QString& name) const;
     bool isRegistered(const QString& name) const { return factories_.count(name) != 0; }
+    // The names of every window it can load, in name order.
+    std::vector<QString> names() const;
     // The loaded window, or null.
     Form* find(const QString& name) const;
     // Loads the window when needed (running its load step) without showing it.

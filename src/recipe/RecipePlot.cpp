@@ -354,7 +354,7 @@ void DrawOutputBars(RecipePlotState& s, std::optional<float> lrv, std::optional<
     const std::array<std::uint32_t, 2> bar{Blue, LightGreen};
     for (std::size_t i = 0; i < 2; ++i) {
         TwipsPicture& pic = s.outputPictures[i];
-        pic.clear(600, kPlotPictureHeight);
+        pic.clear(kOutputBarWidth, kPlotPictureHeight);
         if (lrv) pic.text(300, ScreenY(s, *lrv), ends[i].first, Black);
         if (urv) pic.text(300, ScreenY(s, *urv), ends[i].second, Black);
         pic.setLineWidth(5);

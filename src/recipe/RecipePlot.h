@@ -57,6 +57,8 @@ constexpr std::uint32_t Blue = 0x00FF0000;
 
 // The size of the plot picture, and the output-bar pictures' height, in twips.
 constexpr float kPlotPictureWidth = 8175, kPlotPictureHeight = 4680;
+// The output bars' width in twips.
+constexpr float kOutputBarWidth = 600;
 
 // Knots of a spline are kept from element 1 on, as the formulas count them.
 constexpr int kSplineArraySize = 17;

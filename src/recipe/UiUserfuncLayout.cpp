@@ -185,12 +185,11 @@ void frmUserfunc::build() {
     plot->addWidget(
         LblOGkorjaus = label(this, "LblOGkorjaus", "Red line = Corrected plot using  Offset and Gain values"),
         3, 1, 1, 3);
+    plot->addWidget(lblTrendWithoutOffsetAndGain = label(this, "lblTrendWithoutOffsetAndGain",
+                                                         "Blue line = Plot without Offset and Gain values"),
+                    4, 1, 1, 3);
     plot->addWidget(
-        lblTrendWithoutOffsetAndGain = label(this, "lblTrendWithoutOffsetAndGain",
-                                             "Red line = Corrected plot using  Offset and Gain values"),
-        4, 1, 1, 3);
-    plot->addWidget(
-        lblCurrentRecipe = label(this, "lblCurrentRecipe", "Black line = Currently active Recipe curve"), 5,
+        lblCurrentRecipe = label(this, "lblCurrentRecipe", "Black line = Currently active Recipe curve "), 5,
         1, 1, 3);
 
     // The point-table instructions.

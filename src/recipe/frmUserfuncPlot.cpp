@@ -7,8 +7,9 @@
 #include "recipe/frmUserfunc.h"
 
 void frmUserfunc::installPlotPainters() {
-    new TwipsPainter(*Picture1, plotPicture);
-    for (std::size_t i = 0; i < pctOutput.size(); ++i) new TwipsPainter(*pctOutput[i], outputPictures[i]);
+    new TwipsPainter(*Picture1, plotPicture, QSizeF(kPlotPictureWidth, kPlotPictureHeight));
+    for (std::size_t i = 0; i < pctOutput.size(); ++i)
+        new TwipsPainter(*pctOutput[i], outputPictures[i], QSizeF(kOutputBarWidth, kPlotPictureHeight));
 }
 
 CurveInput frmUserfunc::curveInput() const {

@@ -1,12 +1,12 @@
 #include "ui/frmWait.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
+
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ frmWait::frmWait() {
     Gauge1->setValue(0);
     Gauge1->setTextVisible(false);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::CentreAtFirstShow(*this);
 }
 
 void frmWait::setGauge(double percent) {

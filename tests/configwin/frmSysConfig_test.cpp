@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "TestPaths.h"
 #include "configwin/frmSysConfig.h"
 #include "image/QStringPrinter.h"
+#include "link/LanguageTable.h"
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
 #include "ui/UiFieldColours.h"
@@ -244,6 +246,34 @@ TEST_F(SystemSettingsWindow, SettingTheDateIn2040SendsTheYearInTwoBytesAndReadsI
     w->Option1[1]->click();
     EXPECT_EQ(requestLog().back(), "150 3:532");
     EXPECT_EQ(memoryByte(532), 0);
+}
+
+// Each word of the clock's heading (" year     mm  dd       hh    mi   ss") stands over its own
+// box, with the window's font: none over a neighbour's, none where no box is.
+TEST_F(SystemSettingsWindow, EachWordOfTheClockHeadingStandsOverItsBox) {
+    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    writeProgramFile("Nk-Gb.txt", shipped.readAll());
+    ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    open();
+    const QLabel& heading = *w->lblCap[0];
+    ASSERT_EQ(heading.text().simplified(), "year mm dd hh mi ss");
+    const QLineEdit* boxes[] = {w->txtYear, w->txtMonth, w->txtDay, w->txtHour, w->txtMin, w->txtSec};
+    const QFontMetrics metrics(heading.font());
+    const QString text = heading.text();
+    std::size_t word = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ' || (i > 0 && text[i - 1] != u' ')) continue;
+        const int left = heading.mapTo(w, QPoint(metrics.horizontalAdvance(text.left(i)), 0)).x();
+        const int right = left + metrics.horizontalAdvance(text.mid(i).section(u' ', 0, 0)) - 1;
+        for (std::size_t b = 0; b < std::size(boxes); ++b) {
+            const QRect box(boxes[b]->mapTo(w, QPoint(0, 0)), boxes[b]->size());
+            const bool over = box.left() <= right && left <= box.right();
+            EXPECT_EQ(over, b == word) << "word " << word << " and box " << b;
+        }
+        ++word;
+    }
+    EXPECT_EQ(word, std::size(boxes));
 }
 
 // ---- configuration file download ----------------------------------------------------------

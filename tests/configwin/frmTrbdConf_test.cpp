@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "configwin/frmTrbdConf.h"
@@ -100,6 +101,12 @@ TEST_F(ConfigurationMenu, TheSecondLoopButtonNeedsPv2AndFirmwareAfter20161213) {
         EXPECT_EQ(ctx->memoryValues().FirmwareDate, c.date);
         ctx->windows().unload("frmTrbdConf");
     }
+}
+
+TEST_F(ConfigurationMenu, OpensCentredOnTheScreen) {
+    open();
+    const QRect screen = menu->screen()->availableGeometry();
+    EXPECT_LE((menu->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 TEST_F(ConfigurationMenu, LoadReadsTheMeasurementTypeAndTheSecondLoopSource) {

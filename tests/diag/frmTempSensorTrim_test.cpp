@@ -74,7 +74,7 @@ TEST_F(TemperatureTrim, WithoutASecondLoopTheMonitorStillAsksForItEveryPass) {
     EXPECT_LE(std::abs(sim.requestsFor(3) - sim.requestsFor(194)), 1);
     EXPECT_EQ(w->txtCurrent[1]->text(), "XXXXXXXXXX");
     EXPECT_EQ(w->txtPercentOfRange[1]->text(), "XXXXXXXXXX");
-    EXPECT_EQ(w->txtCurrent[0]->text(), "12. mA");
+    EXPECT_EQ(w->txtCurrent[0]->text(), "12 mA");
     w->cmdStop->click();
 }
 
@@ -151,9 +151,9 @@ TEST_F(TemperatureTrim, TheMonitorShowsTheValuesWithTheirUnits) {
     EXPECT_EQ(w->txtPunitC[0]->text(), "FU");
     EXPECT_EQ(w->txtPrV[0]->text(), "12.5 FU");
     EXPECT_EQ(w->txtSV[0]->text(), "24.5 " + celsius);
-    EXPECT_EQ(w->txtFOV->text(), "28. " + celsius);
-    EXPECT_EQ(w->txtCurrent[1]->text(), "8. mA");
-    EXPECT_EQ(w->txtPercentOfRange[1]->text(), "25. %");
+    EXPECT_EQ(w->txtFOV->text(), "28 " + celsius);
+    EXPECT_EQ(w->txtCurrent[1]->text(), "8 mA");
+    EXPECT_EQ(w->txtPercentOfRange[1]->text(), "25 %");
     EXPECT_EQ(w->txtStatus->text(), "OK");
     w->cmdStop->click();
     EXPECT_FALSE(running());
@@ -167,9 +167,9 @@ TEST_F(TemperatureTrim, TheMonitorShowsTheValuesWithTheirUnits) {
 TEST_F(TemperatureTrim, TheSecondLoopsLabelAndValueFollowItsSignal) {
     const QString celsius = HartUnitText(32);
     const std::tuple<int, const char*, QString> cases[] = {
-        {1, "T1147", "50. "},  // PV with the second output's unit (none for the PV code here)
+        {1, "T1147", "50 "},  // PV with the second output's unit (none for the PV code here)
         {2, "T685", "50.00 %"},
-        {3, "T681", "8. mA"},
+        {3, "T681", "8 mA"},
         {4, "T682", "24.5 " + celsius},
     };
     for (const auto& [signal, label, value] : cases) {

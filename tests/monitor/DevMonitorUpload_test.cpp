@@ -98,7 +98,7 @@ TEST_F(MonitorUploadTest, ShowsTheActiveRecipesOfBothLoopsAndTheLedCurrent) {
     EXPECT_EQ(panel["LblUpperRange2"], "20");
     EXPECT_EQ(panel["LblLowerRange2"], "4");
     EXPECT_EQ(panel["LblUnit2"], ctx->image().Values.Units2Text);
-    EXPECT_EQ(panel["txtLedPro"], "50. %");
+    EXPECT_EQ(panel["txtLedPro"], "50 %");
     EXPECT_EQ(ctx->image().Values.LedCurrent, 50);
     // Recipe 2's record, nothing of recipe 1's.
     EXPECT_EQ(reads(3, 944 + 192 + 10), 1);

@@ -55,14 +55,14 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
 
     const QString celsius = HartUnitText(32);
     EXPECT_EQ(w->txtStemp->text(), "21.46 " + celsius);
-    EXPECT_EQ(w->txtEtemp->text(), "30. " + celsius);
+    EXPECT_EQ(w->txtEtemp->text(), "30 " + celsius);
     EXPECT_EQ(w->txtIout1->text(), "12.346 mA");
-    EXPECT_EQ(w->txtIout2->text(), "5. mA");
+    EXPECT_EQ(w->txtIout2->text(), "5 mA");
     EXPECT_EQ(w->txtSenTempAD->text(), "1234.5 AD");
     EXPECT_EQ(w->txtNkRCV->text(), "0.5");
     EXPECT_EQ(w->txtNkD1->text(), "1000.0");
     EXPECT_EQ(w->txtNkD1R->text(), "2000.25");
-    EXPECT_EQ(w->txtNkAV->text(), "7.");
+    EXPECT_EQ(w->txtNkAV->text(), "7");
     EXPECT_EQ(w->txtNkCV->text(), "8.5");
     EXPECT_EQ(w->txtUserTrimmed->text(), "10.0");
     EXPECT_EQ(w->txtNkPV->text(), "12.3");

@@ -9,10 +9,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "TestPaths.h"
+#include "common/OleDate.h"
+#include "monitor/RecorderChart.h"
 #include "monitor/RecorderFixture.h"
+#include "monitor/RecordingPainter.h"
 #include "monitor/frmRecorder.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
@@ -291,6 +295,73 @@ TEST_F(RecorderWindow, TheShippedEnglishFileHoldsEveryMessageText) {
     open();
     for (const QString& text : ctx->recorder().RecorderTexts) EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(ctx->recorder().RecorderTexts[12], "Reading transmitter settings...");
+}
+
+// The chart's texts are drawn with the window's font in its pixels: the labels of neighbouring
+// time lines stay apart, and the date stays inside the picture.
+TEST_F(RecorderWindow, TheChartsTimeLabelsAndDateFitTheirPlaces) {
+    frmRecorder* w = open();
+    SampleStore store;
+    const int last = 40;
+    store.RecLastIndex = last;
+    // The widest digits, on the last day of a year.
+    for (int i = 0; i <= last; ++i)
+        store.RecTime[std::size_t(i)] =
+            OleDateOf(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 0)).addSecs(i));
+    recordertest::RecordingPainter painter;
+    ChartView view;
+    view.endIndex = last;
+    view.liveDate = QDate(2028, 12, 28);
+    DrawChartView(painter, store, PlotTable(last + 1), view);
+
+    const QTransform toPixels = w->Picture1->unitsToPixels();
+    const QFontMetrics metrics(w->Picture1->font());
+    std::vector<QRectF> labels;
+    for (const recordertest::Recorded& text : painter.texts()) {
+        const QRectF drawn(toPixels.map(text.a), QSizeF(metrics.size(0, text.text)));
+        if (text.text.startsWith("Date: "))
+            EXPECT_TRUE(QRectF(w->Picture1->rect()).contains(drawn)) << "the date is cut at the edge";
+        else
+            labels.push_back(drawn);
+    }
+    ASSERT_EQ(labels.size(), 5u);
+    std::sort(labels.begin(), labels.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LT(labels[i - 1].right(), labels[i].left())
+            << "time labels " << i - 1 << " and " << i << " run into each other";
+}
+
+// A time label at the picture's edge, only partly inside, is left out until it fits whole; the
+// one beside it is drawn.
+TEST_F(RecorderWindow, ATimeLabelThePictureWouldCutIsLeftOut) {
+    frmRecorder* w = open();
+    for (QCheckBox* row : w->Check1) row->setChecked(false);  // the grid and labels alone
+    SampleStore& store = ctx->samples();
+    const int last = 40;  // a time line with its label at the newest place, the edge
+    store.RecLastIndex = last;
+    for (int i = 0; i <= last; ++i)
+        store.RecTime[std::size_t(i)] =
+            OleDateOf(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 0)).addSecs(i));
+    w->HScrSelaa->setValue(0);
+    w->HScrSelaa_Change();
+
+    const QImage& image = w->Picture1->image();
+    const QFontMetrics metrics(w->Picture1->font());
+    const auto darkIn = [&](double placeX) {
+        const QPoint corner = w->Picture1->unitsToPixels().map(QPointF(placeX, 4380)).toPoint();
+        const QRect label = QRect(corner, metrics.size(0, "23:58:40")) & image.rect();
+        int dark = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+        return dark;
+    };
+    ASSERT_GT(
+        w->Picture1->unitsToPixels().map(QPointF(300, 4380)).x() + metrics.horizontalAdvance("23:58:40"),
+        image.width())
+        << "the newest label would fit whole: the test shows nothing";
+    EXPECT_EQ(darkIn(300), 0) << "the newest label, cut at the edge, is drawn";
+    EXPECT_GT(darkIn(70 * 10 + 300), 0) << "the label beside it is missing";
 }
 
 // The user's road: Start on the start window, then Recorder.

@@ -10,6 +10,7 @@
 
 #include "link/LanguageTable.h"
 #include "program/ProgramContext.h"
+#include "recipe/UiTwipsPainter.h"
 #include "recipe/frmUserfunc.h"
 #include "sim/Commands.h"
 #include "sim/MemoryRecords.h"
@@ -111,10 +112,12 @@ TEST_F(RecipePlotWindow, AfterTheUploadThePlotShowsTheRecipeAndThePicturePaintsI
     EXPECT_EQ(items(Kind::Line, PlotColour::Black).size(), 200u);
     EXPECT_EQ(w->SplineKnots, 4);
 
-    // The picture shows the list: the second grid line, and white above the top one.
+    // The picture shows the list stretched over it: the second grid line, and white above the top
+    // one.
     const QImage image = w->Picture1->grab().toImage();
-    EXPECT_EQ(image.pixelColor(200, 1320 / 15), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(image.pixelColor(300 / 15, 300 / 15), Qt::white);
+    const auto y = [&](double twips) { return int(twips * image.height() / kPlotPictureHeight); };
+    EXPECT_EQ(image.pixelColor(200, y(1320)), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(20, y(300)), Qt::white);
 
     // A point-count choice clears the picture.
     w->cmbPoints->setCurrentIndex(2);
@@ -286,6 +289,31 @@ TEST_F(RecipeTest, APlotErrorStopsTheTest) {
     EXPECT_EQ(w->TestRunning, 0);
     EXPECT_EQ(w->cmdTest->text(), w->TestCaption[0]);
     EXPECT_TRUE(w->cmdAccept->isEnabled());
+}
+
+// Texts of the plot keep apart with the font they are drawn in: one that would run into a text
+// drawn before it moves to its right, a gap apart, however many it meets; the rest stay.
+TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
+    struct Case {
+        const char* what;
+        std::vector<QRectF> wanted, placed;
+    };
+    const Case cases[] = {
+        {"apart",
+         {{0, 0, 30, 14}, {40, 0, 30, 14}, {0, 20, 30, 14}},
+         {{0, 0, 30, 14}, {40, 0, 30, 14}, {0, 20, 30, 14}}},
+        {"on one line", {{100, 50, 30, 14}, {110, 50, 40, 14}}, {{100, 50, 30, 14}, {134, 50, 40, 14}}},
+        {"lines close",
+         {{100, 50, 30, 14}, {100, 60, 30, 14}, {100, 70, 30, 14}},
+         {{100, 50, 30, 14}, {134, 60, 30, 14}, {100, 70, 30, 14}}},
+        {"past a later one",
+         {{0, 0, 30, 14}, {40, 0, 30, 14}, {20, 0, 30, 14}},
+         {{0, 0, 30, 14}, {40, 0, 30, 14}, {74, 0, 30, 14}}},
+        {"drawn again",
+         {{100, 50, 30, 14}, {110, 50, 40, 14}, {110, 50, 40, 14}, {100, 50, 30, 14}},
+         {{100, 50, 30, 14}, {134, 50, 40, 14}, {134, 50, 40, 14}, {100, 50, 30, 14}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4), c.placed) << c.what;
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 
 #include "diag/frmCurrent.h"
 #include "diag/frmLoopTrim.h"
 #include "link/modCOMM.h"
 #include "monitor/frmDigIOmonitor.h"
+#include "platform/WindowFit.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 
@@ -217,7 +219,11 @@ TEST_F(StartWindowTest, TheLayoutStaysTheSameInEveryDisplayState) {
         return out;
     };
     const QStringList initial = geometry();
-    EXPECT_EQ(alku->size(), QSize(876, 590));
+    // The layout's 13140 x 8850 twips, stretched as far as the window's font is larger than the
+    // 8-point Windows font (dialog base units 6 x 13).
+    const QSize base = platform::DialogBaseUnits(alku->font());
+    EXPECT_EQ(alku->size(), QSize(int(std::lround(876 * std::max(1.0, base.width() / 6.0))),
+                                  int(std::lround(590 * std::max(1.0, base.height() / 13.0)))));
     for (int start = 1; start <= 2; ++start) {
         connect();
         EXPECT_EQ(geometry(), initial) << "connected, start " << start;

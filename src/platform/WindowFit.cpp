@@ -1,0 +1,459 @@
+#include "platform/WindowFit.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The dialog base units of the 8-point Windows font the layouts were made for.
+constexpr int kWindowsBaseWidth = 6;
+constexpr int kWindowsBaseHeight = 13;
+// What a grown control keeps between itself and the next control, when there was room for it.
+constexpr int kGap = 2;
+// Room a push button keeps on each side of its text inside its bevel.
+constexpr int kButtonPadding = 3;
+
+const char* const kScaledProperty = "windowFitScaled";
+const char* const kReservedProperty = "windowFitReserved";
+
+// Qt widgets that place children of their own (scroll bars, the tab bar, a list's viewport):
+// those children are none of the layout's.
+bool PlacesOwnChildren(const QWidget& w) {
+    return qobject_cast<const QAbstractScrollArea*>(&w) || qobject_cast<const QTabWidget*>(&w) ||
+           qobject_cast<const QComboBox*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w) ||
+           qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QMenuBar*>(&w) ||
+           qobject_cast<const QToolBar*>(&w) || qobject_cast<const QTabBar*>(&w) ||
+           qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QProgressBar*>(&w) ||
+           qobject_cast<const QSplitter*>(&w);
+}
+
+// The widgets inside `w` that the rule looks into: a tab control's pages, a scroll area's
+// content, or a plain container's child widgets.
+std::vector<QWidget*> Inner(QWidget& w) {
+    std::vector<QWidget*> inner;
+    if (auto* tabs = qobject_cast<QTabWidget*>(&w)) {
+        for (int i = 0; i < tabs->count(); ++i) inner.push_back(tabs->widget(i));
+    } else if (auto* scroll = qobject_cast<QScrollArea*>(&w)) {
+        if (scroll->widget()) inner.push_back(scroll->widget());
+    } else if (!PlacesOwnChildren(w)) {
+        for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow()) inner.push_back(child);
+    }
+    return inner;
+}
+
+void CollectLaidOut(const QLayout& layout, std::set<const QWidget*>& widgets) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (QWidget* w = item->widget()) widgets.insert(w);
+        if (const QLayout* inner = item->layout()) CollectLaidOut(*inner, widgets);
+    }
+}
+
+// The children of `w` placed by position, not by a layout.
+std::vector<QWidget*> Placed(QWidget& w) {
+    if (PlacesOwnChildren(w)) return {};
+    std::set<const QWidget*> laidOut;
+    if (const QLayout* layout = w.layout()) CollectLaidOut(*layout, laidOut);
+    std::vector<QWidget*> placed;
+    for (QWidget* child : Inner(w))
+        if (!laidOut.count(child)) placed.push_back(child);
+    return placed;
+}
+
+bool IsFixed(const QWidget& w) {
+    return w.minimumSize() == w.maximumSize();
+}
+
+void SetRect(QWidget& w, const QRect& r) {
+    if (IsFixed(w)) {
+        w.setFixedSize(r.size());
+    } else {
+        w.setMinimumSize(w.minimumSize().boundedTo(r.size()));
+        w.setMaximumSize(w.maximumSize().expandedTo(r.size()));
+    }
+    w.setGeometry(r);
+}
+
+// The text a control shows as drawn: a mnemonic's "&" is not drawn.
+QString Shown(const QString& text) {
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// A wrapping label keeps the lines it was laid out for and grows wider until its text fits
+// them; only a text that does not fit them even unwrapped makes it taller.
+QSize WrappedRoom(const QLabel& label) {
+    const QSize own = label.size();
+    if (label.heightForWidth(own.width()) <= own.height()) return own;
+    const QMargins frame = label.contentsMargins();
+    int wide = frame.left() + frame.right() + 2 * label.margin() + std::max(label.indent(), 0);
+    int longest = 0;
+    for (const QString& line : label.text().split(u'\n'))
+        longest = std::max(longest, QFontMetrics(label.font()).horizontalAdvance(line));
+    wide += longest + 1;
+    if (label.heightForWidth(wide) > own.height()) return {own.width(), label.heightForWidth(own.width())};
+    int narrow = own.width();  // too narrow; `wide` is wide enough
+    while (wide - narrow > 1) {
+        const int middle = (narrow + wide) / 2;
+        (label.heightForWidth(middle) <= own.height() ? wide : narrow) = middle;
+    }
+    return {wide, own.height()};
+}
+
+// The room `w` needs to show `text` whole with its own font (at least its own size).
+QSize RoomFor(const QWidget& w, const QString& text) {
+    const QSize own = w.size();
+    if (text.isEmpty()) return own;
+    const QFontMetrics fm(w.font());
+    if (auto* label = qobject_cast<const QLabel*>(&w)) {
+        const QMargins frame = label->contentsMargins();
+        const int indent = label->indent() >= 0      ? label->indent()
+                           : label->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2
+                                                     : 0;
+        const QSize size = fm.size(0, text);
+        return own.expandedTo({size.width() + frame.left() + frame.right() + 2 * label->margin() + indent,
+                               size.height() + frame.top() + frame.bottom() + 2 * label->margin()});
+    }
+    if (auto* check = qobject_cast<const QCheckBox*>(&w); check || qobject_cast<const QRadioButton*>(&w)) {
+        const QStyle::PixelMetric width =
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth;
+        const QStyle::PixelMetric height =
+            check ? QStyle::PM_IndicatorHeight : QStyle::PM_ExclusiveIndicatorHeight;
+        const QStyle::PixelMetric spacing =
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing;
+        const QStyle& style = *w.style();
+        return own.expandedTo({style.pixelMetric(width, nullptr, &w) +
+                                   style.pixelMetric(spacing, nullptr, &w) +
+                                   fm.horizontalAdvance(Shown(text)) + kButtonPadding,
+                               std::max(style.pixelMetric(height, nullptr, &w), fm.height())});
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(&w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        if (button->isDefault() || button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect contents = w.style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        int width = fm.horizontalAdvance(Shown(text)) + 2 * kButtonPadding;
+        if (!button->icon().isNull()) width += button->iconSize().width() + 4;
+        return own.expandedTo(
+            {width + own.width() - contents.width(), fm.height() + own.height() - contents.height()});
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+        const int frame =
+            edit->hasFrame() ? w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w) : 0;
+        const QMargins margins = edit->textMargins();
+        // The box keeps two pixels of its own on each side of the text, one above and below.
+        return own.expandedTo({fm.horizontalAdvance(text) + 2 * frame + 4 + margins.left() + margins.right(),
+                               fm.height() + 2 * frame + 2 + margins.top() + margins.bottom()});
+    }
+    return own;
+}
+
+// The room a control needs to show its whole text, and the widest text kept for it, with its
+// own font; its own size where it shows no text.
+QSize TextRoom(const QWidget& w) {
+    QSize reserved = w.size();
+    for (const QString& text : w.property(kReservedProperty).toStringList())
+        reserved = reserved.expandedTo(RoomFor(w, text));
+    if (auto* label = qobject_cast<const QLabel*>(&w)) {
+        if (label->text().isEmpty()) return reserved;
+        if (label->wordWrap()) return WrappedRoom(*label).expandedTo(reserved);
+        return reserved.expandedTo(label->sizeHint());
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+        // What the user types scrolls; what the program shows must fit.
+        return edit->isReadOnly() ? RoomFor(w, edit->text()).expandedTo(reserved) : reserved;
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(&w))
+        return RoomFor(w, button->text()).expandedTo(reserved);
+    if (auto* group = qobject_cast<const QGroupBox*>(&w)) {
+        if (group->title().isEmpty()) return w.size();
+        return w.size().expandedTo({group->minimumSizeHint().width(), 0});
+    }
+    return w.size();
+}
+
+int Lo(const QRect& r, bool across) {
+    return across ? r.x() : r.y();
+}
+int Hi(const QRect& r, bool across) {
+    return across ? r.x() + r.width() : r.y() + r.height();
+}
+// Whether two rectangles share rows (across) or columns (down).
+bool SideBySide(const QRect& a, const QRect& b, bool across) {
+    return across ? a.y() < b.y() + b.height() && b.y() < a.y() + a.height()
+                  : a.x() < b.x() + b.width() && b.x() < a.x() + a.width();
+}
+QRect Moved(const QRect& r, int by, bool across) {
+    return across ? r.translated(by, 0) : r.translated(0, by);
+}
+QRect Widened(const QRect& r, int lo, int hi, bool across) {
+    return across ? r.adjusted(-lo, 0, hi, 0) : r.adjusted(0, -lo, 0, hi);
+}
+// How far inside a frame its contents start.
+int Inset(const QWidget& w) {
+    auto* frame = qobject_cast<const QFrame*>(&w);
+    return frame ? frame->frameWidth() : 0;
+}
+
+bool TextRightAligned(const QWidget& w) {
+    if (auto* label = qobject_cast<const QLabel*>(&w)) return label->alignment() & Qt::AlignRight;
+    if (auto* edit = qobject_cast<const QLineEdit*>(&w)) return edit->alignment() & Qt::AlignRight;
+    return false;
+}
+
+// Inserts `room` pixels at `cut` in the placed children of `w` (its own coordinates): what lies
+// beyond moves, what spans the cut grows (with its own placed children).
+void InsertRoom(QWidget& w, int cut, int room, bool across, const QWidget* except = nullptr,
+                const QRect& growing = {}) {
+    for (QWidget* child : Placed(w)) {
+        if (child == except) continue;
+        const QRect r = child->geometry();
+        if (Lo(r, across) >= cut) {
+            child->move(Moved(r, room, across).topLeft());
+        } else if (Hi(r, across) > cut || (growing.isValid() && r.contains(growing))) {
+            InsertRoom(*child, cut - Lo(r, across), room, across);
+            SetRect(*child, Widened(r, 0, room, across));
+        }
+    }
+}
+
+QSize Fit(QWidget& w);
+
+bool StartsInside(const QWidget& child, const QWidget& container) {
+    return child.x() < container.width() && child.y() < container.height();
+}
+
+// Gives each placed child of `w` the room it needs, and returns the size `w` needs then.
+QSize FitPlaced(QWidget& w, const std::vector<QWidget*>& placed) {
+    std::vector<QSize> needs;
+    for (QWidget* child : placed) needs.push_back(Fit(*child));
+    QSize extra(0, 0);
+    // What starts inside the container belongs in it; a control laid beyond its edge is kept out
+    // of sight on purpose.
+    QRect inside = w.contentsRect();
+    std::vector<bool> inSight;
+    for (const QWidget* child : placed) {
+        inSight.push_back(StartsInside(*child, w));
+        if (inSight.back()) inside = inside.united(child->geometry());
+    }
+    for (bool across : {true, false}) {
+        std::vector<std::size_t> order(placed.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return Lo(placed[a]->geometry(), across) < Lo(placed[b]->geometry(), across);
+        });
+        for (std::size_t i : order) {
+            QWidget& control = *placed[i];
+            const QRect c = control.geometry();
+            const int lack = (across ? needs[i].width() - c.width() : needs[i].height() - c.height());
+            // A control kept beyond the edge stays out of sight as it is.
+            if (lack <= 0 || !inSight[i]) continue;
+            // The free room on either side: up to the next control beside it, the frame around
+            // it or the container's edge; a control beside it that overlaps it already leaves
+            // less than none.
+            int end = std::max(Hi(inside, across) + (across ? extra.width() : extra.height()), Hi(c, across));
+            int start = std::min(Lo(inside, across), Lo(c, across));
+            int cut = Hi(c, across);
+            for (const QWidget* other : placed) {
+                if (other == &control) continue;
+                const QRect o = other->geometry();
+                if (o.contains(c)) {
+                    end = std::min(end, std::max(Hi(o, across) - Inset(*other), Hi(c, across)));
+                    start = std::max(start, std::min(Lo(o, across) + Inset(*other), Lo(c, across)));
+                } else if (!c.contains(o) && SideBySide(o, c, across)) {
+                    if (Lo(o, across) > Lo(c, across)) {
+                        end = std::min(end, Lo(o, across) - kGap);
+                        cut = std::min(cut, Lo(o, across));
+                    } else if (Hi(o, across) < Hi(c, across)) {
+                        start = std::max(start, Hi(o, across) + kGap);
+                    }
+                }
+            }
+            const int after = end - Hi(c, across);
+            const int before = std::max(Lo(c, across) - start, 0);
+            const int towardsStart = across && TextRightAligned(control) ? std::min(lack, before) : 0;
+            const int towardsEnd = lack - towardsStart;
+            const int room = towardsEnd > 0 ? std::max(towardsEnd - after, 0) : 0;
+            if (room > 0) {
+                InsertRoom(w, cut, room, across, &control, c);
+                (across ? extra.rwidth() : extra.rheight()) += room;
+            }
+            SetRect(control, Widened(c, towardsStart, towardsEnd, across));
+        }
+    }
+    // What started inside stays inside.
+    const QMargins margins = w.contentsMargins();
+    QSize need = w.size().expandedTo(
+                     QSize(inside.right() + 1 + margins.right(), inside.bottom() + 1 + margins.bottom())) +
+                 extra;
+    for (const QWidget* child : placed) {
+        const QRect r = child->geometry();
+        if (r.x() < need.width() && r.y() < need.height())
+            need = need.expandedTo(
+                QSize(r.x() + r.width() + margins.right(), r.y() + r.height() + margins.bottom()));
+    }
+    return need;
+}
+
+// Fits what lies inside `w`; returns the size `w` needs (at least its own).
+QSize Fit(QWidget& w) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(&w); tabs && tabs->currentWidget()) {
+        // Every page gets the page area now, as it will when it is shown, so that what lies
+        // inside a page is measured against the page's own edges.
+        QResizeEvent resize(tabs->size(), tabs->size());
+        QCoreApplication::sendEvent(tabs, &resize);
+        for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->resize(tabs->currentWidget()->size());
+    }
+    const std::vector<QWidget*> placed = Placed(w);
+    for (QWidget* child : Inner(w)) {
+        if (std::find(placed.begin(), placed.end(), child) != placed.end()) continue;
+        // A child that a layout or a tab control places keeps what it needs as its minimum.
+        const QSize need = Fit(*child);
+        if (child->layout() || need == child->size()) continue;
+        if (IsFixed(*child))
+            child->setFixedSize(need);
+        else
+            child->setMinimumSize(child->minimumSize().expandedTo(need));
+    }
+    QSize need = TextRoom(w);
+    if (!placed.empty()) need = need.expandedTo(FitPlaced(w, placed));
+    if (w.layout() || qobject_cast<QTabWidget*>(&w)) need = need.expandedTo(w.minimumSizeHint());
+    return need;
+}
+
+QRect Scaled(const QRect& r, double sx, double sy) {
+    const int left = int(std::lround(r.x() * sx)), top = int(std::lround(r.y() * sy));
+    const int right = int(std::lround((r.x() + r.width()) * sx)),
+              bottom = int(std::lround((r.y() + r.height()) * sy));
+    return {left, top, right - left, bottom - top};
+}
+
+void ScaleInside(QWidget& w, double sx, double sy) {
+    const std::vector<QWidget*> placed = Placed(w);
+    for (QWidget* child : Inner(w)) {
+        if (std::find(placed.begin(), placed.end(), child) != placed.end())
+            SetRect(*child, Scaled(child->geometry(), sx, sy));
+        else if (IsFixed(*child))
+            child->setFixedSize(Scaled(QRect(QPoint(), child->size()), sx, sy).size());
+        ScaleInside(*child, sx, sy);
+    }
+}
+
+// Stretches a twips layout made for the 8-point Windows font to the default font it runs with.
+void ScaleOnce(QWidget& window, WindowUnits units) {
+    if (window.property(kScaledProperty).toBool()) return;
+    window.setProperty(kScaledProperty, true);
+    if (units != WindowUnits::Twips || window.font().family() != QApplication::font().family()) return;
+    const QSize base = DialogBaseUnits(window.font());
+    const double sx = std::max(1.0, double(base.width()) / kWindowsBaseWidth);
+    const double sy = std::max(1.0, double(base.height()) / kWindowsBaseHeight);
+    if (sx == 1.0 && sy == 1.0) return;
+    ScaleInside(window, sx, sy);
+    const QSize size = Scaled(QRect(QPoint(), window.size()), sx, sy).size();
+    if (IsFixed(window))
+        window.setFixedSize(size);
+    else
+        window.resize(size);
+}
+
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    // The frame's middle on the screen's: move() places the frame.
+    if (screen) window.move(screen->availableGeometry().center() - QRect(QPoint(), window.frameGeometry().size()).center());
+}
+
+const char* const kFilterName = "windowFit";
+
+class FitFilter : public QObject {
+public:
+    FitFilter(QWidget& window, WindowUnits units) : QObject(&window), units_(units) {
+        setObjectName(kFilterName);
+    }
+    bool centre = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || watched != parent()) return false;
+        auto& window = *static_cast<QWidget*>(watched);
+        FitWindow(window, units_);
+        if (centre) CentreOnScreen(window);
+        centre = false;
+        return false;
+    }
+
+private:
+    WindowUnits units_;
+};
+
+}  // namespace
+
+QSize DialogBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+void FitWindow(QWidget& window, WindowUnits units) {
+    ScaleOnce(window, units);
+    const QSize need = Fit(window);
+    if (IsFixed(window))
+        window.setFixedSize(need);
+    else
+        window.resize(window.size().expandedTo(need));
+    // A layout takes the new minimum sizes now, not at its next turn of the event loop.
+    if (QLayout* layout = window.layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+void ReserveText(QWidget& control, const QStringList& texts) {
+    control.setProperty(kReservedProperty, texts);
+}
+
+void FitOnShow(QWidget& window, WindowUnits units) {
+    window.installEventFilter(new FitFilter(window, units));
+}
+
+void CentreAtFirstShow(QWidget& window) {
+    if (auto* filter =
+            dynamic_cast<FitFilter*>(window.findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly)))
+        filter->centre = true;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSize>
+#include <QStringList>
+
+class QFont;
+class QWidget;
+
+namespace platform {
+
+// The windows' layouts come from Windows, where positions were twips (15 to the pixel) or dialog
+// units, made for the 8-point Windows font. Here the texts are drawn with other fonts, so every
+// window is fitted to the fonts it runs with when it is shown:
+//
+// 1. A window laid out in twips for the default font is stretched, once, by how much wider and
+//    taller the font's dialog base units are than the 8-point Windows font's (6 x 13 pixels):
+//    all positions and sizes alike, so columns stay aligned and value boxes keep their room.
+//    A window that names its own font (Arial, whose metrics the installed Liberation fonts
+//    repeat) and a layout made in dialog units of the running font keep their scale.
+// 2. Every control that shows a text gets at least the room its text needs with its own font.
+//    A control grows into the free space beside it (to the right, or to the left for
+//    right-aligned text) and below it; where that is not enough, the room is inserted at its edge
+//    across the whole container: what lies beyond moves, what spans the edge (a group's frame,
+//    the container itself) grows with it.
+//
+// The rule only touches controls placed by position; what a Qt layout places already keeps
+// its minimum sizes.
+
+// The dialog base units of a font by the Windows rule: the average width of the 52 letters,
+// rounded, and the line height.
+QSize DialogBaseUnits(const QFont& font);
+
+enum class WindowUnits {
+    // Positions and sizes in twips at 15 to the pixel, for the 8-point Windows font unless the
+    // window names its own font.
+    Twips,
+    // Positions and sizes already in dialog units of the window's own font.
+    DialogUnits,
+};
+
+// Fits `window` each time it is shown (step 1 only the first time). Cheap when nothing changed.
+void FitOnShow(QWidget& window, WindowUnits units);
+
+// Keeps room in `control` (a label, a button, a box) for each of `texts` besides its own: for
+// what it shows later, a date or a status, which the fit at the show cannot see.
+void ReserveText(QWidget& control, const QStringList& texts);
+
+// Centres `window` on its screen when it is first shown, once fitted (after FitOnShow).
+void CentreAtFirstShow(QWidget& window);
+
+// Fits `window` at once: what FitOnShow does at each show.
+void FitWindow(QWidget& window, WindowUnits units);
+
+}  // namespace platform

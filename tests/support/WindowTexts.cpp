@@ -1,0 +1,265 @@
+#include "support/WindowTexts.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace testkit {
+
+namespace {
+
+QString Describe(const QWidget& w, const QString& text) {
+    const QString name =
+        w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
+    return text.isEmpty() ? name : QString("%1 \"%2\"").arg(name, text);
+}
+
+// The control's rectangle `r` (its own coordinates) as far as the user sees it: clipped by every
+// parent up to the window, in the window's coordinates.
+QRect Seen(const QWidget& window, const QWidget& w, const QRect& r) {
+    QRect seen(w.mapTo(&window, r.topLeft()), r.size());
+    for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget())
+        seen &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+    return seen & window.rect();
+}
+
+// The drawn size of a text without its mnemonic marks.
+QSize TextSize(const QFont& font, const QString& text, int flags = Qt::TextShowMnemonic) {
+    return QFontMetrics(font).size(flags, text);
+}
+
+struct Need {
+    QString text;
+    QSize size;  // what the text takes
+    QRect room;  // the control's room for it, its own coordinates
+};
+
+// What the control must show whole, or nothing when it shows no text that the check covers.
+std::optional<Need> TextNeed(const QWidget& w) {
+    if (auto* label = qobject_cast<const QLabel*>(&w)) {
+        const QString text = label->text();
+        if (text.isEmpty()) return std::nullopt;
+        QRect room = label->contentsRect().marginsRemoved(
+            QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+        QSize size;
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument document;
+            document.setDefaultFont(label->font());
+            document.setDocumentMargin(0);
+            document.setHtml(text);
+            if (label->wordWrap()) document.setTextWidth(room.width());
+            size = QSize(int(std::ceil(label->wordWrap() ? room.width() : document.idealWidth())),
+                         int(std::ceil(document.size().height())));
+        } else if (label->wordWrap()) {
+            size = QFontMetrics(label->font())
+                       .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text)
+                       .size();
+        } else {
+            size = TextSize(label->font(), text, label->buddy() ? Qt::TextShowMnemonic : 0);
+        }
+        return Need{text, size, room};
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(&w)) {
+        const QString text = button->text();
+        if (text.isEmpty()) return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        QStyle::SubElement contents;
+        if (qobject_cast<const QCheckBox*>(button))
+            contents = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(button))
+            contents = QStyle::SE_RadioButtonContents;
+        else if (auto* push = qobject_cast<const QPushButton*>(button)) {
+            contents = QStyle::SE_PushButtonContents;
+            if (push->isDefault() || push->autoDefault())
+                option.features |= QStyleOptionButton::AutoDefaultButton;
+        } else
+            return std::nullopt;
+        QSize size = TextSize(button->font(), text);
+        if (!button->icon().isNull()) size.rwidth() += button->iconSize().width() + 4;
+        return Need{text, size, button->style()->subElementRect(contents, &option, button)};
+    }
+    if (auto* group = qobject_cast<const QGroupBox*>(&w)) {
+        if (group->title().isEmpty()) return std::nullopt;
+        const int margin = group->isFlat() ? 0 : 8;  // where the style starts the title
+        const QRect room = group->rect().adjusted(margin, 0, -margin, 0);
+        return Need{group->title(), TextSize(group->font(), group->title() + ' '), room};
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+        if (!edit->isReadOnly() || edit->text().isEmpty()) return std::nullopt;
+        const int frame =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        // The box draws its text two pixels in from each side and one from the top and bottom.
+        const QRect room = edit->rect()
+                               .adjusted(frame, frame, -frame, -frame)
+                               .marginsRemoved(edit->textMargins())
+                               .adjusted(2, 1, -2, -1);
+        return Need{edit->text(), TextSize(edit->font(), edit->text(), 0), room};
+    }
+    return std::nullopt;
+}
+
+// Widgets whose child widgets are parts of their own (a list's viewport, a box's button).
+bool OwnParts(const QWidget& w) {
+    return qobject_cast<const QAbstractScrollArea*>(&w) || qobject_cast<const QComboBox*>(&w) ||
+           qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QAbstractButton*>(&w) ||
+           qobject_cast<const QTabWidget*>(&w);
+}
+
+// A frame drawn around other controls: a group box, or a control without a text of its own.
+bool IsFrame(const QWidget& w) {
+    return qobject_cast<const QGroupBox*>(&w) || !TextNeed(w).has_value();
+}
+
+// A control that a filled control above it in the same parent hides whole (a cover frame): no
+// user sees it.
+bool Covered(const QWidget& w) {
+    const QWidget* parent = w.parentWidget();
+    if (!parent || w.isWindow()) return false;
+    const QObjectList& siblings = parent->children();  // bottom to top
+    for (qsizetype k = siblings.indexOf(&w) + 1; k < siblings.size(); ++k) {
+        auto* above = qobject_cast<const QWidget*>(siblings[k]);
+        if (!above || above->isWindow() || !above->isVisible()) continue;
+        const bool filled = above->autoFillBackground() || above->styleSheet().contains("background");
+        if (filled && above->geometry().contains(w.geometry())) return true;
+    }
+    return false;
+}
+
+void Visit(const QWidget& w, const std::function<void(const QWidget&)>& f) {
+    if (Covered(w)) return;
+    f(w);
+    if (auto* tabs = qobject_cast<const QTabWidget*>(&w)) {
+        if (tabs->currentWidget()) Visit(*tabs->currentWidget(), f);
+        return;
+    }
+    if (OwnParts(w)) return;
+    for (const QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isVisible()) Visit(*child, f);
+}
+
+}  // namespace
+
+std::vector<std::string> CutTexts(const QWidget& window) {
+    std::vector<std::string> faults;
+    Visit(window, [&](const QWidget& w) {
+        const std::optional<Need> need = TextNeed(w);
+        if (!need) return;
+        const QRect room = Seen(window, w, need->room);
+        // Laid beyond the window's edge on purpose: no user sees it.
+        if (Seen(window, w, w.rect()).isEmpty()) return;
+        if (room.width() < need->size.width())
+            faults.push_back(QString("%1: %2 is %3 px wide, its room %4 px")
+                                 .arg(window.objectName(), Describe(w, need->text))
+                                 .arg(need->size.width())
+                                 .arg(std::max(room.width(), 0))
+                                 .toStdString());
+        else if (room.height() < need->size.height())
+            faults.push_back(QString("%1: %2 is %3 px high, its room %4 px")
+                                 .arg(window.objectName(), Describe(w, need->text))
+                                 .arg(need->size.height())
+                                 .arg(std::max(room.height(), 0))
+                                 .toStdString());
+    });
+    return faults;
+}
+
+std::vector<std::string> Overlaps(const QWidget& window,
+                                  const std::set<std::pair<QString, QString>>& stacked) {
+    std::vector<std::string> faults;
+    const auto isStacked = [&](const QWidget& a, const QWidget& b) {
+        return stacked.count({a.objectName(), b.objectName()}) ||
+               stacked.count({b.objectName(), a.objectName()});
+    };
+    // What a control draws: a label without frame or background and a check box draw only their
+    // text (and box), where their alignment puts it; other controls their whole rectangle.
+    const auto drawn = [](const QWidget& w) {
+        const QRect r = w.geometry();
+        const std::optional<Need> need = TextNeed(w);
+        auto* label = qobject_cast<const QLabel*>(&w);
+        const bool bare = (label && label->frameWidth() == 0 && !label->autoFillBackground()) ||
+                          qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w);
+        if (!need || !bare) return r;
+        const Qt::Alignment alignment = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+        QRect text = QStyle::alignedRect(w.layoutDirection(), alignment,
+                                         need->size.boundedTo(need->room.size()), need->room);
+        if (!label) text.setLeft(0);  // the check box or option circle before the text
+        return text.translated(r.topLeft());
+    };
+    Visit(window, [&](const QWidget& parent) {
+        if (OwnParts(parent)) return;
+        // A plain widget without a background only holds or draws other things (a contact
+        // sketch over its labels); the controls are the rest.
+        const auto control = [](const QWidget& w) {
+            return w.metaObject() != &QWidget::staticMetaObject || w.autoFillBackground() ||
+                   w.styleSheet().contains("background");
+        };
+        std::vector<const QWidget*> controls;
+        for (const QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && child->isVisible() && control(*child)) controls.push_back(child);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const QWidget& a = *controls[i];
+                const QWidget& b = *controls[j];
+                const QRect ra = drawn(a), rb = drawn(b);
+                // Neighbours may share their border line, as the layouts often have them (one
+                // pixel, two where a layout was stretched for a larger font).
+                const QRect common = ra & rb;
+                if (common.width() <= 2 || common.height() <= 2 || isStacked(a, b)) continue;
+                // A frame or container around a control is no overlap.
+                if ((a.geometry().contains(b.geometry()) && IsFrame(a)) ||
+                    (b.geometry().contains(a.geometry()) && IsFrame(b)))
+                    continue;
+                faults.push_back(QString("%1: %2 and %3 overlap")
+                                     .arg(window.objectName(),
+                                          Describe(a, TextNeed(a) ? TextNeed(a)->text : ""),
+                                          Describe(b, TextNeed(b) ? TextNeed(b)->text : ""))
+                                     .toStdString());
+            }
+        }
+    });
+    return faults;
+}
+
+std::vector<std::string> LostFonts(const QWidget& window) {
+    std::vector<std::string> faults;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        const QWidget* parent = w->parentWidget();
+        // A font of its own, set directly or by its style sheet, is meant.
+        if (w->isWindow() || !parent || w->testAttribute(Qt::WA_SetFont) ||
+            w->styleSheet().contains("font") || !TextNeed(*w))
+            continue;
+        if (OwnParts(*parent)) continue;  // a Qt control's own parts take its fonts as it wants
+        if (w->font() != parent->font())
+            faults.push_back(QString("%1: %2 draws with %3, its parent with %4")
+                                 .arg(window.objectName(), Describe(*w, TextNeed(*w)->text),
+                                      w->font().toString(), parent->font().toString())
+                                 .toStdString());
+    }
+    return faults;
+}
+
+void SaveShot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("WINDOW_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + "/" + name + ".png");
+}
+
+}  // namespace testkit

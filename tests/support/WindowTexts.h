@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace testkit {
+
+// What a user sees wrong in a shown window, one line each: a visible label, button, check box,
+// option button, group title or read-only box whose text does not fit the room the control
+// gives it (inside its frame, clipped by its parents), with the text's width and the room's;
+// and two visible controls side by side in one parent that overlap by more than a shared border
+// line (two pixels). A control laid wholly outside the window is not seen. A control that lies wholly
+// inside an empty frame or container is not an overlap; `stacked` names the pairs of controls
+// (objectNames, either order) that the window lays over each other on purpose.
+std::vector<std::string> CutTexts(const QWidget& window);
+std::vector<std::string> Overlaps(const QWidget& window,
+                                  const std::set<std::pair<QString, QString>>& stacked = {});
+
+// The controls that set no font of their own yet draw with another font than their parent's (a
+// style sheet on a window or a frame can keep its controls from inheriting the window's font).
+std::vector<std::string> LostFonts(const QWidget& window);
+
+// With the environment variable WINDOW_SHOTS naming a folder, writes the window as drawn to
+// <folder>/<name>.png, so that a person can look at every window at once.
+void SaveShot(QWidget& window, const QString& name);
+
+}  // namespace testkit

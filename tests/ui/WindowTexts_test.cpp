@@ -1,0 +1,201 @@
+// Every registered window of Kalvento, as a user meets it with the English texts and the fonts
+// installed: each visible label, button, check box, group title and read-only box shows its whole
+// text, and no two controls side by side run into each other. Without a transmitter, with one,
+// and in the views and runs the windows have.
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <iterator>
+#include <set>
+
+#include "TestPaths.h"
+#include "link/LanguageTable.h"
+#include "monitor/frmDevMonitor.h"
+#include "monitor/frmDigIOmonitor.h"
+#include "monitor/frmRecorder.h"
+#include "recipe/frmUserfunc.h"
+#include "shell/StartFixture.h"
+#include "shell/frmAlku.h"
+#include "sim/MemoryRecords.h"
+#include "support/WindowTexts.h"
+
+namespace {
+
+// Windows that need no transmitter to be opened, and those a transmitter's start offers.
+const char* const kWindows[] = {
+    "frmAlku",
+    "frmErrors",
+    "frmFirmwareUpdate",
+    "frmProgInfo",
+    "frmConnection1",
+    "frmEx1",
+    "frmEx2",
+    "frmEx3",
+    "frmEx4",
+    "frmSetSwitch",
+    "frmConnCabels",
+    "frmInfo",
+    "frmSettings",
+    "frmIOsetting",
+    "frmRecorder",
+    "frmUniConfig",
+    "frmDiag",
+    "frmDiagnostics",
+    "frmCurrent",
+    "frmLoopTrim",
+    "frmDigOutput",
+    "frmDigInput",
+    "frmIout2",
+    "frmSysConfig",
+    "frmTrbdConf",
+    "frmUserfunc",
+    "frmTrbdTrim",
+    "frmTempSensorTrim",
+    "frmRemoteIO",
+    "frmDigIOmonitor",
+    "frmDevMonitor",
+    "frmWait",
+    "frmFerveloStart",
+};
+
+class KalventoWindowTexts : public starttest::StartFixture {
+protected:
+    KalventoWindowTexts() {
+        QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+        EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
+        writeProgramFile("Nk-Gb.txt", shipped.readAll());
+        ctx->language().LangIndex = 0;
+        EXPECT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    }
+    void check(QWidget& window, const QString& state) {
+        testkit::SaveShot(window, window.objectName() + "-" + state);
+        // The recorder's cover frames lie over the column of colour marks of the rows they hide.
+        static const std::set<std::pair<QString, QString>> stacked = {{"Frame7", "Frame11"},
+                                                                      {"Frame6", "Frame11"}};
+        for (const std::string& f : testkit::CutTexts(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::LostFonts(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::Overlaps(window, stacked))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+    }
+    void checkEach(const QString& state, const std::set<QString>& skipped = {}) {
+        for (const char* name : kWindows) {
+            if (QString(name) == "frmAlku" || skipped.count(name)) continue;
+            SCOPED_TRACE(name);
+            platform::Form* window = ctx->windows().show(name);
+            ASSERT_NE(window, nullptr) << name;
+            check(*window, state);
+            ctx->windows().unload(name);
+        }
+    }
+};
+
+// A window registered later is checked here too, once it is put on the list.
+TEST_F(KalventoWindowTexts, TheListHoldsEveryRegisteredWindow) {
+    const std::set<QString> listed(std::begin(kWindows), std::end(kWindows));
+    for (const QString& name : ctx->windows().names())
+        EXPECT_TRUE(listed.count(name)) << name.toStdString() << " is not on the list of windows checked";
+}
+
+TEST_F(KalventoWindowTexts, EveryWindowWithoutATransmitter) {
+    ctx->state().OfflineMode = 1;
+    dialogs->expectOpenFile(std::nullopt);                                               // the recorder
+    dialogs->expectMessage("may still be forced").expectMessage("may still be forced");  // the I/O monitor
+    check(*ctx->windows().show<frmAlku>(), "offline");
+    checkEach("offline");
+}
+
+// An NK transmitter with the integrated I/O, started from the start window. Its active recipe 3
+// is a curve of four points with an offset and a gain, so that the recipe window draws both
+// curves with their labels.
+class KalventoWindowTextsConnected : public KalventoWindowTexts {
+protected:
+    KalventoWindowTextsConnected() {
+        sim.useProfile(sim::Profile::nk());
+        sim::MemoryImage& m = sim.state().memory;
+        sim.state().setFirmwareDate(20170101);
+        m.setByte(3, 730, 1);
+        m.setByte(12, 182, 3);
+        sim::RecipeBlock recipe{.name = "PULP", .unit = 241, .transferFunction = 5, .points = 4};
+        recipe.upperRange = 1100;
+        recipe.offset = 100;
+        recipe.gain = 10;
+        recipe.curve[0] = {0, 0};
+        recipe.curve[1] = {50, 30};
+        recipe.curve[2] = {500, 70};
+        recipe.curve[3] = {1000, 100};
+        sim::PutRecipe(m, 3, recipe);
+        // The live values rise, so that the recorder and the monitors show changing numbers.
+        sim.state().monitorScript = sim::MonitorRamp({10, 8, 1, 5, 20, 30}, {1, 0.5f, 0, 0, 0.5f, 0}, 200);
+        alku = ctx->windows().show<frmAlku>();
+        alku->cmdLe_Smart->click();
+        EXPECT_TRUE(alku->cmdConfiguration->isVisible());
+    }
+    frmAlku* alku = nullptr;
+};
+
+TEST_F(KalventoWindowTextsConnected, EveryWindow) {
+    check(*alku, "connected");
+    // The start window closes the port before it opens these.
+    checkEach("connected", {"frmSettings", "frmFirmwareUpdate", "frmFerveloStart"});
+}
+
+TEST_F(KalventoWindowTextsConnected, TheRecorderRecordingEverythingAndShowingAFile) {
+    // A file's stamps show in the user's own form, here one with the month's name.
+    ctx->services().locale = platform::Locale{'.', "d MMM yyyy", "HH:mm:ss"};
+    auto* w = ctx->windows().show<frmRecorder>();
+    w->Option1[1]->click();  // every value and the digital I/O
+    w->cmdStart->click();
+    clock->runTimersFor(40000);
+    check(*w, "recording");
+    w->cmdStop->click();
+    clock->runTimersFor(2000);
+    dialogs->expectOpenFile(QString(TEST_FIXTURES_DIR) + "/recorder/recording.log");
+    w->mnuOpen->trigger();
+    check(*w, "file");
+}
+
+TEST_F(KalventoWindowTextsConnected, TheMonitorsRunning) {
+    auto* monitor = ctx->windows().show<frmDevMonitor>();
+    monitor->cmdStart->click();
+    clock->runTimersFor(20000);
+    check(*monitor, "running");
+    monitor->cmdStop->click();
+    clock->runTimersFor(2000);
+    ctx->windows().unload<frmDevMonitor>();
+
+    auto* io = ctx->windows().show<frmDigIOmonitor>();
+    io->cmdReadIState->click();
+    clock->runTimersFor(3000);
+    check(*io, "inputs");
+    io->cmdStop->click();
+    io->cmdReadDO->click();
+    clock->runTimersFor(3000);
+    check(*io, "outputs");
+    io->cmdStopDoRead->click();
+    clock->runTimersFor(1000);
+}
+
+TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsViews) {
+    ctx->state().SelectedLoop = 1;
+    auto* w = ctx->windows().show<frmUserfunc>();
+    ASSERT_EQ(w->ShownRecipe, 3);
+    check(*w, "curve");
+    w->cmbCalMode->setCurrentIndex(1);
+    w->cmbCalMode_Click();
+    ASSERT_FALSE(w->fra1_Sample->isHidden());
+    check(*w, "one-reference");
+}
+
+TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsSampleHistory) {
+    sim.state().memory.setByte(3, 524, 28);  // consistency
+    sim::PutSample(sim.state().memory, 3, 9, {2, 100, 0, 7.0f, 7.5f, 70.0f});
+    sim::PutSample(sim.state().memory, 3, 0, {1, 3725, 0, 12.5f, 0.0f, 30.0f});
+    ctx->state().SelectedLoop = 1;
+    auto* w = ctx->windows().show<frmUserfunc>();
+    w->mnuViewAndEditSamples->trigger();
+    check(*w, "samples");
+}
+
+}  // namespace
