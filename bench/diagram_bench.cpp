@@ -1,7 +1,9 @@
 // Redrawing the diagram, 1,000 × 500 pixels with 8 traces, over a typical log of 1,000,000
 // records that all lie in the visible window. The cached drawing should take under 16 ms a
-// redraw on a release build; the reference drawing (every record decoded on each paint) is the
-// measure it is compared with. Both give the same pixels (checked once before timing).
+// redraw on a release build, and loading the cache (decoding the whole log once, after a read or
+// a file load) at most 150 ms; the reference drawing (every record decoded on each paint) is the
+// measure the cached one is compared with. Before any timing the program checks that both give
+// the same pixels and that the traces are drawn; otherwise it exits with 1 and times nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -46,15 +48,29 @@ DiagramState View() {
 
 DecodedValueCache& Cache() {
     static DecodedValueCache cache;
-    static bool checked = false;
-    if (!checked) {
-        checked = true;
-        QImage reference(1000, 500, QImage::Format_RGB32), cached(1000, 500, QImage::Format_RGB32);
-        DrawDiagram(reference, View(), Source());
-        DrawDiagram(cached, View(), Source(), cache);
-        if (!(reference == cached)) std::fprintf(stderr, "the cached drawing differs from the reference\n");
-    }
     return cache;
+}
+
+// The cached drawing gives the reference drawing's pixels, and those hold the traces.
+bool DrawingsAgree() {
+    QImage reference(1000, 500, QImage::Format_RGB32), cached(1000, 500, QImage::Format_RGB32);
+    const TraceSource source = Source();
+    DrawDiagram(reference, View(), source);
+    DrawDiagram(cached, View(), source, Cache());
+    if (!(reference == cached)) {
+        std::fprintf(stderr, "diagram_bench: the cached drawing differs from the reference drawing\n");
+        return false;
+    }
+    long tracePixels = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x)
+            for (int item : typicallog::kItems)
+                if (cached.pixel(x, y) == DiagramColor(source.Color[item])) ++tracePixels;
+    if (tracePixels < cached.width()) {
+        std::fprintf(stderr, "diagram_bench: the drawing is blank (%ld trace pixels)\n", tracePixels);
+        return false;
+    }
+    return true;
 }
 
 void BM_CachedRedraw(benchmark::State& bs) {
@@ -94,16 +110,36 @@ void BM_ReferenceRedraw(benchmark::State& bs) {
 }
 BENCHMARK(BM_ReferenceRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Decoding the whole log into the cache, once after a read or a file load.
-void BM_CacheBuild(benchmark::State& bs) {
+// Decoding the whole log into the cache, after a read or a file load, as the drawing window does
+// it: in the memory of its earlier logs. The first load of a run takes its memory fresh, which
+// costs what the machine's first touch of a page costs.
+void BM_CacheLoad(benchmark::State& bs) {
+    DecodedValueCache cache;
+    cache.Update(TypicalLog(), 20170109);
+    for (auto _ : bs) {
+        cache.Drop();
+        cache.Update(TypicalLog(), 20170109);
+        benchmark::DoNotOptimize(cache.Count());
+    }
+}
+BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CacheFirstLoad(benchmark::State& bs) {
     for (auto _ : bs) {
         DecodedValueCache cache;
         cache.Update(TypicalLog(), 20170109);
         benchmark::DoNotOptimize(cache.Count());
     }
 }
-BENCHMARK(BM_CacheBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CacheFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!DrawingsAgree()) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

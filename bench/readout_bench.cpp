@@ -22,7 +22,7 @@
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
 #include "platform/Paths.h"
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 #include "program/ProgramContext.h"
 #include "ui/BusySteps.h"
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "program/ProgramContext.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace fuzz {
 

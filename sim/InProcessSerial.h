@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "sim/Simulator.h"
 
 namespace sim {

@@ -12,7 +12,6 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint8_t kCurrentFrame = 0x0B;
 constexpr std::uint8_t kEventKind = 1;
 constexpr std::uint8_t kDataKind = 2;
 constexpr std::uint8_t kTextPayload = 2;
@@ -43,8 +42,9 @@ void putU32(std::vector<std::uint8_t>& v, std::uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
 }
 
-void putFloat(std::vector<std::uint8_t>& v, float f) {
-    putU32(v, std::bit_cast<std::uint32_t>(f));
+// The items whose values take one byte in a frame.
+bool isByteItem(int item) {
+    return item == 54 || item == 55 || item == 168;
 }
 
 std::uint32_t runtimeAt(const LogMemory& m, std::int64_t nowMs) {
@@ -106,8 +106,8 @@ void stopOutput(LogMemory& m) {
 }  // namespace
 
 std::vector<std::uint8_t> LogFrameBytes(std::uint8_t kind, std::uint32_t runtime, std::uint8_t subSecond,
-                                        std::span<const std::uint8_t> payload) {
-    std::vector<std::uint8_t> f{kCurrentFrame, kind, 0, subSecond};
+                                        std::span<const std::uint8_t> payload, std::uint8_t form) {
+    std::vector<std::uint8_t> f{form, kind, 0, subSecond};
     putU32(f, runtime);
     f.insert(f.end(), payload.begin(), payload.begin() + std::min(payload.size(), kMaxFrame - 9));
     f[2] = static_cast<std::uint8_t>(f.size() + 1);
@@ -118,13 +118,13 @@ std::vector<std::uint8_t> LogFrameBytes(std::uint8_t kind, std::uint32_t runtime
 }
 
 std::vector<std::uint8_t> EventFrameBytes(std::uint32_t runtime, int eventClass, int source, int type,
-                                          std::string_view text) {
+                                          std::string_view text, std::uint8_t form, std::uint8_t subSecond) {
     std::vector<std::uint8_t> p{
         static_cast<std::uint8_t>(eventClass),  static_cast<std::uint8_t>(source),
         static_cast<std::uint8_t>(type),        kTextPayload,
         static_cast<std::uint8_t>(text.size()), static_cast<std::uint8_t>(text.size() >> 8)};
     p.insert(p.end(), text.begin(), text.end());
-    return LogFrameBytes(kEventKind, runtime, 0, p);
+    return LogFrameBytes(kEventKind, runtime, subSecond, p, form);
 }
 
 std::vector<std::uint8_t> RtcEventBytes(std::uint32_t runtime, std::string_view dateTime) {
@@ -139,20 +139,60 @@ std::vector<std::uint8_t> LabSampleEventBytes(std::uint32_t runtime, std::string
     return EventFrameBytes(runtime, 3, 0, 13, line);
 }
 
-std::vector<std::uint8_t> DataFrameBytes(std::uint32_t runtime, std::span<const std::pair<int, float>> items,
+LoggedValue FloatValue(int item, float value) {
+    return {item, std::bit_cast<std::uint32_t>(value)};
+}
+
+LoggedValue IntegerValue(int item, std::int32_t value) {
+    return {item, static_cast<std::uint32_t>(value)};
+}
+
+namespace {
+
+void putValue(std::vector<std::uint8_t>& v, const LoggedValue& value) {
+    if (isByteItem(value.item))
+        v.push_back(static_cast<std::uint8_t>(value.raw));
+    else
+        putU32(v, value.raw);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DataFrameBytes(std::uint32_t runtime, std::span<const LoggedValue> values,
                                          std::uint8_t subSecond) {
-    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(items.size())};
-    for (const auto& [item, value] : items) p.push_back(static_cast<std::uint8_t>(item));
-    for (const auto& [item, value] : items) putFloat(p, value);
+    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(values.size())};
+    for (const LoggedValue& v : values) p.push_back(static_cast<std::uint8_t>(v.item));
+    for (const LoggedValue& v : values) putValue(p, v);
     return LogFrameBytes(kDataKind, runtime, subSecond, p);
 }
 
-std::vector<std::uint8_t> PackedFrameBytes(std::uint32_t runtime, int item, std::span<const float> samples,
-                                           std::uint8_t step) {
-    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(kPackedFlag | 1), static_cast<std::uint8_t>(item),
-                                step, 4, static_cast<std::uint8_t>(samples.size())};
-    for (float v : samples) putFloat(p, v);
+std::vector<std::uint8_t> DataFrameBytes(std::uint32_t runtime, std::span<const std::pair<int, float>> items,
+                                         std::uint8_t subSecond) {
+    std::vector<LoggedValue> values;
+    for (const auto& [item, value] : items) values.push_back(FloatValue(item, value));
+    return DataFrameBytes(runtime, values, subSecond);
+}
+
+std::vector<std::uint8_t> PackedFrameBytes(std::uint32_t runtime, std::span<const int> items,
+                                           std::span<const std::uint32_t> samples, std::uint8_t step) {
+    std::uint8_t size = 0;
+    for (int item : items) size = static_cast<std::uint8_t>(size + (isByteItem(item) ? 1 : 4));
+    const std::size_t count = items.empty() ? 0 : samples.size() / items.size();
+    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(kPackedFlag | items.size())};
+    for (int item : items) p.push_back(static_cast<std::uint8_t>(item));
+    p.insert(p.end(), {step, size, static_cast<std::uint8_t>(count)});
+    for (std::size_t k = 0; k < count * items.size(); ++k) putValue(p, {items[k % items.size()], samples[k]});
     return LogFrameBytes(kDataKind, runtime, 0, p);
+}
+
+std::vector<std::uint8_t> OlderDataFrameBytes(std::uint32_t runtime, int tenths,
+                                              std::span<const OlderFormValue> values) {
+    std::uint32_t mask = 0;
+    for (const OlderFormValue& v : values) mask |= 1u << v.bit;
+    std::vector<std::uint8_t> p;
+    putU32(p, mask);
+    for (const OlderFormValue& v : values) putValue(p, v.value);
+    return LogFrameBytes(kDataKind, runtime, static_cast<std::uint8_t>(tenths << 4), p, kOlderForm);
 }
 
 void LogMemory::fill(int eventCount, int dataFrames, std::uint32_t first) {
@@ -170,6 +210,60 @@ void LogMemory::fill(int eventCount, int dataFrames, std::uint32_t first) {
         const std::pair<int, float> items[] = {{11, static_cast<float>(i)},
                                                {12, 0.5f * static_cast<float>(i)}};
         appendData(DataFrameBytes(rt, items), rt);
+    }
+}
+
+std::vector<std::uint8_t> LogMemory::OlderFormFrame(int i, std::uint32_t runtime, std::uint8_t deviceType) {
+    const float pv = static_cast<float>(i);
+    // Bits as the device type's item map places PV, a signed channel (D1i), DI/DO and the flags.
+    if (deviceType == 126) {
+        const OlderFormValue values[] = {{0, IntegerValue(44, -i)},
+                                         {10, FloatValue(11, pv)},
+                                         {15, IntegerValue(54, i % 256)},
+                                         {22, IntegerValue(32, 0x10000 + i)}};
+        return OlderDataFrameBytes(runtime, i % 10, values);
+    }
+    const OlderFormValue values[] = {{7, FloatValue(12, pv / 2)},
+                                     {10, FloatValue(11, pv)},
+                                     {21, IntegerValue(33, 0x20000 + i)},
+                                     {22, IntegerValue(32, 0x10000 + i)}};
+    return OlderDataFrameBytes(runtime, i % 10, values);
+}
+
+std::vector<std::uint8_t> LogMemory::PackedSamplesFrame(int i, std::uint32_t runtime) {
+    // PV, DI/DO (a byte), AFlags (hexadecimal) and D1Ri (signed), four samples 250 ms apart.
+    const int items[] = {11, 54, 33, 45};
+    std::vector<std::uint32_t> samples;
+    for (int k = 0; k < 4; ++k) {
+        samples.push_back(FloatValue(11, static_cast<float>(i) + 0.25f * static_cast<float>(k)).raw);
+        samples.push_back(static_cast<std::uint32_t>(k));
+        samples.push_back(static_cast<std::uint32_t>(0xA000 + k));
+        samples.push_back(static_cast<std::uint32_t>(-(i * 10 + k)));
+    }
+    return PackedFrameBytes(runtime, items, samples, 50);
+}
+
+void LogMemory::fillAllForms(int eventCount, int dataFrames, std::uint8_t deviceType, std::uint32_t first) {
+    fill(eventCount, 0, first);
+    for (std::size_t e = 1; e < events.size(); e += 2) {
+        // The same event in the older form, a tenth of a second into its second.
+        std::vector<std::uint8_t>& f = events[e].bytes;
+        f[0] = kOlderForm;
+        f[3] = 1 << 4;
+        f.back() = 0;
+        for (std::size_t b = 0; b + 1 < f.size(); ++b) f.back() = static_cast<std::uint8_t>(f.back() + f[b]);
+    }
+    for (int i = 0; i < dataFrames; ++i) {
+        const std::uint32_t rt = first + static_cast<std::uint32_t>(i);
+        if (i % 3 == 0) {
+            const std::pair<int, float> items[] = {{11, static_cast<float>(i)},
+                                                   {12, 0.5f * static_cast<float>(i)}};
+            appendData(DataFrameBytes(rt, items), rt);
+        } else if (i % 3 == 1) {
+            appendData(OlderFormFrame(i, rt, deviceType), rt);
+        } else {
+            appendData(PackedSamplesFrame(i, rt), rt);
+        }
     }
 }
 

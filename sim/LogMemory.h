@@ -21,23 +21,51 @@ struct LogEntry {
     std::vector<std::uint8_t> bytes;  // a frame as sent, or (for faults) any bytes
 };
 
-// Frame generators: a current (0x0B) frame with its length and check byte.
+// Frame generators: a frame with its length and check byte, in the current form (0x0B, the
+// sub-second in 5 ms units) or the older one (0x0A, tenths of a second in the upper four bits).
+inline constexpr std::uint8_t kCurrentForm = 0x0B;
+inline constexpr std::uint8_t kOlderForm = 0x0A;
 std::vector<std::uint8_t> LogFrameBytes(std::uint8_t kind, std::uint32_t runtime, std::uint8_t subSecond,
-                                        std::span<const std::uint8_t> payload);
+                                        std::span<const std::uint8_t> payload,
+                                        std::uint8_t form = kCurrentForm);
 std::vector<std::uint8_t> EventFrameBytes(std::uint32_t runtime, int eventClass, int source, int type,
-                                          std::string_view text);
+                                          std::string_view text, std::uint8_t form = kCurrentForm,
+                                          std::uint8_t subSecond = 0);
 // Class 3 (info), source 0, type 20 with "RTC = yyyy-mm-dd hh:mm:ss".
 std::vector<std::uint8_t> RtcEventBytes(std::uint32_t runtime, std::string_view dateTime);
 // Class 3, source 0, type 1: the transmitter started.
 std::vector<std::uint8_t> StartupEventBytes(std::uint32_t runtime);
 // Class 3, source 0, type 13: one line of a lab sample ("SAMPLESTART", "FU ...", "SAMPLESTOP").
 std::vector<std::uint8_t> LabSampleEventBytes(std::uint32_t runtime, std::string_view line);
+
+// One item's value as the transmitter logs it: `raw` is the float's bits, the integer of the
+// hexadecimal and signed items, or the byte of the byte items (54, 55, 168), which take one byte
+// in a frame; every other value takes four, least significant first.
+struct LoggedValue {
+    int item = 0;
+    std::uint32_t raw = 0;
+};
+LoggedValue FloatValue(int item, float value);
+LoggedValue IntegerValue(int item, std::int32_t value);
+
+// A data frame of items with their values.
+std::vector<std::uint8_t> DataFrameBytes(std::uint32_t runtime, std::span<const LoggedValue> values,
+                                         std::uint8_t subSecond = 0);
 // A data frame of float items.
 std::vector<std::uint8_t> DataFrameBytes(std::uint32_t runtime, std::span<const std::pair<int, float>> items,
                                          std::uint8_t subSecond = 0);
-// A data frame of packed samples of one float item, `step` sub-second units apart.
-std::vector<std::uint8_t> PackedFrameBytes(std::uint32_t runtime, int item, std::span<const float> samples,
-                                           std::uint8_t step);
+// Packed samples: `samples` holds each sample's values of `items` in turn, samples `step`
+// sub-second units apart from the frame's time.
+std::vector<std::uint8_t> PackedFrameBytes(std::uint32_t runtime, std::span<const int> items,
+                                           std::span<const std::uint32_t> samples, std::uint8_t step);
+// An older-form data frame: the item mask of `bits`, then each bit's value in bit order. Which
+// item a bit stands for depends on the device type; the value's item says how wide it is.
+struct OlderFormValue {
+    int bit = 0;
+    LoggedValue value;
+};
+std::vector<std::uint8_t> OlderDataFrameBytes(std::uint32_t runtime, int tenths,
+                                              std::span<const OlderFormValue> values);
 
 struct LogMemory {
     static constexpr int kLogArea = 13;
@@ -68,6 +96,13 @@ struct LogMemory {
     // Fills the memory with `events` events from the start (a startup and an RTC event, then
     // texts) and `dataFrames` data frames one second apart, from runtime `first`.
     void fill(int eventCount, int dataFrames, std::uint32_t first = 10);
+    // The same log in every form a transmitter of `deviceType` writes: every second event in the
+    // older form; of the data, frame i (i from 0) is a current frame of PV = i and P = i / 2 when
+    // i mod 3 is 0, an older-form frame when it is 1, and 4 packed samples 250 ms apart when it is
+    // 2, the last two with byte, hexadecimal and signed items (OlderFormFrame, PackedSamplesFrame).
+    void fillAllForms(int eventCount, int dataFrames, std::uint8_t deviceType, std::uint32_t first = 10);
+    static std::vector<std::uint8_t> OlderFormFrame(int i, std::uint32_t runtime, std::uint8_t deviceType);
+    static std::vector<std::uint8_t> PackedSamplesFrame(int i, std::uint32_t runtime);
     void appendEvent(std::vector<std::uint8_t> frame, std::uint32_t runtime) {
         events.push_back({runtime, std::move(frame)});
     }

@@ -44,6 +44,9 @@ const char* const kUsage =
     "  --monitor-ramp N    command 198's values rise over N answers, then start again\n"
     "  --log-events N      events in the log memory (from runtime 10, one a second)\n"
     "  --log-data N        data frames in the log memory (from runtime 10, one a second)\n"
+    "  --log-all-forms     the log in every form the transmitter writes: every second event in the\n"
+    "                      older form (0x0A); of the data frames, every third an older-form frame and\n"
+    "                      every third 4 packed samples, with byte, hexadecimal and signed items\n"
     "  --keepalive-timeout MS  a USB log stream stops this long after a keep-alive (never)\n"
     "  --erase-busy MS     an erase of the log keeps the transmitter busy this long (1500)\n"
     "  --refuse-single A   a write of the single at 3:A keeps its old value (repeatable)\n"
@@ -102,6 +105,7 @@ struct Options {
     int logEvents = 0;
     int logData = 0;
     bool functionData = false;
+    bool allForms = false;
 };
 
 bool toInt(const std::string& s, int& v) {
@@ -166,6 +170,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.stmBoot = true;
         } else if (a == "--function-data") {
             o.functionData = true;
+        } else if (a == "--log-all-forms") {
+            o.allForms = true;
         } else if (a == "--profile") {
             if (!value(v)) return false;
         } else if (a == "--faults" || a == "--data-folder" || a == "--request-log") {
@@ -239,7 +245,10 @@ int main(int argc, char** argv) {
     }
     // The log from runtime 10; the transmitter's runtime goes on from its last frame.
     sim::LogMemory& log = o.state.logger.log;
-    log.fill(o.logEvents, o.functionData ? 0 : o.logData);
+    if (o.allForms)
+        log.fillAllForms(o.logEvents, o.functionData ? 0 : o.logData, o.state.identity.deviceType);
+    else
+        log.fill(o.logEvents, o.functionData ? 0 : o.logData);
     for (int i = 0; o.functionData && i < o.logData; ++i) {
         const auto rt = static_cast<std::uint32_t>(10 + i);
         const std::pair<int, float> items[] = {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 class LinkContext;
 

@@ -59,4 +59,18 @@ std::unique_ptr<DynamicLibrary> DlopenLoader::load(const QString& fileName, cons
     return nullptr;
 }
 
+QString LibraryLoadErrorText(const QString& fileName, const QStringList& folders,
+                             const QString& loaderError) {
+    QStringList searched;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        if (QFile::exists(QDir(folder).absoluteFilePath(fileName)))
+            return QStringLiteral("%1 in %2 cannot be loaded: %3")
+                .arg(fileName, QDir::toNativeSeparators(folder), loaderError);
+        searched << QDir::toNativeSeparators(folder);
+    }
+    searched << QStringLiteral("the system's library folders");
+    return QStringLiteral("%1 not found in %2").arg(fileName, searched.join(QStringLiteral(" or ")));
+}
+
 }  // namespace platform

@@ -23,6 +23,11 @@ public:
                                                  QString& error) = 0;
 };
 
+// Why `fileName` could not be loaded, for a message that names the file and where it was looked
+// for: "<file> not found in <folders> or the system's library folders", or, when one of the
+// folders holds it, "<file> in <folder> cannot be loaded: <loaderError>".
+QString LibraryLoadErrorText(const QString& fileName, const QStringList& folders, const QString& loaderError);
+
 class DlopenLoader : public LibraryLoader {
 public:
     std::unique_ptr<DynamicLibrary> load(const QString& fileName, const QStringList& folders,

@@ -8,7 +8,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Launcher.h"
 #include "platform/Locale.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "qzflash/IntelHexImage.h"
 #include "qzflash/QzFlash.h"
 #include "qzflash/StmBootClient.h"

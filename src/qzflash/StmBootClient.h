@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "qzflash/QzFlash.h"
 
 namespace qzflash {

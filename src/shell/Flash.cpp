@@ -1,6 +1,5 @@
 #include "shell/Flash.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -206,15 +205,7 @@ FlashLibrary::~FlashLibrary() = default;
 
 // Where the library was looked for, or why the one found did not load.
 QString FlashLibrary::LoadErrorText(const QString& loaderError) const {
-    QStringList searched;
-    for (const QString& folder : folders_) {
-        if (folder.isEmpty()) continue;
-        if (QFile::exists(QDir(folder).absoluteFilePath(kFileName)))
-            return QStringLiteral("%1 in %2 cannot be loaded: %3").arg(kFileName, folder, loaderError);
-        searched << QDir::toNativeSeparators(folder);
-    }
-    searched << QStringLiteral("the system's library folders");
-    return QStringLiteral("%1 not found in %2").arg(kFileName, searched.join(QStringLiteral(" or ")));
+    return platform::LibraryLoadErrorText(kFileName, folders_, loaderError);
 }
 
 void* FlashLibrary::function(const char* name, FlashResult& failure) {

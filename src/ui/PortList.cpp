@@ -1,7 +1,7 @@
 #include "ui/PortList.h"
 
 #include "common/NumberText.h"
-#include "platform/PortList.h"
+#include "platform/serial/PortList.h"
 #include "platform/Services.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/PortList.h"
+#include "platform/serial/PortList.h"
 
 namespace {
 

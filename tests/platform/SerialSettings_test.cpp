@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
-#include "platform/SerialDevice.h"
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 #include "support/PseudoTerminal.h"
 
 using platform::ReadTimeouts;

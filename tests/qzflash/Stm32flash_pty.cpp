@@ -11,7 +11,7 @@
 #include "HexTools.h"
 #include "TestPaths.h"
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "qzflash/QzFlash.h"
 #include "sim/NkSimProcess.h"
 

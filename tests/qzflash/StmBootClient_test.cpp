@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "qzflash/QzFlash.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"

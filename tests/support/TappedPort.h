@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace testkit {
 

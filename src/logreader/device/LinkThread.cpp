@@ -101,11 +101,14 @@ bool LinkThread::Start() {
     pthread_attr_setstacksize(&attr, kStackSize);
     started_ = pthread_create(&thread_, &attr, &LinkThread::Main, this) == 0;
     pthread_attr_destroy(&attr);
+    // Named, so that the system's tools (ps -L, top -H, /proc) tell it from the window thread.
+    if (started_) pthread_setname_np(thread_, "fervelo-link");
     return started_;
 }
 
 void LinkThread::Close() {
     closing_ = true;
+    state_.Wake();
     if (started_) {
         pthread_join(thread_, nullptr);
         started_ = false;
@@ -114,8 +117,23 @@ void LinkThread::Close() {
 
 void* LinkThread::Main(void* self) {
     auto* t = static_cast<LinkThread*>(self);
-    while (!t->closing_) t->RunPass();
+    while (!t->closing_) {
+        t->WaitForWork();
+        if (t->closing_) break;
+        ++t->passes_;
+        t->RunPass();
+    }
     return nullptr;
+}
+
+bool LinkThread::HasWork() const {
+    if (state_.CommandWord != word::kNone) return true;
+    return state_.Connected && (state_.Reading || state_.FixedFuPending);
+}
+
+void LinkThread::WaitForWork() {
+    std::unique_lock lock(state_.WakeLock);
+    state_.WakeUp.wait(lock, [this] { return closing_ || HasWork(); });
 }
 
 void LinkThread::Pause(std::int64_t ms) {
@@ -135,6 +153,9 @@ void LinkThread::RunPass() {
         ConnectedPass();
     else if (w == word::kConnect || w == word::kProbe)
         ConnectOrProbe(w);
+    else if (w != word::kNone)
+        Finish();  // a word for a connection that is gone: nothing can carry it out, the pages get it back
+    if (state_.Connected && port_.Lost()) LosePort();
 }
 
 void LinkThread::Finish(bool refresh) {
@@ -193,7 +214,9 @@ void LinkThread::ConnectOrProbe(std::int32_t w) {
     const std::uint8_t maker = hart_.Identity.Bytes[1];
     const std::uint8_t type = hart_.Identity.Bytes[2];
     if (maker != KALVENTO_MAKER_CODE || type < 125 || type > 127) {
-        state_.PostMessage(WithPort("Device not found\n(COM%d)", PortNumber()));
+        // A probe is the port list's own look behind a port, which the user did not ask for: the
+        // list shows what it found, and no box appears.
+        if (w == word::kConnect) state_.PostMessage(WithPort("Device not found\n(COM%d)", PortNumber()));
         FailConnect();
         return;
     }
@@ -448,6 +471,7 @@ void LinkThread::StartRead(std::int32_t w) {
     }
     WriteByte(kLogArea, kLogCommandAddress, w == word::kReadLog ? 1 : 4);
     fill_ = 0;
+    chunkUnanswered_ = false;
     lastDataMs_ = clock_.nowMs();
     if (w == word::kOnline) state_.Online = true;
     state_.CommandWord = word::kNone;
@@ -461,10 +485,33 @@ void LinkThread::StopUsbStream() {
 
 void LinkThread::StopRead() {
     StopUsbStream();
-    WriteByte(kLogArea, kOutputAddress, kOutputOff);
+    const bool answered = WriteByte(kLogArea, kOutputAddress, kOutputOff);
+    if (port_.Lost()) return LosePort();
+    // Over HART the transmitter says when it has nothing more (a chunk answer without bytes); a
+    // read whose last chunk request went unanswered, or a USB transmitter that no longer answers,
+    // was cut short.
+    const bool silent = state_.UseUsb ? !answered : chunkUnanswered_;
     state_.Reading = false;
     state_.CommandWord = word::kNone;
     state_.Online = false;
+    if (silent)
+        state_.PostMessage(WithPort(
+            "Log read ended:\nno answer from the device (COM%d),\nthe log may be incomplete", PortNumber()));
+    state_.RefreshRequest = true;
+}
+
+void LinkThread::LosePort() {
+    const bool reading = state_.Reading;
+    port_.ClosePort();
+    state_.Reading = false;
+    state_.Online = false;
+    state_.Connected = false;
+    state_.CommandWord = word::kNone;
+    if (reading) state_.ReadCut = true;
+    state_.PostMessage(WithPort(reading
+                                    ? "Log read ended:\nthe port COM%d is gone,\nthe log may be incomplete"
+                                    : "Disconnected:\nthe port COM%d is gone",
+                                PortNumber()));
     state_.RefreshRequest = true;
 }
 
@@ -523,7 +570,8 @@ void LinkThread::TakeStream() {
         sequence_ = static_cast<std::uint8_t>(sequence_ % 7 + 1);
         hart_.Chunk.Count = 0;
         hart_.ChunkRequest.Sequence = sequence_;
-        if (hart_.HartTransaction(200) == 0 && hart_.Chunk.Status == 1 && hart_.Chunk.Count > 0) {
+        chunkUnanswered_ = hart_.HartTransaction(200) != 0;
+        if (!chunkUnanswered_ && hart_.Chunk.Status == 1 && hart_.Chunk.Count > 0) {
             came = hart_.Chunk.Count;
             // A chunk that does not fit: what waits uncut is given up, never written past the end.
             if (came > stream_.size() - fill_) fill_ = 0;

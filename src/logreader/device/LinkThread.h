@@ -16,7 +16,7 @@
 #include "logreader/link/LinkState.h"
 #include "logreader/log/FrameQueue.h"
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 class FerveloContext;
 
@@ -60,6 +60,11 @@ public:
 
     // One pass of the thread's loop; tests run passes on their own clock.
     void RunPass();
+    // Whether a pass has something to do: a word, a running read, a value to write. Without, the
+    // thread sleeps until the pages give it work (LinkState::Wake).
+    bool HasWork() const;
+    // Passes run by the thread itself since it started.
+    long PassCount() const { return passes_; }
 
     LinkHooks Hooks;
     CompanionPort& Port() { return port_; }
@@ -68,6 +73,7 @@ public:
 
 private:
     static void* Main(void* self);
+    void WaitForWork();
     void Pause(std::int64_t ms);
     int PortNumber() const { return state_.PortIndex + 1; }
 
@@ -84,6 +90,7 @@ private:
     void Finish(bool refresh = true);
     void RefuseOldFirmware(const char* what, const char* forType126, const char* forOthers);
     void StopUsbStream();
+    void LosePort();
     void TakeStream();
     void CutFrames();
 
@@ -106,8 +113,11 @@ private:
     std::uint8_t sequence_ = 8;
     std::int64_t lastKeepAliveMs_ = 0;
     std::int64_t lastDataMs_ = 0;
+    // The last command-200 request of a HART read went unanswered.
+    bool chunkUnanswered_ = false;
 
     std::atomic<bool> closing_{false};
+    std::atomic<long> passes_{0};
     pthread_t thread_{};
     bool started_ = false;
 };

@@ -77,6 +77,19 @@ bool FindNeighbourValues(const RecordStore& store, std::uint32_t firmwareDate, s
     return true;
 }
 
+QStringList ValueTextBounds(int item, double low, double high) {
+    if (IsHexItem(item)) return {QStringLiteral("00000000"), QStringLiteral("DDDDDDDD")};
+    if (IsByteItem(item)) return {QStringLiteral("255")};
+    QStringList texts;
+    for (const double end : {low, high}) {
+        if (IsDigitalChannelItem(item))
+            texts << QString::number(static_cast<long long>(std::trunc(end + 0.001)));
+        else
+            texts << QString::asprintf("%f", double(static_cast<float>(end)));
+    }
+    return texts;
+}
+
 QString CursorValueText(int item, std::uint32_t previous, std::uint32_t next, double wPrevious, double wNext) {
     if (IsHexItem(item)) return QString::asprintf("%08X", previous);
     if (IsDigitalChannelItem(item) || IsByteItem(item)) {

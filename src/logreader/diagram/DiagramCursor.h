@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "logreader/log/DecodeRecord.h"
@@ -28,6 +29,10 @@ bool FindNeighbourValues(const RecordStore& store, std::uint32_t firmwareDate, s
 
 // The value box text of `item` from the cells on both sides and their weights.
 QString CursorValueText(int item, std::uint32_t previous, std::uint32_t next, double wPrevious, double wNext);
+// The texts among which the widest the item's value box shows for values in its range low..high
+// is found: the range's two ends as values (a value between them has no more digits), the widest
+// eight hexadecimal digits of a flag item, a byte's three digits.
+QStringList ValueTextBounds(int item, double low, double high);
 
 // The event lines from time key t over `slot` ms: at most six, the sixth padded to 92 characters
 // and ended with "   ..more..". Only categories whose bit is set in `shownCategories` count.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <tuple>
 
 #include "logreader/log/DecodeRecord.h"
 #include "logreader/log/LogDecodeState.h"
@@ -16,7 +15,8 @@ QRgb DiagramColor(std::uint32_t rgb) {
 }
 
 int DiagramGeometry::XAtTime(std::int64_t t) const {
-    return static_cast<int>(double(Width) * double(t - View.WindowStart) / double(WindowLength(View.TimeScaleIndex)));
+    return static_cast<int>(double(Width) * double(t - View.WindowStart) /
+                            double(WindowLength(View.TimeScaleIndex)));
 }
 
 std::int64_t DiagramGeometry::TimeAtX(int x) const {
@@ -66,23 +66,65 @@ float LastValueOf(int item, float v) {
 }  // namespace
 
 void DecodedValueCache::Series::Add(std::int32_t record, float value) {
-    const std::size_t j = Value.size();
+    if (!Record.empty() && Record.back() == record) {
+        Value.back() = value;
+        blocked_ = std::min(blocked_, Value.size() - 1);
+        return;
+    }
     Record.push_back(record);
     Value.push_back(value);
-    // The value opens a block or widens the last one.
-    for (auto [mins, maxs, block] : {std::tuple{&Min1, &Max1, kBlock1}, std::tuple{&Min2, &Max2, kBlock2}}) {
-        if (j % block == 0) {
-            mins->push_back(value);
-            maxs->push_back(value);
-        } else {
-            mins->back() = std::min(mins->back(), value);
-            maxs->back() = std::max(maxs->back(), value);
+}
+
+void DecodedValueCache::Series::Clear() {
+    for (Column<float>* v : {&Value, &Min1, &Max1, &Min2, &Max2}) v->clear();
+    Record.clear();
+    blocked_ = 0;
+}
+
+namespace {
+
+// Room for `more` elements: exactly for a first load, at least doubled while a log grows (an online
+// read adds a few records at each update, and each new room copies what was there).
+template <class V>
+void Grow(V& v, std::size_t more) {
+    if (v.size() + more <= v.capacity()) return;
+    v.reserve(v.empty() ? more : std::max(v.size() + more, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void DecodedValueCache::Series::Reserve(std::size_t more) {
+    Grow(Record, more);
+    Grow(Value, more);
+}
+
+void DecodedValueCache::Series::CompleteBlocks() {
+    if (blocked_ == Value.size()) return;
+    // From the block of the first value not yet in its block, to the end: whole blocks of the
+    // first size from the values, of the second size from those.
+    const auto fill = [](const Column<float>& lows, const Column<float>& highs, std::size_t per,
+                         std::size_t from, Column<float>& mins, Column<float>& maxs) {
+        const std::size_t first = from / per, blocks = (lows.size() + per - 1) / per;
+        mins.resize(blocks);
+        maxs.resize(blocks);
+        for (std::size_t b = first; b < blocks; ++b) {
+            const std::size_t end = std::min(lows.size(), (b + 1) * per);
+            float lo = lows[b * per], hi = highs[b * per];
+            for (std::size_t j = b * per + 1; j < end; ++j) {
+                lo = std::min(lo, lows[j]);
+                hi = std::max(hi, highs[j]);
+            }
+            mins[b] = lo;
+            maxs[b] = hi;
         }
-    }
+    };
+    fill(Value, Value, kBlock1, blocked_, Min1, Max1);
+    fill(Min1, Max1, kBlock2 / kBlock1, blocked_ / kBlock1, Min2, Max2);
+    blocked_ = Value.size();
 }
 
 void DecodedValueCache::Series::MinMax(std::size_t from, std::size_t to, float& lo, float& hi) const {
-    const auto scan = [&](const std::vector<float>& mins, const std::vector<float>& maxs, std::size_t a,
+    const auto scan = [&](const Column<float>& mins, const Column<float>& maxs, std::size_t a,
                           std::size_t b) {
         for (std::size_t j = a; j < b; ++j) {
             lo = std::min(lo, mins[j]);
@@ -109,10 +151,11 @@ void DecodedValueCache::Series::MinMax(std::size_t from, std::size_t to, float& 
 
 void DecodedValueCache::Drop() {
     store_ = nullptr;
+    // The memory stays for the next log: its pages are the costly part of a first load.
     keys_.clear();
     events_.clear();
     startups_.clear();
-    for (Series& s : series_) s = Series{};
+    for (Series& s : series_) s.Clear();
 }
 
 void DecodedValueCache::Update(const RecordStore& store, std::uint32_t firmwareDate) {
@@ -123,23 +166,35 @@ void DecodedValueCache::Update(const RecordStore& store, std::uint32_t firmwareD
         generation_ = store.Generation();
         firmwareDate_ = firmwareDate;
     }
-    LogDecodeState scratch;
-    scratch.FirmwareDate = firmwareDate;
-    scratch.FormatSampleText = nullptr;
-    DecodedRecord values;
-    for (long r = Count(); r < store.RecordCount(); ++r) {
+    const long from = Count(), to = store.RecordCount();
+    if (from == to) return;
+    // The values each item gains, counted first, so that its series grows once to its size
+    // instead of by doubling (a million records' copies and fresh pages cost more than the count).
+    std::array<std::size_t, kItemCount> gained{};
+    for (long r = from; r < to; ++r) {
+        const LogFrame& f = store.Record(r);
+        if (f[1] == kFrameKindData)
+            WalkDataItems(firmwareDate, f, false,
+                          [&](int item, int, int) { ++gained[static_cast<std::size_t>(item)]; });
+    }
+    for (std::size_t i = 0; i < gained.size(); ++i)
+        if (gained[i] > 0) series_[i].Reserve(gained[i]);
+    Grow(keys_, static_cast<std::size_t>(to - from));
+    for (long r = from; r < to; ++r) {
         const LogFrame& f = store.Record(r);
         keys_.push_back(RecordTimeKey(f));
         const auto index = static_cast<std::int32_t>(r);
         if (f[1] == kFrameKindEvent) {
             events_.push_back(index);
             if (IsStartup(f)) startups_.push_back(index);
-            continue;
+        } else if (f[1] == kFrameKindData) {
+            ForEachDataValue(firmwareDate, f, [&](int item, std::uint32_t cell) {
+                series_[static_cast<std::size_t>(item)].Add(index, AccumulatorValue(item, cell));
+            });
         }
-        DecodeRecord(scratch, f, values);
-        for (int i = 0; i < kItemCount; ++i)
-            if (values.Present[i]) series_[i].Add(index, AccumulatorValue(i, values.Value[i]));
     }
+    for (std::size_t i = 0; i < gained.size(); ++i)
+        if (gained[i] > 0) series_[i].CompleteBlocks();
 }
 
 // --- drawing ---
@@ -378,7 +433,7 @@ void DrawTracesReference(QImage& image, const DiagramGeometry& g, const TraceSou
 void DrawTracesCached(QImage& image, const DiagramGeometry& g, const TraceSource& source,
                       const DecodedValueCache& cache, long first, long end) {
     TraceColumns columns(image, g, source);
-    const std::vector<std::int64_t>& keys = cache.Keys();
+    const DecodedValueCache::Column<std::int64_t>& keys = cache.Keys();
     const std::vector<std::int32_t>& events = cache.Events();
     const std::vector<std::int32_t>& startups = cache.Startups();
     const auto countIn = [](const std::vector<std::int32_t>& v, long a, long b) {
@@ -410,8 +465,9 @@ void DrawTracesCached(QImage& image, const DiagramGeometry& g, const TraceSource
                 for (int i : columns.Drawn()) {
                     const DecodedValueCache::Series& s = cache.ItemSeries(i);
                     const std::size_t from = at[i];
-                    const std::size_t to = std::size_t(
-                        std::lower_bound(s.Record.begin() + long(from), s.Record.end(), runEnd) - s.Record.begin());
+                    const std::size_t to =
+                        std::size_t(std::lower_bound(s.Record.begin() + long(from), s.Record.end(), runEnd) -
+                                    s.Record.begin());
                     if (to == from) continue;
                     float lo = 1e9f, hi = -1e9f;
                     s.MinMax(from, to, lo, hi);
@@ -452,7 +508,8 @@ void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& sou
     DrawDiagramWith(image, view, source, nullptr);
 }
 
-void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source, DecodedValueCache& cache) {
+void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source,
+                 DecodedValueCache& cache) {
     DrawDiagramWith(image, view, source, &cache);
 }
 

@@ -7,6 +7,7 @@
 
 #include "logreader/diagram/DiagramRules.h"
 #include "logreader/log/ItemNames.h"
+#include "platform/HugePageAllocator.h"
 
 class QPainter;
 class RecordStore;
@@ -54,7 +55,8 @@ struct TraceSource {
 // Every record's values decoded once: the time keys, which records are events (and start-ups),
 // and per item the records that hold it with their values, with block minima and maxima so that
 // the smallest and largest value of any run of records is found without visiting each one. Grows
-// with the store; starts again when the store was cleared, the firmware date changed, or Drop().
+// with the store; starts again when the store was cleared, the firmware date changed, or Drop(),
+// in the memory it had, so that loading the next log costs no fresh pages.
 class DecodedValueCache {
 public:
     // Brings the cache up to the store's records.
@@ -62,18 +64,30 @@ public:
     void Drop();
     long Count() const { return static_cast<long>(keys_.size()); }
 
+    // A million records' values fill tens of MiB at once, in huge pages where the system has them.
+    template <class T>
+    using Column = std::vector<T, platform::HugePageAllocator<T>>;
+
     struct Series {
-        std::vector<std::int32_t> Record;  // ascending record indexes holding the item
-        std::vector<float> Value;          // the value as the accumulators take it
-        std::vector<float> Min1, Max1;     // per block of kBlock1 values
-        std::vector<float> Min2, Max2;     // per block of kBlock2 values
+        Column<std::int32_t> Record;  // ascending record indexes holding the item
+        Column<float> Value;          // the value as the accumulators take it
+        Column<float> Min1, Max1;     // per block of kBlock1 values
+        Column<float> Min2, Max2;     // per block of kBlock2 values
+        // A record's value; a second value of the same record replaces the first, as decoding
+        // keeps the last. The block minima and maxima follow at CompleteBlocks.
+        void Clear();
+        void Reserve(std::size_t more);
         void Add(std::int32_t record, float value);
+        void CompleteBlocks();
         void MinMax(std::size_t from, std::size_t to, float& lo, float& hi) const;
+
+    private:
+        std::size_t blocked_ = 0;  // values whose blocks hold them
     };
     static constexpr std::size_t kBlock1 = 32;
     static constexpr std::size_t kBlock2 = kBlock1 * 32;
 
-    const std::vector<std::int64_t>& Keys() const { return keys_; }
+    const Column<std::int64_t>& Keys() const { return keys_; }
     const std::vector<std::int32_t>& Events() const { return events_; }
     const std::vector<std::int32_t>& Startups() const { return startups_; }
     const Series& ItemSeries(int item) const { return series_[static_cast<std::size_t>(item)]; }
@@ -82,7 +96,7 @@ private:
     const RecordStore* store_ = nullptr;
     std::uint64_t generation_ = 0;
     std::uint32_t firmwareDate_ = 0;
-    std::vector<std::int64_t> keys_;
+    Column<std::int64_t> keys_;
     std::vector<std::int32_t> events_;    // every event record
     std::vector<std::int32_t> startups_;  // start-up events
     std::array<Series, kItemCount> series_;
@@ -92,7 +106,8 @@ private:
 // decodes every record of the three window lengths around the view; the cached one gives the same
 // pixels from the cache (which it brings up to date first).
 void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source);
-void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source, DecodedValueCache& cache);
+void DrawDiagram(QImage& image, const DiagramState& view, const TraceSource& source,
+                 DecodedValueCache& cache);
 
 // The dotted cursor line at column x, every third row.
 void DrawCursorColumn(QImage& image, int x);

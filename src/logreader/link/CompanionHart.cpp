@@ -94,6 +94,7 @@ std::vector<std::uint8_t> CompanionHart::BuildRequest(int command) const {
 
 int CompanionHart::HartTransaction(int command) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (port_.Lost()) return 1;  // no attempt can reach a device that is gone
         const std::vector<std::uint8_t> request = BuildRequest(command);
         if (request.empty()) return 1;
         port_.PortWrite(request);

@@ -41,6 +41,7 @@ CompanionPort::~CompanionPort() {
 
 bool CompanionPort::OpenPort(bool useUsb) {
     UseUsb = useUsb;
+    lost_ = false;
     if (device_) device_->close();
     device_ = ports_.create(PortIndex + 1);
     const bool opened = device_->open() == 0;
@@ -74,12 +75,15 @@ void CompanionPort::ClosePort() {
 void CompanionPort::PortWrite(std::span<const std::uint8_t> bytes) {
     std::array<std::uint8_t, kDrainBytes> stray{};
     std::size_t strayCount = 0;
-    if (device_ && device_->read(stray, strayCount, platform::ReadTimeouts::atOnce()) == 0 && strayCount > 0)
+    const int drained = device_ ? device_->read(stray, strayCount, platform::ReadTimeouts::atOnce()) : EBADF;
+    if (platform::DeviceGone(drained))
+        lost_ = true;
+    else if (drained == 0 && strayCount > 0)
         trace_.bytes("DX: ", std::span(stray).first(strayCount));
     trace_.bytes("TX: ", bytes);
     lastRequestLength_ = bytes.size();
     std::size_t written = 0;
-    if (device_) device_->write(bytes, written);
+    if (device_ && platform::DeviceGone(device_->write(bytes, written))) lost_ = true;
 }
 
 bool CompanionPort::PortRead(std::span<std::uint8_t> buffer, std::size_t& count) {
@@ -99,8 +103,13 @@ bool CompanionPort::PortRead(std::span<std::uint8_t> buffer, std::size_t& count)
     bool lastOk = false;
     for (int idle = 0;; ++idle) {
         std::size_t got = 0;
-        lastOk =
-            device_ && device_->read(buffer.subspan(received), got, platform::ReadTimeouts::atOnce()) == 0;
+        const int error =
+            device_ ? device_->read(buffer.subspan(received), got, platform::ReadTimeouts::atOnce()) : EBADF;
+        lastOk = error == 0;
+        if (platform::DeviceGone(error)) {
+            lost_ = true;
+            break;  // nothing more will come
+        }
         if (lastOk && got > 0) {
             received += got;
             dataCame = true;
@@ -119,6 +128,6 @@ void CompanionPort::SendKeepAlive(bool start) {
     clock_.sleepMs(kStreamControlPauseMs);
     const std::array<std::uint8_t, 2> control{kStreamControl, start ? kStreamKeep : kStreamStop};
     std::size_t written = 0;
-    if (device_) device_->write(control, written);
+    if (device_ && platform::DeviceGone(device_->write(control, written))) lost_ = true;
     clock_.sleepMs(kStreamControlPauseMs);
 }

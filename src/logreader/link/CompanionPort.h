@@ -7,7 +7,7 @@
 
 #include "logreader/link/ByteTrace.h"
 #include "platform/Clock.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 // The companion's serial port: a HART modem (1200 baud, odd parity, RTS keyed while sending) or
 // the transmitter's USB virtual port (115200 baud, no parity). Reads poll every 10 ms and end a
@@ -35,6 +35,8 @@ public:
     void SendKeepAlive(bool start);
 
     bool isOpen() const { return device_ && device_->isOpen(); }
+    // A read or write found the device gone since the port was opened.
+    bool Lost() const { return lost_; }
     const ByteTrace& trace() const { return trace_; }
     void setTrace(ByteTrace trace) { trace_ = std::move(trace); }
 
@@ -45,4 +47,5 @@ private:
     std::unique_ptr<platform::SerialDevice> device_;
     std::uint32_t handle_;
     std::size_t lastRequestLength_ = 0;
+    bool lost_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -52,6 +53,8 @@ struct LinkState {
     std::atomic<bool> Online{false};
     std::atomic<bool> RefreshRequest{false};
     std::atomic<bool> MessagePending{false};
+    // The thread ended a running read itself (its port is gone): the log page finishes the rows.
+    std::atomic<bool> ReadCut{false};
 
     // The port the pages chose: 0-based index (the port number is PortIndex + 1) and the link.
     std::atomic<int> PortIndex{0};
@@ -89,10 +92,27 @@ struct LinkState {
     std::string MessageText;                                       // under Lock
     std::array<std::uint8_t, kLoggingConfigSize> LoggingConfig{};  // under Lock
 
+    // The thread sleeps while it has nothing to do; whatever gives it work wakes it.
+    std::mutex WakeLock;
+    std::condition_variable WakeUp;
+    void Wake() {
+        // Taken once, so that a thread about to sleep has either seen the work or is waiting.
+        { const std::lock_guard lock(WakeLock); }
+        WakeUp.notify_all();
+    }
+
     // Sets the word only while none is pending; false when another word waits.
     bool SetCommand(std::int32_t w) {
         std::int32_t none = word::kNone;
-        return CommandWord.compare_exchange_strong(none, w);
+        if (!CommandWord.compare_exchange_strong(none, w)) return false;
+        Wake();
+        return true;
+    }
+    // A value the thread writes at its next turn.
+    void SetFixedFu(float value) {
+        FixedFuValue = value;
+        FixedFuPending = true;
+        Wake();
     }
     // The pending message, taken (empty when none).
     std::string TakeMessage() {

@@ -49,8 +49,12 @@ NxpFlashLibrary::LoadResult NxpFlashLibrary::LoadFlashLibrary(platform::LibraryL
                                                               const QString& programFolder) {
     if (library_) return LoadResult::Ok;
     QString error;
-    auto library = loader.load(QString::fromLatin1(kFileName), {programFolder}, error);
-    if (!library) return LoadResult::NotFound;
+    const QString name = QString::fromLatin1(kFileName);
+    auto library = loader.load(name, {programFolder}, error);
+    if (!library) {
+        loadError_ = platform::LibraryLoadErrorText(name, {programFolder}, error);
+        return LoadResult::NotFound;
+    }
     auto f = std::make_unique<Functions>();
     f->version = reinterpret_cast<VersionFn>(library->resolve("_fm_version"));
     f->connect = reinterpret_cast<ConnectFn>(library->resolve("_fm_connect"));

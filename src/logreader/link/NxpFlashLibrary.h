@@ -36,6 +36,8 @@ public:
     // A library that lacks one is unloaded and forgotten ("invalid"), so the next call tries again.
     LoadResult LoadFlashLibrary(platform::LibraryLoader& loader, const QString& programFolder);
     bool Loaded() const { return library_ != nullptr; }
+    // After NotFound: the file and the folders it was looked for in, or why the one found did not load.
+    const QString& LoadErrorText() const { return loadError_; }
 
     Result Connect(int port);                                // done: code 1
     Result Erase();                                          // done: code 1
@@ -47,4 +49,5 @@ private:
     struct Functions;
     std::unique_ptr<platform::DynamicLibrary> library_;
     std::unique_ptr<Functions> functions_;
+    QString loadError_;
 };

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/ByteOrder.h"
 #include "logreader/log/LogEvents.h"
 #include "logreader/log/RecordClock.h"
 #include "logreader/log/TimeHelpers.h"
@@ -20,51 +19,51 @@ constexpr std::string_view kRtcMark = "RTC = 20";
 
 enum class Mode { Value, List, Export };
 
-// Upper-case hexadecimal of `digits` digits, leading zeros kept.
-void AppendHex(std::string& out, std::uint32_t v, int digits) {
+// Upper-case hexadecimal of `digits` digits, leading zeros kept; the end of the digits.
+char* PutHex(char* at, std::uint32_t v, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    for (int i = digits - 1; i >= 0; --i, v >>= 4) buf[i] = kDigits[v & 0xF];
-    out.append(buf, digits);
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) at[i] = kDigits[v & 0xF];
+    return at + digits;
 }
 
-template <typename T>
-void AppendInt(std::string& out, T v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+void AppendHex(std::string& out, std::uint32_t v, int digits) {
+    char buf[8];
+    out.append(buf, PutHex(buf, v, digits));
 }
+
+// Room for any value's text: "%f" of the largest float has 39 digits before the point.
+constexpr std::size_t kValueTextRoom = 64;
 
 // A finite float as "%f" writes it. float x 10^6 is exact in a double (24 + 14 mantissa bits), so
 // rounding it to an integer, ties to even, gives the six decimals that printf gives.
-void AppendFixed6(std::string& out, float v) {
+char* PutFixed6(char* at, float v) {
     const double scaled = double{v} * 1e6;
-    if (!(std::fabs(scaled) < 0x1p53)) {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, double{v}, std::chars_format::fixed, 6);
-        out.append(buf, r.ptr);
-        return;
+    if (!(std::fabs(scaled) < 0x1p53))
+        return std::to_chars(at, at + kValueTextRoom, double{v}, std::chars_format::fixed, 6).ptr;
+    // Rounded to an integer, ties to even: below 2^52 adding and taking away 2^52 leaves the
+    // nearest integer (what nearbyint gives, without its call); from 2^52 on it is one already.
+    const double magnitude = std::fabs(scaled);
+    const auto n = static_cast<std::uint64_t>(magnitude < 0x1p52 ? (magnitude + 0x1p52) - 0x1p52 : magnitude);
+    if (std::signbit(v)) *at++ = '-';
+    at = std::to_chars(at, at + 24, n / 1'000'000).ptr;
+    *at = '.';
+    // The six decimals as three pairs of digits.
+    const auto fraction = static_cast<std::uint32_t>(n % 1'000'000);
+    const std::uint32_t pairs[] = {fraction / 10'000, fraction / 100 % 100, fraction % 100};
+    for (int i = 0; i < 3; ++i) {
+        at[1 + 2 * i] = static_cast<char>('0' + pairs[i] / 10);
+        at[2 + 2 * i] = static_cast<char>('0' + pairs[i] % 10);
     }
-    const auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
-    if (std::signbit(v)) out += '-';
-    AppendInt(out, n / 1'000'000);
-    char decimals[7] = {'.'};
-    std::uint64_t fraction = n % 1'000'000;
-    for (int i = 6; i >= 1; --i, fraction /= 10) decimals[i] = static_cast<char>('0' + fraction % 10);
-    out.append(decimals, 7);
+    return at + 7;
 }
 
-bool IsFloatItem(int item) {
-    return !IsHexItem(item) && !IsDigitalChannelItem(item) && !IsByteItem(item);
-}
-
-bool ItemExcluded(const LogDecodeState& state, int item) {
-    return item >= kItemCount ||
-           (item > kLastOldFirmwareItem && state.FirmwareDate <= kLastFirmwareWithoutNewItems);
-}
-
-std::uint32_t CellAt(const LogFrame& f, int position, int size) {
-    return bytes::GetLE(std::span(f).subspan(position, size), size);
+// A value cell as its item's class shows it; the end of the text (at most kValueTextRoom).
+char* PutItemValue(char* at, int item, std::uint32_t cell) {
+    if (IsHexItem(item)) return PutHex(at, cell, 8);
+    if (IsDigitalChannelItem(item)) return std::to_chars(at, at + 24, static_cast<std::int32_t>(cell)).ptr;
+    if (IsByteItem(item)) return std::to_chars(at, at + 24, cell & 0xFF).ptr;
+    if (IsInvalidFloat(cell)) return std::copy_n("NaN", 3, at);
+    return PutFixed6(at, std::bit_cast<float>(cell));
 }
 
 // The event's payload: bytes 14 on, as many as its 16-bit length says, but never the check byte.
@@ -139,44 +138,26 @@ void DecodeEvent(LogDecodeState& state, const LogFrame& f, Mode mode, std::strin
     if (mode == Mode::List && (type == kEventRtc || type == kEventBoot)) AddClockAnchor(state, f);
 }
 
-// Walks the data items in frame order, calling visit(item, position, size) for each value. The
-// values follow the item numbers; the walk ends at the check byte. Items outside the table (or
-// too new for the firmware) are not visited; `excludedHoldValues` says whether they still take
-// the room of a value.
-template <typename Visit>
-void WalkDataItems(const LogDecodeState& state, const LogFrame& f, bool excludedHoldValues, Visit visit) {
-    const int end = FrameLength(f) - 1;
-    const int n = PayloadByte(f, kFrameHeaderSize);
-    constexpr int kItemsAt = kFrameHeaderSize + 1;
-    int position = kItemsAt + n;
-    for (int k = 0; k < n && kItemsAt + k < end; ++k) {
-        const int item = f[kItemsAt + k];
-        const bool excluded = ItemExcluded(state, item);
-        if (excluded && !excludedHoldValues) continue;
-        const int size = ItemValueSize(item);
-        if (position + size > end) return;
-        if (!excluded) visit(item, position, size);
-        position += size;
-    }
-}
-
 void DecodeDataValues(LogDecodeState& state, const LogFrame& f, DecodedRecord& out) {
-    WalkDataItems(state, f, false, [&](int item, int position, int size) {
-        const std::uint32_t cell = CellAt(f, position, size);
+    ForEachDataValue(state.FirmwareDate, f, [&](int item, std::uint32_t cell) {
         state.MarkLogged(item);
         out.Present[item] = 1;
-        out.Value[item] = IsFloatItem(item) && IsInvalidFloat(cell) ? 0 : cell;
+        out.Value[item] = cell;
     });
 }
 
 void DecodeDataList(LogDecodeState& state, const LogFrame& f, std::string& text) {
-    WalkDataItems(state, f, false, [&](int item, int position, int size) {
-        const std::uint32_t cell = CellAt(f, position, size);
+    WalkDataItems(state.FirmwareDate, f, false, [&](int item, int position, int size) {
+        const std::uint32_t cell = DataValueCell(f, position, size);
         state.MarkLogged(item);
-        if (!text.empty()) text += ", ";
-        text += ItemNames(item).ShortName;
-        text += '=';
-        AppendItemValue(text, item, cell);
+        // ", NAME=value" in one buffer, appended once.
+        char pair[2 + 10 + 1 + kValueTextRoom];
+        char* p = pair;
+        if (!text.empty()) p = std::copy_n(", ", 2, p);
+        const std::string_view name = ItemNames(item).ShortName;
+        p = std::copy(name.begin(), name.end(), p);
+        *p++ = '=';
+        text.append(pair, PutItemValue(p, item, cell));
         if (state.Online) {
             if (!(IsFloatItem(item) && IsInvalidFloat(cell))) state.CurrentValue[item] = cell;
             state.HasCurrentValue[item] = true;
@@ -191,13 +172,13 @@ void DecodeDataExport(LogDecodeState& state, const LogFrame& f, std::string& lin
     // Each value's position is the sum of the sizes of all items before it in the frame.
     std::array<std::int16_t, kItemCount> positionOf;
     positionOf.fill(-1);
-    WalkDataItems(state, f, true, [&](int item, int position, int) {
+    WalkDataItems(state.FirmwareDate, f, true, [&](int item, int position, int) {
         if (positionOf[item] < 0) positionOf[item] = static_cast<std::int16_t>(position);
     });
     for (int item = 0; item < kItemCount; ++item) {
         const bool inFrame = positionOf[item] >= 0;
         if (inFrame) {
-            state.LastValue[item] = CellAt(f, positionOf[item], ItemValueSize(item));
+            state.LastValue[item] = DataValueCell(f, positionOf[item], ItemValueSize(item));
             state.HasLastValue[item] = true;
             state.MarkLogged(item);
         }
@@ -217,21 +198,12 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     const std::int64_t offset = state.RtcOffsetAt(runtime);
     anchored = offset != 0;
     return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
-                                           state.LogZoneOffset);
+                              state.LogZoneOffset);
 }
 
 void AppendItemValue(std::string& out, int item, std::uint32_t cell) {
-    if (IsHexItem(item)) {
-        AppendHex(out, cell, 8);
-    } else if (IsDigitalChannelItem(item)) {
-        AppendInt(out, static_cast<std::int32_t>(cell));
-    } else if (IsByteItem(item)) {
-        AppendInt(out, cell & 0xFF);
-    } else if (IsInvalidFloat(cell)) {
-        out += "NaN";
-    } else {
-        AppendFixed6(out, std::bit_cast<float>(cell));
-    }
+    char text[kValueTextRoom];
+    out.append(text, PutItemValue(text, item, cell));
 }
 
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, DecodedRecord& out) {
@@ -249,14 +221,18 @@ void DecodeRecord(LogDecodeState& state, const LogFrame& f, DecodedRecord& out) 
 void DecodeRecord(LogDecodeState& state, const LogFrame& f, ListRowText& out, bool labSample) {
     out.Date.clear();
     out.Text.clear();
+    // The kind's text is set only when it changes: most rows follow one of their own kind.
+    const auto kind = [&out](std::string_view text) {
+        if (out.Kind != text) out.Kind = text;
+    };
     if (f[1] == kFrameKindEvent) {
-        out.Kind = "Event";
+        kind("Event");
         DecodeEvent(state, f, Mode::List, out.Text, labSample);
     } else if (f[1] == kFrameKindData) {
-        out.Kind = "Data";
+        kind("Data");
         DecodeDataList(state, f, out.Text);
     } else {
-        out.Kind = "Unknown";
+        kind("Unknown");
     }
     bool anchored = false;
     const std::int64_t pcTime = RecordPcTime(state, f, anchored);

@@ -44,3 +44,46 @@ void AppendItemValue(std::string& out, int item, std::uint32_t cell);
 // Firmware up to this date logs no items above kLastOldFirmwareItem.
 inline constexpr std::uint32_t kLastFirmwareWithoutNewItems = 20150506;
 inline constexpr int kLastOldFirmwareItem = 114;
+
+// Items whose values are floats (not hexadecimal, signed or byte items).
+inline bool IsFloatItem(int item) {
+    return !IsHexItem(item) && !IsDigitalChannelItem(item) && !IsByteItem(item);
+}
+
+// Walks a data frame's items in frame order, calling visit(item, position, size) for each value.
+// The values follow the item numbers; the walk ends at the check byte. Items outside the table,
+// or too new for the firmware of `firmwareDate`, are not visited; `excludedHoldValues` says
+// whether they still take the room of a value.
+template <typename Visit>
+void WalkDataItems(std::uint32_t firmwareDate, const LogFrame& f, bool excludedHoldValues, Visit visit) {
+    const bool newItems = firmwareDate > kLastFirmwareWithoutNewItems;
+    const int end = FrameLength(f) - 1;
+    const int n = PayloadByte(f, kFrameHeaderSize);
+    constexpr int kItemsAt = kFrameHeaderSize + 1;
+    int position = kItemsAt + n;
+    for (int k = 0; k < n && kItemsAt + k < end; ++k) {
+        const int item = f[kItemsAt + k];
+        const bool excluded = item >= kItemCount || (item > kLastOldFirmwareItem && !newItems);
+        if (excluded && !excludedHoldValues) continue;
+        const int size = ItemValueSize(item);
+        if (position + size > end) return;
+        if (!excluded) visit(item, position, size);
+        position += size;
+    }
+}
+
+// The value cell at `position` (1 or 4 bytes, least significant first).
+inline std::uint32_t DataValueCell(const LogFrame& f, int position, int size) {
+    std::uint32_t v = f[static_cast<std::size_t>(position)];
+    for (int i = 1; i < size; ++i) v |= std::uint32_t{f[static_cast<std::size_t>(position + i)]} << (8 * i);
+    return v;
+}
+
+// A data frame's values as value mode stores them, an invalid float as 0: visit(item, cell).
+template <typename Visit>
+void ForEachDataValue(std::uint32_t firmwareDate, const LogFrame& f, Visit visit) {
+    WalkDataItems(firmwareDate, f, false, [&](int item, int position, int size) {
+        const std::uint32_t cell = DataValueCell(f, position, size);
+        visit(item, IsFloatItem(item) && IsInvalidFloat(cell) ? 0 : cell);
+    });
+}

@@ -190,15 +190,6 @@ const ItemName& ItemNames(int item) {
     return item >= 0 && item < kItemCount ? kItems[std::size_t(item)] : none;
 }
 
-bool IsHexItem(int item) {
-    return InSet(item, {32, 33});
-}
-bool IsDigitalChannelItem(int item) {
-    return InSet(item, {44, 45, 46, 47});
-}
-bool IsByteItem(int item) {
-    return InSet(item, {54, 55, 168});
-}
 bool IsTemperatureItem(int item) {
     return InSet(item, {13, 14, 28, 29, 73, 74});
 }

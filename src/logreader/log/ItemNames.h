@@ -16,9 +16,16 @@ struct ItemName {
 const ItemName& ItemNames(int item);
 
 // Item classes; numbers of 170 and more (and negative ones) belong to none.
-bool IsHexItem(int item);             // 4 bytes shown as "%08X"
-bool IsDigitalChannelItem(int item);  // 4 bytes, signed integer, "%ld"
-bool IsByteItem(int item);            // 1 byte, "%d"
+// The three that decide a value's size and form are tested for every value decoded.
+inline bool IsHexItem(int item) {  // 4 bytes shown as "%08X"
+    return item == 32 || item == 33;
+}
+inline bool IsDigitalChannelItem(int item) {  // 4 bytes, signed integer, "%ld"
+    return item >= 44 && item <= 47;
+}
+inline bool IsByteItem(int item) {  // 1 byte, "%d"
+    return item == 54 || item == 55 || item == 168;
+}
 bool IsTemperatureItem(int item);     // in the unit of the secondary variable
 bool IsPressureItem(int item);        // in the pressure unit of the primary variable
 bool IsPlottableItem(int item);       // may have a trace on the diagram

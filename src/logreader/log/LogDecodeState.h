@@ -58,10 +58,11 @@ struct LogDecodeState {
     const std::vector<ClockAnchor>& ClockAnchors() const { return anchors_; }
     void AddClockAnchor(std::uint32_t runtime, std::int64_t offset);
     void ClearClockAnchors();
-    // The offset of the last anchor whose runtime is not above `runtime`; 0 when there is none.
-    std::int64_t RtcOffsetAt(std::uint32_t runtime) const;
+    // The offset of the last anchor whose runtime is not above `runtime`; 0 when there is none
+    // (so always for a runtime before the transmitter's start, which the diagram's edges can show).
+    std::int64_t RtcOffsetAt(std::int64_t runtime) const;
     // runtime + RtcOffsetAt(runtime), or runtime + TimeOffset when that offset is 0.
-    std::int64_t PcTimeOfRuntime(std::uint32_t runtime) const;
+    std::int64_t PcTimeOfRuntime(std::int64_t runtime) const;
 
     // Marks the item as logged (counting it when new); the first kDiagramRows items get a row.
     void MarkLogged(int item);

@@ -1,6 +1,7 @@
 #include "logreader/log/RecordClock.h"
 
 #include <charconv>
+#include <limits>
 
 namespace recordclock {
 
@@ -50,6 +51,12 @@ void AppendNumber(std::string& out, std::int64_t v, int width) {
     out.append(digits, r.ptr);
 }
 
+// Two decimal digits of 0 to 99.
+void PutTwoDigits(char* at, int v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+}
+
 }  // namespace
 
 std::int64_t PcTimeOf(const DateTime& d) {
@@ -64,9 +71,14 @@ std::int64_t PcTimeOf(const DateTime& d) {
 DateTime DateTimeOf(std::int64_t pcTime) {
     const std::int64_t days = FloorDiv(pcTime, kDay);
     const std::int64_t secs = pcTime - days * kDay;
-    std::int64_t y;
-    unsigned m, d;
-    CivilFromDays(days + kEpochDays, y, m, d);
+    // Records come in runs of one day: its date is worked out once per run and thread.
+    thread_local std::int64_t lastDays = std::numeric_limits<std::int64_t>::min();
+    thread_local std::int64_t y = 0;
+    thread_local unsigned m = 0, d = 0;
+    if (days != lastDays) {
+        CivilFromDays(days + kEpochDays, y, m, d);
+        lastDays = days;
+    }
     return {static_cast<int>(y),
             static_cast<int>(m),
             static_cast<int>(d),
@@ -77,19 +89,31 @@ DateTime DateTimeOf(std::int64_t pcTime) {
 
 void AppendDate(std::string& out, std::int64_t pcTime, char open, char close) {
     const DateTime d = DateTimeOf(pcTime);
-    out += open;
-    AppendNumber(out, d.Year, 4);
-    out += '-';
-    AppendNumber(out, d.Month, 2);
-    out += '-';
-    AppendNumber(out, d.Day, 2);
-    out += "  ";
-    AppendNumber(out, d.Hour, 2);
-    out += ':';
-    AppendNumber(out, d.Minute, 2);
-    out += ':';
-    AppendNumber(out, d.Second, 2);
-    out += close;
+    if (d.Year < 0 || d.Year > 9999) {
+        out += open;
+        AppendNumber(out, d.Year, 4);
+        char rest[] = "-mm-dd  hh:mm:ss";
+        PutTwoDigits(rest + 1, d.Month);
+        PutTwoDigits(rest + 4, d.Day);
+        PutTwoDigits(rest + 8, d.Hour);
+        PutTwoDigits(rest + 11, d.Minute);
+        PutTwoDigits(rest + 14, d.Second);
+        out.append(rest, sizeof rest - 1);
+        out += close;
+        return;
+    }
+    // One append of the whole text: a list dates every record.
+    char text[] = "?yyyy-mm-dd  hh:mm:ss?";
+    text[0] = open;
+    PutTwoDigits(text + 1, d.Year / 100);
+    PutTwoDigits(text + 3, d.Year % 100);
+    PutTwoDigits(text + 6, d.Month);
+    PutTwoDigits(text + 9, d.Day);
+    PutTwoDigits(text + 13, d.Hour);
+    PutTwoDigits(text + 16, d.Minute);
+    PutTwoDigits(text + 19, d.Second);
+    text[21] = close;
+    out.append(text, sizeof text - 1);
 }
 
 }  // namespace recordclock

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -60,18 +59,21 @@ QString FormatDateTime(std::int64_t pcTime, bool parentheses, bool oneBlank) {
 
 std::int32_t CurrentUtcOffset() {
     // tzset() re-reads the zone file on every call when TZ is unset (microseconds each), and
-    // records are dated at a million a second: ask again only when TZ itself changed.
+    // records are dated at a million a second: ask again only when TZ itself changed. Each thread
+    // remembers what it last saw, so the common call neither allocates nor locks.
     static std::mutex mutex;
-    static std::optional<std::string> lastTz;
-    static std::int32_t offset = 0;
+    thread_local bool known = false;
+    thread_local bool tzSet = false;
+    thread_local std::string lastTz;
+    thread_local std::int32_t offset = 0;
     const char* tz = std::getenv("TZ");
-    const std::string current = tz ? std::string("=") + tz : std::string();
+    if (known && tzSet == (tz != nullptr) && (!tz || lastTz == tz)) return offset;
     const std::lock_guard lock(mutex);
-    if (!lastTz || *lastTz != current) {
-        tzset();
-        offset = std::int32_t(daylight * 3600 - timezone);
-        lastTz = current;
-    }
+    tzset();
+    offset = std::int32_t(daylight * 3600 - timezone);
+    known = true;
+    tzSet = tz != nullptr;
+    lastTz = tz ? tz : "";
     return offset;
 }
 

@@ -126,10 +126,13 @@ void TFVLFWUpdateDialog::Message(const QString& text) {
 void TFVLFWUpdateDialog::StartUpdate() {
     if (!Update.StmUpdate) {
         using Load = NxpFlashLibrary::LoadResult;
-        const Load loaded = ctx_.nxpFlashLibrary().LoadFlashLibrary(*ctx_.services().libraries,
-                                                                    ctx_.services().programFolder);
-        if (loaded == Load::NotFound) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' not found"));
-        if (loaded == Load::Invalid) return Message(QStringLiteral("\nFile 'FlashMagicARM.dll' invalid"));
+        NxpFlashLibrary& library = ctx_.nxpFlashLibrary();
+        const Load loaded =
+            library.LoadFlashLibrary(*ctx_.services().libraries, ctx_.services().programFolder);
+        if (loaded == Load::NotFound) return Message(QStringLiteral("\nFile ") + library.LoadErrorText());
+        if (loaded == Load::Invalid)
+            return Message(
+                QStringLiteral("\nFile '%1' invalid").arg(QLatin1String(NxpFlashLibrary::kFileName)));
     }
     if (!QFile(Update.FirmwarePath).open(QIODevice::ReadOnly))
         return Message(QStringLiteral("\nCannot open file %1").arg(Update.FirmwarePath));

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <charconv>
+#include <limits>
 
 #include "logreader/device/LinkThread.h"
 #include "logreader/link/DeviceText.h"
@@ -24,7 +25,7 @@
 #include "logreader/windows/LogPageRules.h"
 #include "logreader/windows/MainDialogTexts.h"
 #include "logreader/windows/TFVLFWUpdateDialog.h"
-#include "platform/PortList.h"
+#include "platform/serial/PortList.h"
 
 namespace {
 
@@ -485,10 +486,7 @@ void TFVLLogDialog::RawRead() {
 }
 
 void TFVLLogDialog::WriteFixedFu() {
-    if (const std::optional<float> value = LeadingFloat(FixedFuEdit->text())) {
-        Link.FixedFuValue = *value;
-        Link.FixedFuPending = true;
-    }
+    if (const std::optional<float> value = LeadingFloat(FixedFuEdit->text())) Link.SetFixedFu(*value);
     RefreshLogPage();
 }
 
@@ -596,6 +594,7 @@ void TFVLLogDialog::LogPageTimer() {
     inTimer_ = true;
 
     if (Link.RefreshRequest.exchange(false)) RefreshLogPage();
+    if (Link.ReadCut.exchange(false)) FinishCutRead();
     if (Link.CommandWord != word::kNone || Link.Reading || Parsing()) {
         if (main_.cursor().shape() != main_.WaitCursor.shape()) main_.setCursor(main_.WaitCursor);
         const std::int64_t now = ctx_.services().clock->nowMs();
@@ -618,22 +617,34 @@ void TFVLLogDialog::LogPageTimer() {
     inTimer_ = false;
 }
 
-void TFVLLogDialog::EndOfRead() {
+void TFVLLogDialog::FinishRows() {
     LogFrame none{};
     Rows.AppendRow(none, false, true);
     SyncList();
     if (!Link.Online && Diagram.FitTimeScale) Diagram.FitTimeScale();
     if (Diagram.ShowPresentEventCategories) Diagram.ShowPresentEventCategories();
+}
+
+void TFVLLogDialog::EndOfRead() {
+    FinishRows();
     // Only from no word: a word another page set waits for its own answer.
     Link.SetCommand(word::kStop);
     CancelRequested = false;
 }
 
-void TFVLLogDialog::TakeFrames() {
+void TFVLLogDialog::FinishCutRead() {
+    // The frames stored before the port went are the user's log as much as those taken before.
+    TakeFrames(std::numeric_limits<int>::max());
+    FinishRows();
+    CancelRequested = false;
+    RefreshLogPage();
+}
+
+void TFVLLogDialog::TakeFrames(int limit) {
     const bool type126 = Link.DeviceType == 126;
     LogFrame frame;
     std::int64_t lastKey = -1;
-    for (int i = 0; i < kFramesPerTick && ctx_.frameQueue().TakeFrame(frame); ++i) {
+    for (int i = 0; i < limit && ctx_.frameQueue().TakeFrame(frame); ++i) {
         if (!ConvertOldFrame(frame, type126)) continue;
         lastKey = RecordTimeKey(frame);
         Rows.AppendRow(frame, false, false);

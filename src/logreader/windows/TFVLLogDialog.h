@@ -163,8 +163,13 @@ private:
     void ConnectionChosen(bool usb);
     void KindsChanged();
     void FillPortList();
-    void TakeFrames();
+    // Moves frames of the read from the queue into the rows, at most `limit`.
+    void TakeFrames(int limit = kFramesPerTick);
+    // The rows of a read that ended: the held events, the time scale, the event categories.
+    void FinishRows();
     void EndOfRead();
+    // A read the link thread ended itself: the rows it left in the queue, then as at an end.
+    void FinishCutRead();
     void ShowLinkMessage();
     void ListItemChanged();
     QPoint MenuPlace(const QWidget& button) const;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,14 +14,15 @@
 #include <QTimer>
 
 #include "logreader/diagram/DiagramCursor.h"
-#include "logreader/log/LogRows.h"
-#include "logreader/log/TimeHelpers.h"
-#include "logreader/program/FerveloContext.h"
+#include "logreader/diagram/DiagramRowLayout.h"
 #include "logreader/windows/DialogUnits.h"
+#include "logreader/program/FerveloContext.h"
+#include "logreader/log/LogRows.h"
 #include "logreader/windows/TFVLItemControls.h"
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
 #include "logreader/windows/TFVLScopeWindow.h"
+#include "logreader/log/TimeHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowFit.h"
 
@@ -35,6 +37,17 @@ T* Named(T* control, int id) {
     control->setObjectName(Id(id));
     return control;
 }
+
+// A number in a box from its start, as a Windows edit box shows it: a box too narrow for the
+// whole text then shows its leading digits, never its end alone. A box the user types in keeps
+// the caret where the text puts it.
+void ShowNumber(QLineEdit& box, const QString& text) {
+    box.setText(text);
+    if (!box.hasFocus()) box.setCursorPosition(0);
+}
+
+// The rows' columns in dialog units: check box, value box, a gap, the two range boxes.
+constexpr int kRowLeft = 392, kRowRight = 568, kBoxGap = 4, kBoxWidth = 36;
 
 // Where each event category's box and mark stand: filled column by column, three to a column.
 constexpr int kCategoryColumnX[] = {392, 440, 484, 542};
@@ -253,7 +266,8 @@ void TFVLScopeDialog::AssignRowColors() {
 QString TFVLScopeDialog::EdgeDate(std::int64_t timeKey) const {
     if (main_.LogDialog->Rows.RecordCount() == 0) return {};
     const LogDecodeState& d = Decode();
-    const auto s = static_cast<std::uint32_t>(timeKey / 1000);
+    // Whole seconds, truncated; a key left of the transmitter's start is a runtime before it.
+    const std::int64_t s = timeKey / 1000;
     const std::int64_t local = RuntimeToLocalTime(d.PcTimeOfRuntime(s), d.LogZoneOffset);
     return FormatDateTime(local, d.RtcOffsetAt(s) == 0, false);
 }
@@ -292,7 +306,7 @@ void TFVLScopeDialog::RefreshDiagramPage() {
         ValueBox[r]->setEnabled(true);
         const bool plottable = IsPlottableItem(i);
         for (TFVLFocusCheckEdit* box : {LowBox[r], HighBox[r]}) {
-            box->setText(RangeBoxText(box == LowBox[r] ? items.RangeLow[i] : items.RangeHigh[i], i));
+            ShowNumber(*box, RangeBoxText(box == LowBox[r] ? items.RangeLow[i] : items.RangeHigh[i], i));
             box->setVisible(plottable);
             box->setEnabled(!checked);
             box->SetAcceptsFocus(!checked);
@@ -311,6 +325,7 @@ void TFVLScopeDialog::RefreshDiagramPage() {
         HighBox[r]->hide();
         ColorButton[r]->hide();
     }
+    LayOutRows();
     for (int n = 0; n < 11; ++n) {
         const std::uint32_t bit = 1u << n;
         const bool shown = (d.PresentEventCategories & bit) && (ShownEventCategories & bit);
@@ -320,6 +335,39 @@ void TFVLScopeDialog::RefreshDiagramPage() {
         CategoryMark[n]->setVisible(shown);
         CategoryMark[n]->ShownColor = EventCategoryColors[n];
         CategoryMark[n]->update();
+    }
+}
+
+void TFVLScopeDialog::LayOutRows() {
+    const DialogUnits du(font());
+    const QFontMetrics metrics(LowBox[0]->font());
+    // A line edit's own width beyond its text: what its size hint adds to 17 characters.
+    const int margins = LowBox[0]->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const auto need = [&](const QString& text) { return margins + metrics.horizontalAdvance(text); };
+    int labelNeed = 0;
+    std::array<int, 3> boxNeed{};
+    const DiagramItemSettings& items = Items();
+    for (int r = 0; r < kDiagramRows; ++r) {
+        const int i = RowToItem(r);
+        if (i < 0) break;
+        labelNeed = std::max(labelNeed, ItemBox[r]->sizeHint().width());
+        for (const QString& text : ValueTextBounds(i, items.RangeLow[i], items.RangeHigh[i]))
+            boxNeed[0] = std::max(boxNeed[0], need(text));
+        if (!IsPlottableItem(i)) continue;
+        boxNeed[1] = std::max(boxNeed[1], need(LowBox[r]->text()));
+        boxNeed[2] = std::max(boxNeed[2], need(HighBox[r]->text()));
+    }
+    const RowColumns c =
+        LayRowColumns(du.x(kRowRight - kRowLeft), du.x(kBoxGap), du.x(kBoxWidth), labelNeed, boxNeed);
+    for (int r = 0; r <= kDiagramRows; ++r) {
+        const QRect row = ItemBox[r]->geometry();
+        int x = du.x(kRowLeft);
+        ItemBox[r]->setGeometry(x, row.y(), c.Label, row.height());
+        x += c.Label;
+        ValueBox[r]->setGeometry(x, row.y(), c.Box[0], row.height());
+        x += c.Box[0] + du.x(kBoxGap);
+        LowBox[r]->setGeometry(x, row.y(), c.Box[1], row.height());
+        HighBox[r]->setGeometry(x + c.Box[1], row.y(), c.Box[2], row.height());
     }
 }
 
@@ -550,9 +598,8 @@ void TFVLScopeDialog::closeEvent(QCloseEvent* event) {
 
 void TFVLScopeDialog::UpdateCursorReadouts() {
     if (!View.CursorSet) return;
-    const auto s = static_cast<std::uint32_t>(View.CursorTime / 1000);
     CursorRuntimeText = FormatRuntime(View.CursorTime, WindowTimePrecision(WindowLength(View.TimeScaleIndex)));
-    CursorDateText = EdgeDate(std::int64_t{s} * 1000);
+    CursorDateText = EdgeDate(View.CursorTime);
     ShowCursorValues(View.CursorTime);
     CollectCursorEvents(View.CursorTime);
 }
@@ -576,7 +623,7 @@ void TFVLScopeDialog::ShowCursorValues(std::int64_t t) {
                                        values.WeightNext);
             }
         }
-        ValueBox[r++]->setText(text);
+        ShowNumber(*ValueBox[r++], text);
     }
     for (; r < kDiagramRows; ++r) ValueBox[r]->clear();
 }

@@ -141,6 +141,8 @@ private:
     void SaveSettings();
     void RangesChanged();
     QString EdgeDate(std::int64_t timeKey) const;
+    // The rows' columns from the widest label and the widest texts their boxes show.
+    void LayOutRows();
 
     TFVLMainDialog& main_;
     FerveloContext& ctx_;

@@ -56,7 +56,7 @@ TEST(LinkThreadOnPty, ConnectsReadsTheWholeLogAndStops) {
     EXPECT_FALSE(state.UseUsb) << "the chosen link is put back";
     state.UseUsb = true;
 
-    state.CommandWord = word::kConnect;
+    ASSERT_TRUE(state.SetCommand(word::kConnect));
     ASSERT_TRUE(WaitFor([&] { return state.CommandWord == word::kNone; }, 20));
     ASSERT_TRUE(state.Connected) << state.TakeMessage();
     EXPECT_EQ(state.DeviceType, 126);

@@ -8,15 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "logreader/device/LinkThread.h"
 #include "logreader/link/DeviceText.h"
 #include "logreader/link/PortListState.h"
 #include "logreader/log/TimeHelpers.h"
-#include "platform/PortList.h"
+#include "platform/serial/PortList.h"
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
+#include "support/TappedPort.h"
 
 namespace {
 
@@ -39,7 +42,8 @@ protected:
         sim.useProfile(std::move(profile));
         ports.registerPort(kPortNumber, [this, portOpens]() -> std::unique_ptr<platform::SerialDevice> {
             if (!portOpens) return std::make_unique<AbsentPort>(sim, clock);
-            return std::make_unique<sim::InProcessSerial>(sim, clock);
+            return std::make_unique<testkit::TappedPort>(std::make_unique<sim::InProcessSerial>(sim, clock),
+                                                         tap);
         });
         state.PortIndex = kPortNumber - 1;
     }
@@ -85,6 +89,7 @@ protected:
     QTemporaryDir folder;
     platform::VirtualClock clock;
     sim::Simulator sim;
+    std::shared_ptr<testkit::PortTap> tap = std::make_shared<testkit::PortTap>();
     platform::SerialPorts ports;
     LinkState state;
     FrameQueue queue{4096};
@@ -289,6 +294,89 @@ TEST_F(LinkThreadTest, AStreamWithoutKeepAlivesEndsAfterTheTransmittersTimeOut) 
     EXPECT_TRUE(log().usbPending.empty());
 }
 
+// A read that ends with the transmitter gone silent keeps what came and says that the log may
+// be incomplete; a read the transmitter finished says nothing. Over HART the transmitter tells
+// that it has nothing more (a chunk without bytes); over USB it still answers when the read stops.
+TEST_F(LinkThreadTest, AReadCutByASilentTransmitterSaysTheLogMayBeIncomplete) {
+    constexpr std::size_t kFrames = 500;
+    for (const bool usb : {true, false}) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(usb ? "USB" : "HART") + (silent ? ", silent" : ", finished"));
+            Use(sim::Profile::logging(126, 2, 20161214));  // a transmitter fresh from its start
+            log().fill(0, kFrames);
+            state.UseUsb = usb;
+            Connect();
+            state.ReadMask = 2;
+            Carry(word::kReadLog);
+            Passes(3);
+            if (silent) {
+                log().usbPending.clear();
+                sim.state().logger.streamQueue.clear();
+                sim.inject(sim::Fault::silent());
+            }
+            Passes(usb ? 20 : 50);
+            Carry(word::kStop);
+            EXPECT_FALSE(state.Reading);
+            EXPECT_TRUE(state.Connected);
+            const std::size_t frames = Frames().size();
+            if (silent) {
+                EXPECT_EQ(state.TakeMessage(),
+                          "Log read ended:\nno answer from the device (COM5),\nthe log may be incomplete");
+                EXPECT_GT(frames, 0u) << "what came is kept";
+                EXPECT_LT(frames, kFrames);
+            } else {
+                EXPECT_FALSE(state.MessagePending) << state.TakeMessage();
+                EXPECT_EQ(frames, kFrames);
+            }
+            sim.clearFaults();
+            Carry(word::kDisconnect);
+        }
+    }
+}
+
+// A port whose device goes away (unplugged, a hang-up) ends what runs at once, without the
+// attempts and pauses a silent transmitter costs, and says so: a read keeps its frames and
+// leaves the page to finish its rows.
+TEST_F(LinkThreadTest, APortThatGoesAwayEndsTheConnectionAtOnceAndSaysSo) {
+    struct Case {
+        const char* what;
+        bool reading;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"reading", true, "Log read ended:\nthe port COM5 is gone,\nthe log may be incomplete"},
+        {"reading the configuration", false, "Disconnected:\nthe port COM5 is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log().fill(0, 2000);
+        Connect();
+        if (c.reading) {
+            Carry(word::kReadLog);
+            Passes(2);
+            ASSERT_TRUE(state.Reading);
+        }
+        tap->readError = EIO;
+        const std::int64_t before = clock.nowMs();
+        if (c.reading)
+            link.RunPass();
+        else
+            Carry(word::kReadConfig);
+        EXPECT_LT(clock.nowMs() - before, 500) << "no attempts at a device that is gone";
+        EXPECT_FALSE(state.Connected);
+        EXPECT_FALSE(state.Reading);
+        EXPECT_EQ(state.CommandWord, word::kNone);
+        EXPECT_FALSE(link.Port().isOpen());
+        EXPECT_EQ(state.ReadCut.exchange(false), c.reading);
+        EXPECT_EQ(state.TakeMessage(), c.message);
+        if (c.reading) {
+            EXPECT_GT(Frames().size(), 0u) << "the frames that came stay for the page";
+        }
+        log() = sim::LogMemory{};
+        sim.clearLog();
+    }
+}
+
 TEST_F(LinkThreadTest, HartReadAsksForChunksInSequence) {
     log().fill(3, 40);
     state.UseUsb = false;
@@ -487,6 +575,35 @@ TEST_F(LinkThreadTest, PortListNamesTheFamilyBehindALinkedPort) {
     link5.close();
     list.FillPortList(platform::SerialPortNames("/no/such/sys", data.path()), probe);
     EXPECT_THAT(list.Entries(), ElementsAre("COM5    USB   ")) << "type 125: no family";
+}
+
+// The thread at rest runs no pass at all (no periodic wake-up) until a page gives it work; a word
+// that needs a connection it no longer has is handed back instead of waiting for ever.
+TEST(LinkThreadAtRest, SleepsUntilGivenWorkAndHandsBackWhatItCannotDo) {
+    using namespace std::chrono_literals;
+    QTemporaryDir folder;
+    platform::VirtualClock clock;
+    platform::SerialPorts ports;
+    LinkState state;
+    FrameQueue queue{16};
+    LinkThread link{state, queue, ports, clock, ByteTrace(folder.path(), false), folder.path(), "17.01.09"};
+    const auto waitForNoWord = [&] {
+        for (int i = 0; i < 250 && state.CommandWord != word::kNone; ++i) std::this_thread::sleep_for(20ms);
+        return state.CommandWord == word::kNone;
+    };
+    ASSERT_TRUE(link.Start());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(link.PassCount(), 0) << "no pass without work";
+
+    ASSERT_TRUE(state.SetCommand(word::kProbe));  // a port that is not there: the probe fails
+    ASSERT_TRUE(waitForNoWord());
+    ASSERT_TRUE(state.SetCommand(word::kReadLog));
+    ASSERT_TRUE(waitForNoWord()) << "a read without a connection is handed back";
+    const long passes = link.PassCount();
+    EXPECT_GE(passes, 2);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(link.PassCount(), passes) << "asleep again";
+    link.Close();
 }
 
 TEST(PortListState, ListsPortsWithTheirFamiliesAndProbesOnlyNewOnes) {

@@ -291,6 +291,20 @@ TEST(DiagramPicture, TheCachedDrawingGivesTheReferencePixels) {
     EXPECT_TRUE(cached == reference);
 }
 
+// Records that arrive while the diagram is shown (an online read) join the cache where it left
+// off, within a block of values; a frame naming an item twice gives its last value, as decoding
+// does.
+TEST(DiagramPicture, TheCacheTakesOnArrivingRecordsAndTheLastOfTwoValues) {
+    Diagram d;
+    d.view.TimeScaleIndex = 5;  // 60 s, about a record a column
+    d.view.WindowStart = 1'000'000;
+    for (int i = 0; i < 45; ++i) d.Add(DataAt(1'000'000 + 500 * i, {{11, float(i % 37)}}));
+    EXPECT_GT(RedCount(d.Picture()), 0);
+    for (int i = 45; i < 110; ++i)
+        d.Add(DataAt(1'000'000 + 500 * i, {{11, float(i * 7 % 50)}, {11, float(i % 3)}}));
+    EXPECT_GT(RedCount(d.Picture()), 0);
+}
+
 // --- the event strip ---
 
 struct Strip {

@@ -3,6 +3,8 @@
 // Fervelo running in real time against the nk-sim program: its services, with the ports nk-sim
 // links in its data folder, and a wait that lets the program run.
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,23 @@ struct FerveloRun {
         main = &app->InitMainWindow().Client();
         page = main->LogDialog;
         return true;
+    }
+    // As a user: the first listed port, the link, All, Connect and Read, until the read is over.
+    // False when a step did not come within its time.
+    bool ConnectAndReadAll(bool usb) {
+        auto* combo = main->findChild<QComboBox*>("12319");
+        if (!RunUntil([&] { return combo->count() > 0; }, 10)) return false;
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QTest::mouseClick(main->findChild<QAbstractButton*>(usb ? "12321" : "12320"), Qt::LeftButton);
+        QTest::mouseClick(main->findChild<QAbstractButton*>("12323"), Qt::LeftButton);
+        if (!RunUntil([&] { return page->Link.Connected && page->Link.CommandWord == 0; }, 20)) return false;
+        QTest::mouseClick(main->findChild<QAbstractButton*>("12315"), Qt::LeftButton);  // All
+        auto* read = main->findChild<QAbstractButton*>("12318");
+        if (!RunUntil([&] { return read->isEnabled(); }, 5)) return false;
+        QTest::mouseClick(read, Qt::LeftButton);
+        return RunUntil([&] { return page->Link.Reading.load(); }, 20) &&
+               RunUntil([&] { return !page->Link.Reading && read->text() == "Read"; }, 60);
     }
     // Ends Fervelo, then nk-sim; false when nk-sim did not end well.
     bool Stop() {

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -44,19 +46,8 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     TFVLLogDialog& page = *run.page;
     auto* combo = main.findChild<QComboBox*>("12319");
     ASSERT_TRUE(RunUntil([&] { return combo->count() > 0; }, 10));
-    const QString entry = QStringLiteral("COM%1  USB   Tervik NK/NQT").arg(kPortNumber);
-    ASSERT_EQ(combo->itemText(0), entry);
-    combo->setCurrentIndex(0);
-    emit combo->activated(0);
-
-    QTest::mouseClick(main.findChild<QAbstractButton*>("12323"), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return page.Link.Connected && page.Link.CommandWord == 0; }, 20));
-    QTest::mouseClick(main.findChild<QAbstractButton*>("12315"), Qt::LeftButton);  // All
-    auto* read = main.findChild<QAbstractButton*>("12318");
-    ASSERT_TRUE(RunUntil([&] { return read->isEnabled(); }, 5));
-    QTest::mouseClick(read, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return page.Link.Reading.load(); }, 20));
-    ASSERT_TRUE(RunUntil([&] { return !page.Link.Reading && read->text() == "Read"; }, 60));
+    ASSERT_EQ(combo->itemText(0), QStringLiteral("COM%1  USB   Tervik NK/NQT").arg(kPortNumber));
+    ASSERT_TRUE(run.ConnectAndReadAll(true));
 
     const LogListModel& list = page.ListModel();
     ASSERT_EQ(list.rowCount(), kEvents + 1 + kData) << "the events, the connect's own event, the data";
@@ -94,6 +85,43 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     EXPECT_EQ(page.List->currentIndex().row(), main.ScopeDialog->RecordAtCursor());
     boxes.verifyDone();
     EXPECT_TRUE(run.Stop());
+}
+
+// The transmitter's log in every form it writes, read over the pseudo-terminal both ways: over
+// USB the stream is cut into frames, over HART the command-200 chunks are; the packed samples of
+// byte, hexadecimal and signed items become a row each, the older frames are converted.
+TEST(LogPageOnPty, ReadsEveryFormOfTheLogOverUsbAndHart) {
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB" : "HART");
+        ptyrun::FerveloRun run;
+        const int port = kPortNumber + (usb ? 1 : 2);
+        ASSERT_TRUE(run.Start(port, {"--log-events", "6", "--log-data", "30", "--log-all-forms"}, 8192))
+            << run.nkSim.error();
+        ASSERT_TRUE(run.ConnectAndReadAll(usb));
+        ASSERT_EQ(run.page->Link.UseUsb, usb);
+
+        const LogListModel& list = run.page->ListModel();
+        std::vector<std::string> rows;
+        for (int r = 0; r < list.rowCount(); ++r)
+            rows.push_back((list.data(list.index(r, 0)).toString() + " | " +
+                            list.data(list.index(r, 2)).toString() + " | " +
+                            list.data(list.index(r, 3)).toString())
+                               .toStdString());
+        // 6 events and the connect's own; of 30 data frames 10 current, 10 older, 10 of 4 samples.
+        EXPECT_EQ(rows.size(), 7u + 10u + 10u + 40u);
+        const auto has = [&](const std::string& row) {
+            return std::find(rows.begin(), rows.end(), row) != rows.end();
+        };
+        EXPECT_TRUE(has("00000-00:00:13 | Data | PV=3.000000, P=1.500000"));
+        EXPECT_TRUE(has("00000-00:00:14.40 | Data | D1i=-4, PV=4.000000, NKDIO=4, EF=00010004"))
+            << "older form";
+        EXPECT_TRUE(has("00000-00:00:15 | Data | PV=5.000000, NKDIO=0, AF=0000A000, D1Ri=-50")) << "packed";
+        EXPECT_TRUE(has("00000-00:00:15.75 | Data | PV=5.750000, NKDIO=3, AF=0000A003, D1Ri=-53"));
+        EXPECT_TRUE(has("00000-00:00:11.10 | Event | Info/System/RTC: RTC = 2016-11-23 11:31:46"))
+            << "an older-form event";
+        run.boxes->verifyDone();
+        EXPECT_TRUE(run.Stop());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -263,9 +264,10 @@ TEST_F(NxpDialogTest, EachFailingStepEndsWithTheLibrarysText) {
     }
 }
 
-TEST_F(NxpDialogTest, AMissingLibraryKeepsTheDialogReadyToStart) {
+TEST_F(NxpDialogTest, AMissingLibraryIsNamedWithTheFolderSearchedAndKeepsTheDialogReadyToStart) {
     ready();
-    dialogs->expectMessage("\nFile 'FlashMagicARM.dll' not found");
+    dialogs->expectMessage("\nFile libFlashMagicARM.so not found in " +
+                           QDir::toNativeSeparators(programFolder()) + " or the system's library folders");
     start();
     ASSERT_EQ(dialogs->messages().size(), 1u);
     EXPECT_EQ(dialogs->messages().back().title, "Error");
@@ -277,7 +279,7 @@ TEST_F(NxpDialogTest, AMissingLibraryKeepsTheDialogReadyToStart) {
 TEST_F(NxpDialogTest, ALibraryLackingAFunctionIsTriedAgainAtTheNextStart) {
     install(TEST_STANDIN_FLASHMAGIC_PARTIAL);
     ready();
-    dialogs->expectMessage("\nFile 'FlashMagicARM.dll' invalid");
+    dialogs->expectMessage("\nFile 'libFlashMagicARM.so' invalid");
     start();
     EXPECT_EQ(dialog->Update.UpdateState, FirmwareUpdate::ReadyToStart);
     install(TEST_STANDIN_FLASHMAGIC);

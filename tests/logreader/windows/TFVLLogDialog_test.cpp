@@ -33,6 +33,7 @@
 #include "sim/InProcessSerial.h"
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
+#include "support/TappedPort.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -486,25 +487,31 @@ TEST_F(LogPageWithServiceButtons, FirmwareButtonOffersNxpAndStm) {
     EXPECT_THAT(runs, ElementsAre(true, false, false)) << "NXP at once, without a menu";
 }
 
-TEST_F(LogPage, APortWithoutOurTransmitterIsListedAndItsProbeReported) {
+// The port list looks behind a port on its own, which the user did not ask for: what it found is
+// listed, and no box appears; a Connect to that port is the user's, and says what it found.
+TEST_F(LogPage, APortWithoutOurTransmitterIsListedWithoutABoxUntilTheUserConnects) {
     ctx->services().serialPorts.registerPort(
         7, [this] { return std::make_unique<sim::InProcessSerial>(stranger, *clock); });
     writeFile(kalventoDataFolder() + "/ports/COM7", {});
-    dialogs->expectMessage("Device not found\n(COM7)");
-    Tick();  // lists COM4 and COM7, probing both; the idle part of the tick tells what it found
-    dialogs->verifyDone();
+    Tick();  // lists COM4 and COM7, probing both
+    Tick();
+    EXPECT_TRUE(dialogs->messages().empty());
     QComboBox& combo = control<QComboBox>("12319");
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), "COM7    USB   ");
     EXPECT_EQ(combo.currentIndex(), 0) << "the port of the settings";
-    EXPECT_EQ(dialogs->messages().back().title, "Error");
-    EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Information);
 
     combo.setCurrentIndex(1);
     emit combo.activated(1);
     EXPECT_EQ(ctx->settings.PortIndex, 6);
     EXPECT_THAT(QString(readFile(dataFolder() + "/Fervelo.ini")).toStdString(),
                 testing::HasSubstr("Port=COM7"));
+    dialogs->expectMessage("Device not found\n(COM7)");
+    click("12323");
+    ASSERT_TRUE(TickUntil([&] { return !dialogs->messages().empty(); }, 50));
+    dialogs->verifyDone();
+    EXPECT_EQ(dialogs->messages().back().title, "Error");
+    EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Information);
 }
 
 TEST_F(LogPage, NoSecondTimerPassWhileAnErrorBoxIsOpen) {
@@ -664,6 +671,53 @@ TEST_F(LogPage, OnlineTheDiagramFollowsTheNewestRecordOncePerDeviceSecond) {
     EXPECT_GE(scope.RecordAtCursor(), 0);
     page().GoOnline();  // offline again
     ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0; }, 20));
+}
+
+// A read cut short keeps the rows that came and says that the log may be incomplete: at the read's
+// end when the transmitter fell silent, at once when the port went away (which also disconnects).
+TEST_F(LogPage, AReadCutShortKeepsItsRowsAndSaysTheLogMayBeIncomplete) {
+    auto tap = std::make_shared<testkit::PortTap>();
+    ctx->services().serialPorts.registerPort(kPort, [this, tap] {
+        return std::make_unique<testkit::TappedPort>(std::make_unique<sim::InProcessSerial>(sim, *clock),
+                                                     tap);
+    });
+    log().fill(0, 3000, 9000);
+    ConnectToTransmitter();
+    click("12315");  // All
+    const auto readSomeRows = [&] {
+        click("12318");
+        ASSERT_TRUE(TickUntil([&] { return page().Rows.RecordCount() > 100; }));
+    };
+    const auto rowsKept = [&] {
+        const long kept = page().Rows.RecordCount();
+        EXPECT_GT(kept, 100);
+        EXPECT_LT(kept, 3000);
+        EXPECT_EQ(static_cast<long>(Rows().size()), kept);
+        EXPECT_EQ(text("12318"), "Read");
+    };
+
+    readSomeRows();
+    log().usbPending.clear();
+    const int silent = sim.inject(sim::Fault::silent());
+    dialogs->expectMessage("Log read ended:\nno answer from the device (COM4),\nthe log may be incomplete");
+    ASSERT_TRUE(TickUntil([&] { return !dialogs->messages().empty(); }));
+    dialogs->verifyDone();
+    rowsKept();
+    EXPECT_TRUE(Link().Connected);
+    sim.removeFault(silent);
+
+    readSomeRows();
+    tap->readError = EIO;
+    dialogs->expectMessage("Log read ended:\nthe port COM4 is gone,\nthe log may be incomplete");
+    Tick();
+    Tick();
+    dialogs->verifyDone();
+    rowsKept();
+    EXPECT_FALSE(Link().Connected);
+    EXPECT_EQ(text("12323"), "Connect");
+    EXPECT_EQ(main().ScopeDialog->View.WindowStart + WindowLength(main().ScopeDialog->View.TimeScaleIndex),
+              RecordTimeKey(page().Rows.Store().Record(page().Rows.RecordCount() - 1)))
+        << "the diagram fitted to the rows, as at any read's end";
 }
 
 }  // namespace

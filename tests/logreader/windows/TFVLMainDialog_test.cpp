@@ -15,7 +15,7 @@
 #include "logreader/windows/MainDialogTexts.h"
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLStartupWindow.h"
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {

@@ -4,18 +4,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <vector>
 
 #include "logreader/FrameBuilder.h"
-#include "logreader/log/LogRows.h"
+#include "logreader/windows/DialogUnits.h"
 #include "logreader/program/FerveloSettings.h"
+#include "logreader/log/LogRows.h"
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLItemControls.h"
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/log/TimeHelpers.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -155,6 +159,68 @@ TEST_F(ScopePage, TheTimeWindowIsFittedToTheLogAndTheEdgesSaySo) {
     scope().RefreshDiagramPage();
     EXPECT_EQ(control<QLabel>(13002).text(), "50.100 %");
     EXPECT_EQ(control<QLabel>(13003).text(), "50.000 %");
+}
+
+// A window fitted to a log that starts near the transmitter's switch-on begins before it: its
+// left edge is a runtime before 0, whose date is its true one (by the read's offset, in
+// parentheses), not a wrapped number years ahead.
+TEST_F(ScopePage, AnEdgeBeforeTheTransmittersStartShowsItsTrueDate) {
+    log().Link.TimeOffset =
+        static_cast<std::uint32_t>(PcTimeOf(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0))));
+    log().Link.LogZoneOffset = CurrentUtcOffset();
+    Load({Data(10, {{11, 1.0f}}), Data(41, {{11, 2.0f}})});
+    ASSERT_EQ(scope().View.WindowStart, -19'000) << "41 s less the 60 s window";
+    EXPECT_EQ(control<QLabel>(13004).text(), "-00000-00:00:19.0");
+    EXPECT_EQ(control<QLabel>(13005).text(), "(2026-01-15  09:59:41)");
+    EXPECT_EQ(control<QLabel>(13007).text(), "(2026-01-15  10:00:41)");
+
+    scope().View.CursorTime = -5'500;
+    scope().View.CursorSet = true;
+    scope().UpdateCursorReadouts();
+    scope().RefreshDiagramPage();
+    EXPECT_EQ(control<QLineEdit>(13014).text(), "(2026-01-15  09:59:55)");
+}
+
+// Whether the box shows its whole text: moving the caret from the start to the end scrolls
+// nothing, so the caret moves the text's whole width.
+bool WholeTextShown(QLineEdit& box) {
+    box.setCursorPosition(0);
+    const int start = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    box.setCursorPosition(static_cast<int>(box.text().size()));
+    const int end = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    box.setCursorPosition(0);
+    return end - start >= QFontMetrics(box.font()).horizontalAdvance(box.text()) - 1;
+}
+
+// The value and range boxes show their whole numbers, the boxes as wide as the widest value the
+// rows' items take in their ranges; a number wider than its box still shows its start.
+TEST_F(ScopePage, ValueAndRangeBoxesShowTheirWholeNumbers) {
+    Load({Data(1000, {{11, 62.166473f}, {12, 41.481934f}, {13, 12.5f}}),
+          Data(1001, {{11, 62.166473f}, {12, 41.481934f}, {13, 12.5f}}),
+          Data(1002, {{11, 62.166473f}, {12, 41.481934f}, {13, 12.5f}})});
+    scope().View.CursorTime = 1'000'500;
+    scope().View.CursorSet = true;
+    scope().UpdateCursorReadouts();
+    scope().RefreshDiagramPage();
+    const std::pair<int, const char*> boxes[] = {
+        {13200, "62.166473"},  {13201, "41.481934"},  {13202, "12.500000"}, {13300, "0.000000"},
+        {13302, "-20.000000"}, {13400, "100.000000"}, {13402, "80.000000"}};
+    for (const auto& [id, text] : boxes) {
+        QLineEdit& box = control<QLineEdit>(id);
+        EXPECT_EQ(box.text(), text) << id;
+        EXPECT_TRUE(WholeTextShown(box)) << id << " " << text << " in " << box.width() << " pixels";
+    }
+    const int itemsRight = DialogUnits(scope().font()).x(572);  // the right edge of the rows' group
+    EXPECT_LT(control<QLineEdit>(13402).geometry().right(), itemsRight);
+    EXPECT_LT(control<QCheckBox>(13102).geometry().right(), control<QLineEdit>(13202).geometry().left());
+
+    // A range far wider than any box: the box shows the number's start, its leading digits.
+    ctx->itemSettings.RangeHigh[11] = 123456789012345.0;
+    scope().RefreshDiagramPage();
+    QLineEdit& high = control<QLineEdit>(13400);
+    EXPECT_EQ(high.text(), "123456789012345.000000");
+    EXPECT_EQ(high.cursorPosition(), 0);
+    EXPECT_LT(high.geometry().right(), itemsRight);
 }
 
 TEST_F(ScopePage, ZoomEnablesSaveAndSaveWritesTheRangeIntoTheSettings) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,12 @@ struct ReadTimeouts {
 };
 
 enum class SerialLine { Break, Dtr, Rts };
+
+// Whether a call's error means that the device itself is gone (unplugged, or the other end of a
+// pseudo-terminal closed), rather than that one call failed.
+inline bool DeviceGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
 // One serial port. Every call returns 0 on success or a system error number (errno values);
 // calls on a port that is not open fail with EBADF.

@@ -1,4 +1,4 @@
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "platform/Paths.h"
-#include "platform/SerialDevice.h"
-#include "platform/TermiosSerialDevice.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/serial/TermiosSerialDevice.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/PortList.h"
+#include "platform/serial/PortList.h"
 
 #include <QDir>
 #include <QFile>
