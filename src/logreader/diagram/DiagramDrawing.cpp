@@ -5,13 +5,14 @@
 #include <bit>
 #include <cmath>
 
+#include "common/Palette.h"
 #include "logreader/log/DecodeRecord.h"
 #include "logreader/log/LogDecodeState.h"
 #include "logreader/log/LogEvents.h"
 #include "logreader/log/RecordStore.h"
 
 QRgb DiagramColor(std::uint32_t rgb) {
-    return qRgb(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    return RgbColour(rgb).rgb();
 }
 
 int DiagramGeometry::XAtTime(std::int64_t t) const {
