@@ -1,6 +1,8 @@
 #include "recipe/RecipeWindowValues.h"
 
+#include "common/ByteOrder.h"
 #include "common/NumberText.h"
+#include "image/DeviceExchange.h"
 #include "link/Command204.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::int16_t kSignal2Pv2 = 12;
 constexpr std::int32_t kLastDateWithoutPv2Recipes = 20161213;
+constexpr std::int16_t kPrimaryOutputInfo = 15;
 
 // The leading number of a memory value text; 0 when there is none or it is out of range.
 int WholeNumber(const QString& text) {
@@ -81,4 +84,24 @@ bool ReadDisplayModeGate(ProgramContext& ctx) {
     if (ctx.comm().haHGSData(0, Mem::IOVariant.area, address, text, Mem::IOVariant.format) == 0)
         ctx.state().IOVariant = std::int16_t(WholeNumber(text));
     return ctx.state().IOVariant == 1 || ctx.state().IOVariant == 2;
+}
+
+std::optional<float> ReadLiveFuValue(ProgramContext& ctx) {
+    LinkWatch watch;
+    const auto bytes = ReadMemoryBlock(ctx, Mem::LiveFuValue.area, Mem::LiveFuValue.address, 4, 1, watch);
+    if (!bytes) return std::nullopt;
+    return bytes::GetFloatLE(*bytes);
+}
+
+std::optional<LiveCurvePoint> ReadLiveCurvePoint(ProgramContext& ctx) {
+    LinkWatch watch;
+    const auto bytes = ReadMemoryBlock(ctx, Mem::LiveValues.area, Mem::LiveValues.address, 4, 5, watch);
+    if (!bytes) return std::nullopt;
+    // The fourth value is the measured value (X), the fifth the process value.
+    return LiveCurvePoint{bytes::GetFloatLE(bytes->subspan(12, 4)), bytes::GetFloatLE(bytes->subspan(16, 4))};
+}
+
+bool ReadPrimaryOutput(ProgramContext& ctx) {
+    LinkWatch watch;
+    return SendCommand(ctx, kPrimaryOutputInfo, watch) == hart::SUCCESS;
 }

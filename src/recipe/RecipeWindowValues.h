@@ -41,3 +41,14 @@ int ReadPv2ActiveRecipe(ProgramContext& ctx);
 bool ReadDisplayModeGate(ProgramContext& ctx);
 // The transmitter's PV2 second loop on firmware that offers recipes 5 and 6 to the user.
 bool HasPv2Recipes(std::int16_t signal2, std::int32_t firmwareDate);
+
+// The live reads of the measuring loops and the test. The FU value the transmitter measures now;
+// nothing when the read failed.
+std::optional<float> ReadLiveFuValue(ProgramContext& ctx);
+// Where the transmitter works on its curve now: the measured value (X) and the process value.
+struct LiveCurvePoint {
+    float x = 0, pv = 0;
+};
+std::optional<LiveCurvePoint> ReadLiveCurvePoint(ProgramContext& ctx);
+// Command 15 (the range and transfer function in use); true when the transmitter answered.
+bool ReadPrimaryOutput(ProgramContext& ctx);

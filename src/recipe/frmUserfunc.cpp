@@ -1,10 +1,20 @@
 #include "recipe/frmUserfunc.h"
 
+#include <QPointer>
+#include <QSignalBlocker>
+
+#include "common/NumberText.h"
 #include "common/Palette.h"
 #include "common/RuntimeError.h"
+#include "image/ConfigFileSequences.h"
+#include "image/UiConfigFileSequences.h"
 #include "link/DeviceMemoryValues.h"
+#include "link/LinkPauses.h"
+#include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeWindowValues.h"
+#include "recipe/UiTwipsPainter.h"
+#include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
@@ -13,10 +23,12 @@
 
 namespace {
 
-using namespace FieldColour;
+using namespace TableColour;
 
 constexpr std::int32_t kLastDateWithoutConsistencyGates = 20121114;
+constexpr std::int32_t kSplineBothDirectionsFrom = 20120410;
 constexpr std::int16_t kConsistency = 28;
+constexpr std::int32_t kFailedReadPauseMs = 200;
 constexpr int kRecipeWord = 793, kCalModeFirst = 844, kCalModeLinearText = 1145, kPvEntryFirst = 847,
               kPvEntries = 10;
 constexpr int kTestCaptionFirst = 1076, kSampleNameFirst = 1055;
@@ -117,6 +129,65 @@ constexpr platform::TextItem kTexts[] = {
     {1107, "cmdCalibrateRecipeWithSamples"},
     {1108, "freRecipeCalWithSamples"},
 };
+
+bool ConsistencyGate(const DeviceMemoryValues& m) {
+    return m.FirmwareDate > kLastDateWithoutConsistencyGates && m.MeasType == kConsistency;
+}
+
+TableCell CellOf(const QLineEdit& box) {
+    return {box.text(), BackColor(box)};
+}
+
+void Show(QLineEdit& box, const TableCell& cell) {
+    box.setText(cell.text);
+    SetBackColor(box, cell.colour);
+}
+
+PointTableView ViewOf(const frmUserfunc& w) {
+    PointTableView view;
+    for (std::size_t r = 0; r < std::size_t(kTableRows); ++r) {
+        view.x[r] = CellOf(*w.txtCons[r]);
+        view.y[r] = CellOf(*w.txtOffset[r]);
+        view.out[r] = CellOf(*w.txtOut[r]);
+    }
+    view.offset = CellOf(*w.txtRecipeOffset);
+    view.gain = CellOf(*w.txtRecipeGain);
+    view.lrv = CellOf(*w.txtRecipeLRV);
+    view.urv = CellOf(*w.txtRecipeURV);
+    view.note = CellOf(*w.txtNote);
+    view.userPoint = w.txtUserPoint->text();
+    view.measureRows = -1;
+    return view;
+}
+
+void ShowView(frmUserfunc& w, const PointTableView& view, bool labels) {
+    for (std::size_t r = 0; r < std::size_t(kTableRows); ++r) {
+        // The measured value first: emptying it empties the display value of its row.
+        Show(*w.txtCons[r], view.x[r]);
+        Show(*w.txtOffset[r], view.y[r]);
+        Show(*w.txtOut[r], view.out[r]);
+        if (view.measureRows >= 0) w.cmdMeasure[r]->setVisible(int(r) < view.measureRows);
+    }
+    Show(*w.txtRecipeOffset, view.offset);
+    Show(*w.txtRecipeGain, view.gain);
+    Show(*w.txtRecipeLRV, view.lrv);
+    Show(*w.txtRecipeURV, view.urv);
+    Show(*w.txtNote, view.note);
+    w.txtUserPoint->setText(view.userPoint);
+    if (!labels) return;
+    for (std::size_t k = 0; k < view.mALabels.size(); ++k) {
+        w.Label27[4 + k]->setText(view.mALabels[k]);
+        w.Label15[k]->setText(view.percentLabels[k]);
+    }
+}
+
+// The caption of Test at rest (0) and while the test runs (1); the layout's texts when no
+// language file gave them.
+QString Caption(const frmUserfunc& w, int running) {
+    const QString& text = w.TestCaption[std::size_t(running)];
+    if (!text.isEmpty()) return text;
+    return running ? QString("Stop test") : QString("Test...");
+}
 
 }  // namespace
 
@@ -390,4 +461,651 @@ void frmUserfunc::LockCalibControls() {
 void frmUserfunc::UnlockCalibControls() {
     setCalibControlsEnabled(true);
     mnuDisplayMode2->menuAction()->setEnabled(DisplayModeAllowed == -1);
+}
+
+// ---- The configuration files: opening one into the file image, and saving the transmitter's
+// configuration into one.
+void frmUserfunc::cmdOpen_Click() {
+    Measuring = 0;
+    // The table is cleared only for a file that was read: a cancelled or failed open keeps the
+    // user's edits, and the window goes on showing the transmitter.
+    const ConfigOpenResult opened = OpenConfigFile(ctx_, "Open file: (*.cfg)");
+    if (opened.outcome == ConfigOpenResult::Outcome::ReadFailed) {
+        txtNote->setText(QString("Error while opening data file! Error number %1: %2")
+                             .arg(opened.errorNumber)
+                             .arg(opened.errorDescription));
+        SetBackColor(*txtNote, FieldColour::ColorBusy);
+    }
+    if (opened.outcome != ConfigOpenResult::Outcome::Read) return;
+    ClearCalibTable();
+    if (ctx_.state().OfflineMode == 1) lblCap[20]->hide();
+    txtPreUnit->setText("-");
+    DispReadFile();
+    txtNote->setText("Values read from saved file:  ' " + ctx_.image().ConfigFileName + " ' .");
+    SetBackColor(*txtNote, FieldColour::ColorBusy);
+}
+
+void frmUserfunc::cmdSave_Click() {
+    ConfigSaveOptions options;
+    options.folderErrorText = "Error while creating folder!";
+    const ConfigSaveResult saved = SaveConfigFile(ctx_, options);
+    switch (saved.outcome) {
+        case ConfigSaveResult::Outcome::WriteFailed:
+            ctx_.dialogs().message({"Kalvento", "Error while saving to disk !"});
+            break;
+        case ConfigSaveResult::Outcome::ReadOutLostLink:
+            ctx_.dialogs().message({"Kalvento", ConfigSaveFailureText(saved)});
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- The point table: point count, calculation mode, curve kind and sort direction, Apply,
+// measuring a point, deleting a row, and the shared user curve.
+void frmUserfunc::connectPointTable() {
+    // A user's pick runs the handler; the window's own selections call it themselves.
+    connect(cmbPoints, &QComboBox::activated, this, [this] { cmbPoints_Click(); });
+    connect(cmbCalMode, &QComboBox::activated, this, [this] { cmbCalMode_Click(); });
+    connect(cmbLinFunc, &QComboBox::activated, this, [this] { cmbLinFunc_Click(); });
+    connect(cmbUnits, &QComboBox::activated, this, [this] { cmbUnits_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+    connect(cmdRead, &QPushButton::clicked, this, &frmUserfunc::cmdRead_Click);
+    for (int r = 0; r < kRows; ++r) {
+        const auto i = std::size_t(r);
+        connect(cmdMeasure[i], &QPushButton::clicked, this, [this, r] { cmdMeasure_Click(r); });
+        connect(cmdDel[i], &QPushButton::clicked, this, [this, r] { cmdDel_Click(r); });
+        // An edit makes the download wait for the next Apply; emptying one value of a row
+        // empties the other.
+        connect(txtCons[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            setDownloadEnabled(false);
+            if (text.isEmpty()) txtOffset[i]->clear();
+        });
+        connect(txtOffset[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            setDownloadEnabled(false);
+            if (text.isEmpty()) txtCons[i]->clear();
+        });
+    }
+    for (QLineEdit* box : {txtRecipeOffset, txtRecipeGain, txtRecipeLRV, txtRecipeURV})
+        connect(box, &QLineEdit::textChanged, this, [this] { setDownloadEnabled(false); });
+}
+
+void frmUserfunc::selectPointCount(int count) {
+    {
+        const QSignalBlocker quiet(*cmbPoints);
+        cmbPoints->setCurrentIndex(count - 2);
+    }
+    cmbPoints_Click();
+}
+
+// The point table with its instructions, Apply and Download.
+void frmUserfunc::showPointTableView() {
+    fraWithOutSample->hide();
+    fra1_Sample->hide();
+    fraTablecover->hide();
+    fra2_16->show();
+    cmbPoints->setEnabled(true);
+    cmbLinFunc->setEnabled(true);
+    cmdAccept->show();
+    cmdWriteTr->show();
+    setApplyEnabled(true);
+    setDownloadEnabled(true);
+}
+
+// The linear range panel over the covered table.
+void frmUserfunc::showLinearView() {
+    fraTablecover->show();
+    fraWithOutSample->show();
+    fra1_Sample->hide();
+    fra2_16->hide();
+    txtUserPoint->clear();
+    selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
+    cmbLinFunc->setEnabled(false);
+    cmdAccept->hide();
+    cmdWriteTr->hide();
+    mnuApply->setEnabled(false);
+    mnuDownload->setEnabled(false);
+}
+
+void frmUserfunc::cmbPoints_Click() {
+    const int n = cmbPoints->currentIndex() + 2;
+    if (n < 2) return;
+    ctx_.live().UserCalibration.CalibCurvePoints = std::int16_t(n);
+    setDownloadEnabled(false);
+    cmbLinFunc->setEnabled(true);
+    clearPlot();
+    txtNote->clear();
+    SetBackColor(*txtNote, WindowBackground);
+    for (int r = 0; r < kRows; ++r) {
+        const auto i = std::size_t(r);
+        const bool used = r < n;
+        cmdMeasure[i]->setVisible(used);
+        if (used) {
+            txtCons[i]->setEnabled(true);
+            txtOffset[i]->setEnabled(true);
+        } else {
+            txtCons[i]->clear();
+            txtOffset[i]->clear();
+        }
+        SetBackColor(*txtCons[i], used ? White : Grey);
+        SetBackColor(*txtOffset[i], used ? White : Grey);
+        txtOut[i]->clear();
+        SetBackColor(*txtOut[i], Grey);
+    }
+    Show(*txtOut[0], {"4", LightGreen});
+    Show(*txtOut[std::size_t(n - 1)], {"20", LightGreen});
+    setApplyEnabled(true);
+}
+
+void frmUserfunc::cmbCalMode_Click() {
+    if (AskStopRunningWindows(ctx_)) return;
+    txtNote->clear();
+    const DeviceMemoryValues& m = ctx_.memoryValues();
+    int entry = cmbCalMode->currentIndex();
+    if (entry == kCalModeOneReference && ConsistencyGate(m)) {
+        ctx_.dialogs().message({"Kalvento, Option not available",
+                                "Option not available with consistency transmitters!",
+                                platform::MsgButtons::Ok, platform::MsgIcon::Information});
+        const QSignalBlocker quiet(*cmbCalMode);
+        cmbCalMode->setCurrentIndex(kCalModeTable);
+        entry = kCalModeTable;
+    }
+    const auto testOff = [this] {
+        TestRunning = 0;
+        setTestEnabled(false);
+        cmdTest->hide();
+    };
+    const auto tableOff = [this] {
+        cmdAccept->hide();
+        cmdWriteTr->hide();
+        mnuApply->setEnabled(false);
+        mnuDownload->setEnabled(false);
+    };
+    if (entry == kCalModeLinear) {
+        ChangeToLinearTF();
+        fraTablecover->show();
+        fraWithOutSample->show();
+        fra1_Sample->hide();
+        fra2_16->hide();
+        txtUserPoint->clear();
+        cmbPoints->setEnabled(false);
+        cmbLinFunc->setEnabled(false);
+        tableOff();
+        lblCap[27]->hide();
+        cmbUnits->hide();
+        testOff();
+        cmdRead_Click();
+    } else if (entry == kCalModeOneReference) {
+        fraWithOutSample->hide();
+        fra2_16->hide();
+        fraTablecover->show();
+        fra1_Sample->show();
+        txtUserPoint->clear();
+        selectInCode(*cmbPoints, 1, &frmUserfunc::cmbPoints_Click);
+        cmbPoints->setEnabled(false);
+        cmbLinFunc->setEnabled(true);
+        selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
+        tableOff();
+        lblCap[27]->show();
+        cmbUnits->show();
+        testOff();
+    } else if (entry == kCalModeTable) {
+        showPointTableView();
+        cmdTest->show();
+        setTestEnabled(true);
+        lblCap[27]->show();
+        cmbUnits->show();
+        TestRunning = 0;
+        txtUserPoint->setText(QString::number(ctx_.live().UserCalibration.CalibCurvePoints));
+        const BusyPointer hourglass;
+        if (SkipCalModeClick) {
+            SkipCalModeClick = 0;
+        } else {
+            ActivateUSERTransferFunction();
+            cmdRead_Click();
+        }
+    }
+}
+
+void frmUserfunc::cmbLinFunc_Click() {
+    if (ctx_.memoryValues().FirmwareDate < kSplineBothDirectionsFrom && cmbLinFunc->currentIndex() == 1) {
+        selectSortOption(0);
+        Option1[1]->setEnabled(false);
+    } else {
+        Option1[0]->setEnabled(true);
+        Option1[1]->setEnabled(true);
+    }
+    setDownloadEnabled(false);
+    setApplyEnabled(true);
+}
+
+void frmUserfunc::selectSortOption(int index) {
+    Option1[std::size_t(index)]->setChecked(true);
+    Option1_Click(index);
+}
+
+void frmUserfunc::Option1_Click(int index) {
+    SortDirection = index == 1 ? -1.0f : 1.0f;
+}
+
+void frmUserfunc::cmdAccept_Click() {
+    const auto enableAgain = [this] {
+        setApplyEnabled(true);
+        setTestEnabled(true);
+        cmdClose->setEnabled(true);
+    };
+    try {
+        TestRunning = 0;
+        setDownloadEnabled(false);
+        setApplyEnabled(false);
+        setTestEnabled(false);
+        cmdClose->setEnabled(false);
+        lblCurrentRecipe->hide();
+        mnuDisplayMode2->menuAction()->setEnabled(false);
+        lblTrendWithoutOffsetAndGain->show();
+        CalcError = 0;
+        const bool applied = ApplyCalibTable();
+        enableAgain();
+        setDownloadEnabled(applied && !curveUnusable_);
+        mnuDisplayMode2->menuAction()->setEnabled(DisplayModeAllowed == -1);
+    } catch (const RuntimeError& e) {
+        // The window stays usable after an error in the drawing.
+        enableAgain();
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+bool frmUserfunc::ApplyCalibTable() {
+    ShowUserUnit();
+    const DeviceMemoryValues& m = ctx_.memoryValues();
+    PointTableView view = ViewOf(*this);
+    const ApplyOutcome outcome = ApplyPointTable(
+        view, *this, *this, {SortDirection, ConsistencyGate(m), ctx_.locale().decimalSeparator});
+    ShowView(*this, view, outcome.labelsSet);
+    if (!outcome.completed) {
+        setDownloadEnabled(false);
+        setApplyEnabled(true);
+        return false;
+    }
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    cal.CurveFirstDisplay = outcome.CurveFirstDisplay;
+    cal.CurveLastDisplay = outcome.CurveLastDisplay;
+    for (int r = 0; r < kRows; ++r) {
+        txtCons[std::size_t(r)]->setEnabled(true);
+        txtOffset[std::size_t(r)]->setEnabled(true);
+    }
+    if (cmbLinFunc->currentIndex() == 0) {
+        DrawXYZ();
+    } else {
+        DrawXY();
+        DrawSpline();
+    }
+    if (ShownRecipeTF != 0 && ConsistencyGate(m)) {
+        const QString idle = TestCaption[0].isEmpty() ? QString("Test...") : TestCaption[0];
+        if (cmdTest->text() == idle && ctx_.state().SelectedLoop == 1)
+            mnuViewAndEditSamples->setVisible(true);
+        ShowOutputBarsFrame();
+        DrawOutputBars();
+    }
+    return true;
+}
+
+void frmUserfunc::cmdDel_Click(int index) {
+    txtCons[std::size_t(index)]->clear();
+    txtOffset[std::size_t(index)]->clear();
+}
+
+void frmUserfunc::cmdMeasure_Click(int index) {
+    if (AskStopRunningWindows(ctx_)) return;
+    TestRunning = 0;
+    if (Measuring == -1) {
+        // Any measure button stops the running loop, which ends at its next step.
+        Measuring = 0;
+        txtNote->clear();
+        SetBackColor(*txtNote, ButtonFace);
+        return;
+    }
+    Measuring = -1;
+    SetBackColor(*txtNote, LightCyan);
+    measureStep(index, ++measureRun_);
+}
+
+// One read of the measuring loop. The loop runs from the event loop, a step at a time, so the
+// user's clicks and Close act between reads.
+void frmUserfunc::measureStep(int index, int run) {
+    if (run != measureRun_) return;
+    if (Measuring != -1) {
+        setApplyEnabled(true);
+        return;
+    }
+    setDownloadEnabled(false);
+    setApplyEnabled(false);
+    Show(*txtNote, {"Reading value...  ", LightCyan});
+    txtNote->repaint();
+    const std::optional<float> value = ReadLiveFuValue(ctx_);
+    QLineEdit& cell = *txtCons[std::size_t(index)];
+    if (!value) {
+        cell.setText("?");
+        txtNote->setText("Error on reading value... ");
+    } else {
+        cell.setText(MeasuredValueText(*value, ctx_.locale().decimalSeparator));
+        SetBackColor(cell, Yellow);
+        txtNote->setText("Reading value... ");
+    }
+    ctx_.clock().startTimer(0, this, [this, index, run] { measureStep(index, run); });
+}
+
+void frmUserfunc::Userdisp() {
+    ClearCalibTable();
+    setApplyEnabled(false);
+    setDownloadEnabled(false);
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    if (cal.CalibCurvePoints < 2 || cal.CalibCurvePoints > kRows) cal.CalibCurvePoints = 2;
+    const int n = cal.CalibCurvePoints;
+    txtUserPoint->setText(QString::number(n));
+    selectPointCount(n);
+    const QChar sep = ctx_.locale().decimalSeparator;
+    const auto x = [&](int r) { return cal.CalibCurve[std::size_t(r)]; };
+    const auto y = [&](int r) { return cal.CalibCurve[std::size_t(r + 17)]; };
+    for (int r = 0; r < kRows; ++r) {
+        txtCons[std::size_t(r)]->setText(SingleText(x(r), sep));
+        txtOffset[std::size_t(r)]->setText(SingleText(y(r), sep));
+    }
+    cal.CurveFirstDisplay = y(0);
+    cal.CurveLastDisplay = y(n - 1);
+    float span = cal.CurveLastDisplay - cal.CurveFirstDisplay;
+    if (span == 0) span = 1;
+    for (int r = 0; r < n; ++r) {
+        const auto i = std::size_t(r);
+        txtOut[i]->setText(SingleText(4.0f + (y(r) - y(0)) * 16.0f / span, sep));
+        SetBackColor(*txtCons[i], White);
+        SetBackColor(*txtOffset[i], White);
+    }
+}
+
+// ---- The one-reference calibration: the reference measured (or typed) in FU, and Ready, which
+// builds a three-point recipe around it from the display value and the two deviations.
+void frmUserfunc::cmdMeasReference_Click() {
+    if (Measuring == -1) {
+        Measuring = 0;
+        cmdMeasReference->setText("Start ");
+        txtNote->clear();
+    } else {
+        Measuring = -1;
+        cmdMeasReference->setText("Stop ");
+    }
+    if (ReadPrimaryOutput(ctx_)) {
+        SetBackColor(*txtNote, Yellow);
+        txtNote->setText("HART Ok...");
+    } else {
+        txtNote->setText("Error on reading URV/LRV:");
+    }
+    if (Measuring == -1) {
+        const int run = ++referenceRun_;
+        ctx_.clock().startTimer(0, this, [this, run] { referenceStep(run); });
+    } else {
+        txtNote->clear();
+    }
+}
+
+// One pass of the measurement: a read of the live FU value, then the next pass from the event
+// loop, until Measuring is cleared (by the button, by Close, or by another of the window's
+// actions).
+void frmUserfunc::referenceStep(int run) {
+    if (run != referenceRun_) return;
+    if (Measuring != -1) {
+        txtNote->clear();
+        return;
+    }
+    setApplyEnabled(false);
+    setDownloadEnabled(false);
+    if (const std::optional<float> value = ReadLiveFuValue(ctx_)) {
+        txtReference->setText(MeasuredValueText(*value, ctx_.locale().decimalSeparator));
+        SetBackColor(*txtReference, Yellow);
+        txtNote->setText("Reading value... ");
+    } else {
+        txtReference->setText("?");
+        txtNote->setText("Error reading value... ");
+    }
+    ctx_.clock().startTimer(0, this, [this, run] { referenceStep(run); });
+}
+
+void frmUserfunc::cmdReady_Click() {
+    txtRecipeOffset->setText("0");
+    txtRecipeGain->setText("1");
+    txtNote->clear();
+    for (QLineEdit* box : {txtReference, txtMinusPro, txtPlusPro}) SetBackColor(*box, WindowBackground);
+    const QChar sep = ctx_.locale().decimalSeparator;
+    const auto number = [sep](QLineEdit* box) -> std::optional<float> {
+        const std::optional<float> value = SingleOfBox(box->text().trimmed(), sep);
+        if (!value) {
+            box->setText("?");
+            SetBackColor(*box, Yellow);
+        }
+        return value;
+    };
+    const std::optional<float> reference = number(txtReference);
+    if (!reference) return;
+    if (!ReferenceInLimits(*reference)) {
+        ctx_.dialogs().message({QString(), "Reference FU-value out of limits (100 to 10000). "});
+        return;
+    }
+    std::optional<float> minus, plus, display;
+    if (!(minus = number(txtMinusPro)) || !(plus = number(txtPlusPro)) || !(display = number(txtMidDisplay)))
+        return;
+    const ReferenceEnds ends = ReferenceEndsOf(*reference, *minus, *plus, *display);
+    txtMinusAD->setText(SingleText(ends.minusFu, sep));
+    txtPlusAD->setText(SingleText(ends.plusFu, sep));
+    txtMinusDisplay->setText(SingleText(ends.minusDisplay, sep));
+    txtPlusDisplay->setText(SingleText(ends.plusDisplay, sep));
+    const std::pair<QLineEdit*, QLineEdit*> rows[] = {
+        {txtMinusAD, txtMinusDisplay}, {txtReference, txtMidDisplay}, {txtPlusAD, txtPlusDisplay}};
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        txtCons[r]->setText(rows[r].first->text());
+        txtOffset[r]->setText(rows[r].second->text());
+    }
+    cmdAccept->show();
+    cmdWriteTr->show();
+    setApplyEnabled(true);
+    setDownloadEnabled(true);
+    fraTablecover->hide();
+    cmdAccept_Click();
+}
+
+// ---- The plot: the views of the applied table and the output bars, drawn into the pictures'
+// item lists and painted by the window.
+void frmUserfunc::installPlotPainters() {
+    new TwipsPainter(*Picture1, plotPicture, QSizeF(kPlotPictureWidth, kPlotPictureHeight));
+    for (std::size_t i = 0; i < pctOutput.size(); ++i)
+        new TwipsPainter(*pctOutput[i], outputPictures[i], QSizeF(kOutputBarWidth, kPlotPictureHeight));
+}
+
+CurveInput frmUserfunc::curveInput() const {
+    const QChar sep = ctx_.locale().decimalSeparator;
+    return {*this,
+            *this,
+            SingleOfBox(txtRecipeOffset->text().trimmed(), sep).value_or(0.0f),
+            SingleOfBox(txtRecipeGain->text().trimmed(), sep).value_or(1.0f),
+            SortDirection,
+            sep};
+}
+
+void frmUserfunc::repaintPlot() {
+    Picture1->update();
+}
+
+void frmUserfunc::clearPlot() {
+    plotPicture.clear(kPlotPictureWidth, kPlotPictureHeight);
+    repaintPlot();
+}
+
+void frmUserfunc::refuseCurve(recipeplot::PlotCheck check) {
+    repaintPlot();
+    curveUnusable_ = check == recipeplot::PlotCheck::Unusable;
+    ctx_.dialogs().message({"Calculation error",
+                            "Calculation not possible with these parameters, please check...",
+                            platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+    CalcError = -1;
+}
+
+void frmUserfunc::DrawXYZ() {
+    curveUnusable_ = false;
+    const recipeplot::PlotCheck check = recipeplot::DrawXYZ(*this, curveInput());
+    if (check != recipeplot::PlotCheck::Drawable) return refuseCurve(check);
+    repaintPlot();
+    lblCurrentRecipe->show();
+}
+
+void frmUserfunc::DrawXY() {
+    curveUnusable_ = false;
+    const recipeplot::PlotCheck check = recipeplot::DrawXY(*this, curveInput());
+    if (check != recipeplot::PlotCheck::Drawable) return refuseCurve(check);
+    repaintPlot();
+}
+
+void frmUserfunc::DrawSpline() {
+    if (CalcError != 0) return;
+    recipeplot::DrawSpline(*this, curveInput());
+    repaintPlot();
+    lblCurrentRecipe->show();
+}
+
+void frmUserfunc::CalcPlotScale() {
+    recipeplot::CalcPlotScale(*this, curveInput());
+}
+
+void frmUserfunc::PXline() {
+    recipeplot::PXline(plotPicture);
+    repaintPlot();
+}
+
+void frmUserfunc::Spline(std::int16_t mode) {
+    recipeplot::Spline(*this, curveInput(), mode);
+}
+
+void frmUserfunc::SpInt() {
+    recipeplot::SpInt(*this, SortDirection);
+}
+
+void frmUserfunc::ShowOutputBarsFrame() {
+    lblCap[22]->hide();
+    txtmA->hide();
+    for (QLineEdit* out : txtOut) out->hide();
+    if (cmbCalMode->currentIndex() != kCalModeLinear) freRecipeRangeCover->hide();
+    for (QFrame* bar : pctOutput) bar->show();
+}
+
+void frmUserfunc::DrawOutputBars() {
+    show();
+    const QChar sep = ctx_.locale().decimalSeparator;
+    recipeplot::DrawOutputBars(*this, SingleOfBox(txtRecipeLRV->text().trimmed(), sep),
+                               SingleOfBox(txtRecipeURV->text().trimmed(), sep));
+    for (QFrame* bar : pctOutput) bar->update();
+}
+
+// ---- The test: reads the transmitter's live values again and again, applies the table afresh
+// and marks where the transmitter works on the curve. The loop runs a pass at a time from the
+// event loop, so that the user's clicks and Close act between passes.
+void frmUserfunc::cmdTest_Click() {
+    CalcError = 0;
+    // The caption decides: another action may have ended the loop and left it reading "running".
+    if (cmdTest->text() != Caption(*this, 0))
+        stopTest();
+    else
+        startTest();
+}
+
+void frmUserfunc::stopTest() {
+    cmdTest->setText(Caption(*this, 0));
+    mnuTest->setText(Caption(*this, 0));
+    TestRunning = 0;
+    setDownloadEnabled(true);
+    setApplyEnabled(true);
+    cmdRead->setEnabled(true);
+    cmdWOG->setEnabled(true);
+    if (DisplayModeAllowed == -1) mnuDisplayMode2->menuAction()->setEnabled(true);
+    const DeviceMemoryValues& m = ctx_.memoryValues();
+    if (m.FirmwareDate > kLastDateWithoutConsistencyGates && m.MeasType == kConsistency &&
+        ctx_.state().SelectedLoop == 1)
+        mnuViewAndEditSamples->setVisible(true);
+    cmbRecipeControl->setEnabled(true);
+    for (int r = 0; r < kRows; ++r) {
+        cmdMeasure[std::size_t(r)]->setEnabled(true);
+        cmdDel[std::size_t(r)]->setEnabled(true);
+    }
+    txtNote->clear();
+    SetBackColor(*txtNote, FieldColour::White);
+    txtNote->repaint();
+    try {
+        // Redraws the curve without the live point.
+        if (!ApplyCalibTable() || curveUnusable_) setDownloadEnabled(false);
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::startTest() {
+    if (AskStopRunningWindows(ctx_)) return;
+    Measuring = 0;
+    TestRunning = -1;
+    cmdTest->setText(Caption(*this, 1));
+    mnuTest->setText(Caption(*this, 1));
+    setDownloadEnabled(false);
+    setApplyEnabled(false);
+    cmdRead->setEnabled(false);
+    cmdWOG->setEnabled(false);
+    mnuViewAndEditSamples->setVisible(false);
+    mnuDisplayMode2->menuAction()->setEnabled(false);
+    cmbRecipeControl->setEnabled(false);
+    for (int r = 0; r < kRows; ++r) {
+        cmdMeasure[std::size_t(r)]->setEnabled(false);
+        cmdDel[std::size_t(r)]->setEnabled(false);
+    }
+    SetBackColor(*txtNote, FieldColour::ColorBusy);
+    TestLoop();
+}
+
+void frmUserfunc::TestLoop() {
+    const int run = ++testRun_;
+    ctx_.clock().startTimer(0, this, [this, run] { testPass(run); });
+}
+
+// One pass of the loop: the pending events have run before it, as the timer fires from the
+// event loop.
+void frmUserfunc::testPass(int run) {
+    if (run != testRun_ || TestRunning != -1) return;
+    SetBackColor(*txtNote, FieldColour::ColorBusy);
+    txtNote->setText("Reading...");
+    txtNote->repaint();
+    const QPointer<frmUserfunc> alive(this);
+    const std::optional<LiveCurvePoint> point = ReadLiveCurvePoint(ctx_);
+    if (!alive) return;
+    if (!point) {
+        txtNote->setText("?????");
+        ctx_.linkState().WaitMsCount = kFailedReadPauseMs;
+        WaitMs(ctx_.clock(), kFailedReadPauseMs);
+    } else {
+        try {
+            DrawTestPoint(point->pv, point->x);
+        } catch (const RuntimeError& e) {
+            TestRunning = 0;
+            ShowRuntimeError(ctx_, e.number(), e.description());
+        }
+    }
+    if (run == testRun_ && TestRunning == -1)
+        ctx_.clock().startTimer(0, this, [this, run] { testPass(run); });
+}
+
+void frmUserfunc::DrawTestPoint(float PV, float X) {
+    if (TestRunning == 0) return;
+    // The curve is drawn afresh from the table, which also erases the last live point.
+    ApplyCalibTable();
+    if (CalcError != 0) {
+        TestRunning = 0;
+        cmdTest_Click();
+    }
+    if (TestRunning == 0) return;
+    recipeplot::DrawTestPoint(*this, PV, X, ctx_.locale().decimalSeparator);
+    repaintPlot();
 }
