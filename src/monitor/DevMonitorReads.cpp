@@ -11,6 +11,7 @@
 #include "link/Command204.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/HartUnits.h"
+#include "monitor/DevMonitorFileLog.h"
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -317,4 +318,21 @@ CycleStepResult RunMonitorExchange(ProgramContext& ctx, int step, CycleValues& v
             break;
     }
     return out;
+}
+
+DevMonitorIdentity DevMonitorIdentityOf(ProgramContext& ctx) {
+    const LiveDeviceData& live = ctx.live();
+    DevMonitorIdentity id;
+    id.Tag = platform::AnsiToUnicode(live.HartTextInfo.Tag.view());
+    id.Descriptor = platform::AnsiToUnicode(live.HartTextInfo.Descriptor.view());
+    id.Message = platform::AnsiToUnicode(live.HartTextInfo.Message.view());
+    id.ModelCode = ctx.state().DeviceIdentity.ModelCode;
+    id.SerialNoText = ctx.state().DeviceIdentity.SerialNoText;
+    id.LowerRangeValue = live.PrimaryOutputInfo.LowerRangeValue;
+    id.UpperRangeValue = live.PrimaryOutputInfo.UpperRangeValue;
+    id.RangeUnitText = HartUnitText(live.PrimaryOutputInfo.RangeUnitsCode);
+    id.LowerRangeValue2 = live.Loop2Settings.LowerRangeValue2;
+    id.UpperRangeValue2 = live.Loop2Settings.UpperRangeValue2;
+    id.Units2Text = ctx.image().Values.Units2Text;
+    return id;
 }

@@ -8,6 +8,7 @@
 
 class BusySteps;
 class ProgramContext;
+struct DevMonitorIdentity;
 
 // The device monitor's exchanges with the transmitter, without the window: the settings read
 // before the first cycle (Upload, the active recipes' records) and the six exchanges of one
@@ -59,3 +60,6 @@ struct CycleStepResult {
 // 12:112, and 12:204. A success stores its values into `values` (and the live device data); a
 // failure marks its boxes and keeps the values.
 CycleStepResult RunMonitorExchange(ProgramContext& ctx, int step, CycleValues& values);
+
+// What the log file's identity line says about the transmitter, from the values held now.
+DevMonitorIdentity DevMonitorIdentityOf(ProgramContext& ctx);

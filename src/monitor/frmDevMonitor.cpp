@@ -1,16 +1,23 @@
 #include "monitor/frmDevMonitor.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "common/OleDate.h"
 #include "common/Palette.h"
 #include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
+#include "monitor/DevMonitorFileLog.h"
+#include "monitor/DevMonitorReads.h"
+#include "platform/Ansi.h"
 #include "program/ProgramContext.h"
+#include "program/StartupFiles.h"
 #include "ui/UiBusySteps.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
@@ -375,4 +382,66 @@ void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, con
 void frmDevMonitor::Upload() {
     UiBusySteps busy(ctx_);
     MonitorUpload(ctx_, *this, busy);
+}
+
+// The log file's choice: the folder, the save dialog with its proposed name, the header, and
+// the file log handed to the window.
+void frmDevMonitor::cmdSave_Click() {
+    for (QPushButton* b : {cmdContinueLog, cmdPauseLog, cmdSave}) b->setEnabled(false);
+    LogPaused = 0;
+    // A file of the previous choice is closed first.
+    closeLog();
+
+    AppPaths& paths = ctx_.state().AppPaths;
+    if (paths.RecordDir.isEmpty() || !QDir().mkpath(paths.RecordDir))
+        ctx_.dialogs().message({"Kalvento", "Error in creating to directory !"});
+
+    const double stamp = stamps_.RecTime[0];
+    platform::FileDialog dialog;
+    dialog.folder = paths.RecordDir.isEmpty() ? QDir::homePath() : paths.RecordDir;
+    dialog.fileName = DevMonitorLogName(platform::AnsiToUnicode(ctx_.live().HartTextInfo.Tag.view()),
+                                        stamp != 0 ? DateTimeOfOleDate(stamp) : ctx_.clock().wallClock());
+    dialog.filter = "Save:(*.txt)";
+    const std::optional<QString> chosen = ctx_.dialogs().saveFile(dialog);
+    if (!chosen || chosen->trimmed().isEmpty()) {
+        cmdSave->setEnabled(true);
+        return;
+    }
+    LogFileName = *chosen;
+    paths.RecordDir = QFileInfo(LogFileName).absolutePath();
+    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+
+    const auto refuse = [this](const QString& error) {
+        ctx_.dialogs().message({"Kalvento", "The log file " + LogFileName + " cannot be written.\n" + error,
+                                platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+        cmdSave->setEnabled(true);
+    };
+    auto log = std::make_unique<DevMonitorFileLog>(LogFileName, ctx_.locale());
+    QString error;
+    if (!log->open(&error)) return refuse(error);
+
+    const QString title = txtTitle->text().trimmed();
+    if (stamp != 0) {
+        const platform::MsgResult answer = ctx_.dialogs().message(
+            {"Warning!", MonitorTexts[7] + QString::number(stamps_.RecLastIndex) + MonitorTexts[8],
+             platform::MsgButtons::OkCancel});
+        KeepMsgAnswer(ctx_.state(), int(answer));
+        const QStringList header{DevMonitorTitleLine(title),
+                                 DevMonitorIdentityLine(DevMonitorIdentityOf(ctx_), ctx_.locale()),
+                                 DevMonitorColumnLine()};
+        if (!log->writeHeader(header, true, &error)) return refuse(error);
+        if (answer == platform::MsgResult::Ok) {
+            Label1->setText(MonitorTexts[6] + LogFileName + " .");
+        } else {
+            log->startLogging();
+            setStatus(MonitorTexts[5] + LogFileName + "  ...", Palette::Yellow);
+        }
+    } else {
+        if (!log->writeHeader({DevMonitorTitleLine(title), DevMonitorColumnLine()}, false, &error))
+            return refuse(error);
+        log->startLogging();
+        setStatus(MonitorTexts[5] + LogFileName + "  ...", Palette::Yellow);
+    }
+    setLog(std::move(log));
+    cmdSave->setEnabled(true);
 }
