@@ -21,6 +21,7 @@
 #include "platform/WindowRegistry.h"
 #include "recipe/RecipePlot.h"
 #include "recipe/RecipePointTable.h"
+#include "recipe/RecipeSampleHistory.h"
 #include "recipe/RecipeSamples.h"
 
 class ProgramContext;
@@ -268,14 +269,10 @@ private:
     void showSampleViewCaption();
     void uploadSamples();
     void uploadSampleRow(int row, int recipe);
-    // The row's state byte and lab value; the first failed write's result, or 0.
-    HartResult writeSampleRow(int row, int recipe);
-    void deleteSampleRow(int row, int recipe);
-    void markSamplesChanged();
     // The six buttons of the view; `withCalibrate` false leaves out Calibrate (the five).
     void setSampleButtonsEnabled(bool enabled, bool withCalibrate = true);
     void labValueClicked(int row);
-    bool sendRecipeCal(int action);
+    std::optional<RecipeCalAnswer> sendRecipeCal(int action);
     void fetchRecipeCal();
     void referenceStep(int run);
     struct SampleCalRun {

@@ -3,9 +3,8 @@
 // The wait between start and fetch runs on the clock's timers, so the window stays live.
 
 #include "common/NumberText.h"
-#include "link/MemoryMap.h"
-#include "link/clsComm.h"
 #include "program/ProgramContext.h"
+#include "recipe/RecipeSampleHistory.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiFieldColours.h"
@@ -16,8 +15,6 @@ using namespace TableColour;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-constexpr int kRecipeCalCommand = 207;
-constexpr std::uint8_t kStart = 1, kFetch = 2, kFinished = 2, kOneSample = 255;
 constexpr std::int64_t kFetchDelayMs = 2000;
 // An unfinished calculation is asked for again this many times before the window gives up.
 constexpr int kMoreFetches = 5;
@@ -75,7 +72,7 @@ void frmUserfunc::cmdCalibrateRecipeWithSamples_Click() {
     {
         const BusyPointer hourglass;
         txtNote->setText("Calculating...");
-        if (!sendRecipeCal(kStart)) return;
+        if (!sendRecipeCal(kRecipeCalStart)) return;
     }
     sampleCal_.waiting = true;
     ctx_.clock().startTimer(kFetchDelayMs, this, [this] { fetchRecipeCal(); });
@@ -85,13 +82,7 @@ bool frmUserfunc::ConfirmSampleCalibration(int first, int second) {
     const auto labValue = [this](int sample) {
         const BusyPointer hourglass;
         const std::optional<int> recipe = sampleRecipe();
-        QString text;
-        if (!recipe) return text;
-        std::int32_t address =
-            SampleAddress(*recipe, sample, ctx_.memoryValues().FirmwareDate, SampleOffset::LabValue);
-        if (ctx_.comm().haHGSData(0, MemArea::Config, address, text, HgsFormat::Float) != hart::SUCCESS)
-            text.clear();
-        return text;
+        return recipe ? ReadSampleLabValue(ctx_, *recipe, sample) : QString();
     };
     const QString unit = txtOffsUnit[3]->text();
     QString question = ctx_.text(kConfirmFirst) + labValue(first) + unit + " ";
@@ -103,38 +94,32 @@ bool frmUserfunc::ConfirmSampleCalibration(int first, int second) {
                                    MsgIcon::Question}) == platform::MsgResult::Yes;
 }
 
-// One exchange of the calculation; false, with the box saying why, when it failed or the
+// One exchange of the calculation; none, with the box saying why, when it failed or the
 // transmitter refused the request.
-bool frmUserfunc::sendRecipeCal(int action) {
-    LiveDeviceData& live = ctx_.live();
-    live.RecipeCalRequest = {1, std::uint8_t(action), ShownRecipe, std::uint8_t(sampleCal_.first),
-                             std::uint8_t(sampleCal_.second)};
-    live.RecipeCalResult.status = 0;
-    const HartResult result = ctx_.comm().haCommand(kRecipeCalCommand);
-    const int status = live.RecipeCalResult.status;
-    if (result == hart::SUCCESS && status <= kFinished) return true;
+std::optional<RecipeCalAnswer> frmUserfunc::sendRecipeCal(int action) {
+    const RecipeCalAnswer answer =
+        RequestRecipeCal(ctx_, action, ShownRecipe, sampleCal_.first, sampleCal_.second);
+    const std::optional<QString> why = answer.refusal();
+    if (!why) return answer;
     sampleCal_.waiting = false;
     txtNote->setText("!!");
-    const QString why =
-        result != hart::SUCCESS
-            ? (result == hart::INVALID_SELECTION ? QString("INVALID_SELECTION") : QString("UNKNOWN_ERROR"))
-            : QString::number(status) + ": " + RecipeCalStatusText(status);
     ctx_.dialogs().message(
-        {ctx_.text(kTitle), ctx_.text(kFailed) + why, MsgButtons::Ok, MsgIcon::Exclamation});
+        {ctx_.text(kTitle), ctx_.text(kFailed) + *why, MsgButtons::Ok, MsgIcon::Exclamation});
     setSampleButtonsEnabled(true, false);
-    return false;
+    return std::nullopt;
 }
 
 void frmUserfunc::fetchRecipeCal() {
     if (!sampleCal_.waiting) return;
     ++sampleCal_.fetches;
+    std::optional<RecipeCalAnswer> answer;
     {
         const BusyPointer hourglass;
-        if (!sendRecipeCal(kFetch)) return;
+        answer = sendRecipeCal(kRecipeCalFetch);
+        if (!answer) return;
     }
-    const RecipeCalResult answer = ctx_.live().RecipeCalResult;
-    // Only a finished calculation gives an offset and gain; until then the window asks again.
-    if (answer.status != kFinished) {
+    // Until the calculation is finished the window asks again.
+    if (!answer->finished()) {
         if (sampleCal_.fetches <= kMoreFetches) {
             ctx_.clock().startTimer(kFetchDelayMs, this, [this] { fetchRecipeCal(); });
             return;
@@ -148,7 +133,7 @@ void frmUserfunc::fetchRecipeCal() {
     sampleCal_.waiting = false;
     txtNote->clear();
     const QChar sep = ctx_.locale().decimalSeparator;
-    const QString offset = SingleText(answer.offset, sep), gain = SingleText(answer.gain, sep);
+    const QString offset = SingleText(answer->offset, sep), gain = SingleText(answer->gain, sep);
     ctx_.dialogs().message({ctx_.text(kTitle),
                             ctx_.text(kResultFirst) + QString::number(ShownRecipe) + ctx_.text(kOffsetWord) +
                                 offset + ctx_.text(kGainWord) + gain,

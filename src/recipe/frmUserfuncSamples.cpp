@@ -11,8 +11,8 @@
 #include "configwin/WriteTries.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/MemoryMap.h"
-#include "link/clsComm.h"
 #include "program/ProgramContext.h"
+#include "recipe/RecipeSampleHistory.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiFieldColours.h"
@@ -44,16 +44,9 @@ private:
     std::function<void(QObject*)> action_;
 };
 
-// One value of sample record `record` of `recipe`'s block (`write` 0 reads it into `text`).
-HartResult SampleValue(ProgramContext& ctx, std::int16_t write, int recipe, int record, int offset,
-                       std::int16_t format, QString& text) {
-    std::int32_t address = SampleAddress(recipe, record, ctx.memoryValues().FirmwareDate, offset);
-    return ctx.comm().haHGSData(write, MemArea::Config, address, text, format);
-}
-
-HartResult PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format,
-                          QString text) {
-    return SampleValue(ctx, 1, recipe, record, offset, format, text);
+// The note line while a row's exchanges run.
+QString RowNote(int row) {
+    return row == 0 ? QString("SAMPLEH2O...") : QString("SAMPLE %1...").arg(row);
 }
 
 QCheckBox* TickOf(const frmUserfunc& w, int row) {
@@ -63,6 +56,22 @@ QCheckBox* TickOf(const frmUserfunc& w, int row) {
 void Show(QLineEdit& box, const QString& text, std::uint32_t colour) {
     box.setText(text);
     SetBackColor(box, colour);
+}
+
+// Marks the box of row `row` that an exchange works on yellow, then shows what it ended with.
+SampleFieldStep MarkBoxes(const frmUserfunc& w, int row) {
+    return [&w, i = std::size_t(row)](SampleField field, const std::optional<QString>& shown) {
+        if (field == SampleField::LabValue) {
+            if (shown) w.txtLabValue[i]->setText(*shown);
+            SetBackColor(*w.txtLabValue[i], shown ? White : Yellow);
+            return;
+        }
+        QLabel& label = field == SampleField::DisplayValue ? *w.lblDisplayValue[i]
+                        : field == SampleField::RunTime    ? *w.lblRunTimeValue[i]
+                                                           : *w.lblFUValue[i];
+        if (shown) label.setText(*shown);
+        SetBackColor(label, shown ? White : Yellow);
+    };
 }
 
 }  // namespace
@@ -204,7 +213,7 @@ void frmUserfunc::uploadSamples() {
     txtOffsUnit[3]->setText(txtOffsUnit[1]->text());
     for (int row = 0; row < kSamples; ++row) {
         if (row > 0) SetBackColor(*lblSampHeader[std::size_t(row - 1)], White);
-        txtNote->setText(row == 0 ? QString("SAMPLEH2O...") : QString("SAMPLE %1...").arg(row));
+        txtNote->setText(RowNote(row));
         if (row == 0) SetBackColor(*txtNote, Yellow);
         SetBackColor(*lblSampHeader[std::size_t(row)], Yellow);
         uploadSampleRow(row, *recipe);
@@ -220,55 +229,20 @@ void frmUserfunc::uploadSamples() {
 
 void frmUserfunc::uploadSampleRow(int row, int recipe) {
     const auto i = std::size_t(row);
-    const std::int32_t date = ctx_.memoryValues().FirmwareDate;
-    const int record = SampleRecordOfRow(row);
-    const auto read = [&](int offset, std::int16_t format) -> std::optional<QString> {
-        QString text;
-        if (SampleValue(ctx_, 0, recipe, record, offset, format, text) != hart::SUCCESS) return std::nullopt;
-        return text;
-    };
+    const SampleRowRead read = ReadSampleRow(ctx_, recipe, row, MarkBoxes(*this, row));
+    takenFlag(row) = read.flag;
     QCheckBox* tick = TickOf(*this, row);
-    SampleFlag& flag = takenFlag(row);
-    const std::optional<QString> state = read(SampleOffset::State, HgsFormat::Byte);
-    if (state == "255") {
-        tick->setEnabled(false);
-        txtLabValue[i]->setEnabled(false);
-        flag = SampleFlag::Empty;
-        return;
-    }
-    if (state != "1" && state != "2") {
-        // Neither taken nor empty, or not read: the row is left alone until an upload reads it.
-        flag = SampleFlag::Unknown;
-        return;
-    }
-    flag = SampleFlag::Taken;
-    const auto readInto = [&](QLabel& label, int offset, std::int16_t format, auto shown) {
-        SetBackColor(label, Yellow);
-        if (const std::optional<QString> text = read(offset, format)) label.setText(shown(*text));
-        SetBackColor(label, White);
-    };
-    const auto same = [](const QString& text) { return text; };
-    readInto(*lblDisplayValue[i], SampleOffset::DisplayValue, HgsFormat::Float, same);
-    readInto(*lblRunTimeValue[i], SampleOffset::RunTime, HgsFormat::Int32, FormatRunTime);
-    readInto(*lblRunTimeValue[i], SampleOffset::TimeStamp, HgsFormat::Int32, [&](const QString& text) {
-        return lblRunTimeValue[i]->text() + "/" + FormatTimeStamp(text, ctx_.locale());
-    });
-    if (HasSampleFuValue(date))
-        readInto(*lblFUValue[i], SampleOffset::FuValue, HgsFormat::Float, same);
-    else
-        lblFUValue[i]->setText("---");
     QLineEdit& lab = *txtLabValue[i];
-    SetBackColor(lab, Yellow);
-    if (state == "1") {
-        lab.setText("---");
-    } else if (const std::optional<QString> text = read(SampleOffset::LabValue, HgsFormat::Float)) {
-        lab.setText(*text);
+    if (read.flag == SampleFlag::Empty) {
+        tick->setEnabled(false);
+        lab.setEnabled(false);
     }
-    SetBackColor(lab, White);
+    if (read.flag != SampleFlag::Taken) return;
     lab.setEnabled(true);
     const QChar sep = ctx_.locale().decimalSeparator;
-    tick->setEnabled(state == "2" && SingleOfBox(lab.text(), sep) && SingleOfBox(lblFUValue[i]->text(), sep));
-    if (state == "2" && !freRecipeCalWithSamples->isHidden()) {
+    tick->setEnabled(read.labTaken && SingleOfBox(lab.text(), sep) &&
+                     SingleOfBox(lblFUValue[i]->text(), sep));
+    if (read.labTaken && !freRecipeCalWithSamples->isHidden()) {
         const QString entry = row == 0 ? QString("SampleH2O") : QString("Sample %1").arg(row);
         for (std::size_t k = 0; k < 2; ++k) {
             QComboBox& list = *cmbRecipeCalSample[k];
@@ -302,11 +276,14 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
     HartResult failure = hart::SUCCESS;
     for (int row = 0; row < kSamples; ++row) {
         if (row > 0) SetBackColor(*lblSampHeader[std::size_t(row - 1)], White);
-        txtNote->setText(row == 0 ? QString("SAMPLEH2O...") : QString("SAMPLE %1...").arg(row));
+        txtNote->setText(RowNote(row));
         if (row == 0) SetBackColor(*txtNote, Yellow);
         SetBackColor(*lblSampHeader[std::size_t(row)], Yellow);
         if (takenFlag(row) == SampleFlag::Unknown) continue;
-        const HartResult r = writeSampleRow(row, *recipe);
+        QLineEdit& lab = *txtLabValue[std::size_t(row)];
+        const HartResult r =
+            WriteSampleRow(ctx_, *recipe, row, takenFlag(row), lab.text(), MarkBoxes(*this, row));
+        SetBackColor(lab, r == hart::SUCCESS ? White : Yellow);
         if (r == hart::SUCCESS)
             written = true;
         else if (failure == hart::SUCCESS)
@@ -314,7 +291,7 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
     }
     SetBackColor(*lblSampHeader[kSamples - 1], White);
     Show(*txtNote, "-", White);
-    if (written) markSamplesChanged();
+    if (written) MarkSamplesChanged(ctx_);
     setSampleButtonsEnabled(true);
     if (failure != hart::SUCCESS) {
         // An upload now would put the transmitter's values over the typed ones: they stay for
@@ -326,34 +303,6 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
     }
     cmdReadSampleHistoryFromTransmitter_Click();
     Show(*txtNote, "Ok...", White);
-}
-
-HartResult frmUserfunc::writeSampleRow(int row, int recipe) {
-    const auto i = std::size_t(row);
-    const int record = SampleRecordOfRow(row);
-    const QChar sep = ctx_.locale().decimalSeparator;
-    const std::optional<float> lab = SingleOfBox(txtLabValue[i]->text(), sep);
-    const std::optional<SampleWrite> write = SampleWriteFor(takenFlag(row), lab.has_value());
-    if (!write) return hart::SUCCESS;
-    HartResult r = PutSampleValue(ctx_, recipe, record, SampleOffset::State, HgsFormat::Byte,
-                                  QString::number(write->state));
-    SetBackColor(*txtLabValue[i], Yellow);
-    const HartResult value = PutSampleValue(ctx_, recipe, record, SampleOffset::LabValue, HgsFormat::Float,
-                                            write->labValueFromBox ? SingleText(*lab, sep) : QString("0"));
-    if (r == hart::SUCCESS) r = value;
-    SetBackColor(*txtLabValue[i], r == hart::SUCCESS ? White : Yellow);
-    return r;
-}
-
-void frmUserfunc::markSamplesChanged() {
-    // Tells the transmitter that its stored samples changed; a second try when the first fails.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::int32_t address = Mem::ChangedMark.address;
-        QString one = "1";
-        if (ctx_.comm().haHGSData(1, Mem::ChangedMark.area, address, one, Mem::ChangedMark.format) ==
-            hart::SUCCESS)
-            return;
-    }
 }
 
 void frmUserfunc::cmdDeleteSample_Click() {
@@ -372,26 +321,20 @@ void frmUserfunc::cmdDeleteSample_Click() {
     if (answer == platform::MsgResult::Yes) {
         Show(*txtNote, "-", Yellow);
         const BusyPointer hourglass;
-        for (int row : rows) deleteSampleRow(row, *recipe);
-        markSamplesChanged();
+        for (int row : rows) {
+            const auto i = std::size_t(row);
+            txtNote->setText(RowNote(row));
+            SetBackColor(*lblSampHeader[i], Yellow);
+            DeleteSampleRow(ctx_, *recipe, row, MarkBoxes(*this, row));
+            SetBackColor(*lblSampHeader[i], White);
+            txtNote->setText("-");
+        }
+        MarkSamplesChanged(ctx_);
         uploadSamples();
         Show(*txtNote, "Ok...", White);
     }
     Show(*txtNote, "-", White);
     setSampleButtonsEnabled(true);
-}
-
-void frmUserfunc::deleteSampleRow(int row, int recipe) {
-    const auto i = std::size_t(row);
-    const int record = SampleRecordOfRow(row);
-    txtNote->setText(row == 0 ? QString("SAMPLEH2O...") : QString("SAMPLE %1...").arg(row));
-    SetBackColor(*lblSampHeader[i], Yellow);
-    PutSampleValue(ctx_, recipe, record, SampleOffset::State, HgsFormat::Byte, "255");
-    SetBackColor(*txtLabValue[i], Yellow);
-    PutSampleValue(ctx_, recipe, record, SampleOffset::LabValue, HgsFormat::Float, "0");
-    Show(*txtLabValue[i], "---", White);
-    SetBackColor(*lblSampHeader[i], White);
-    txtNote->setText("-");
 }
 
 void frmUserfunc::cmdUseCheckedParameters_Click() {

@@ -1,9 +1,16 @@
-// The pure rules of the lab samples: run time and time stamp texts, the list entries, the delete
-// choices, the write rule, and the one-reference ends.
+// The rules of the lab samples: run time and time stamp texts, the list entries, the delete
+// choices, the write rule, the one-reference ends, and the read of a row against the simulated
+// transmitter.
 
 #include <gtest/gtest.h>
 
+#include "link/DeviceMemoryValues.h"
+#include "recipe/RecipeSampleHistory.h"
 #include "recipe/RecipeSamples.h"
+#include "sim/MemoryRecords.h"
+#include "sim/Simulator.h"
+#include "support/kalvento/KalventoTest.h"
+#include "support/kalvento/SimulatedLink.h"
 
 namespace {
 
@@ -76,6 +83,69 @@ TEST(ReferenceEnds, EndsAndLimits) {
     EXPECT_FALSE(ReferenceInLimits(10000.01f));
     EXPECT_FALSE(ReferenceInLimits(0.0f));
     EXPECT_FALSE(ReferenceInLimits(-5.0f));
+}
+
+// The window marks each box while its field is read and shows the text the read leaves, so the
+// order of the steps and the texts after a failed read are what the user sees.
+class SampleRowReads : public testkit::KalventoTest {
+protected:
+    SampleRowReads() {
+        testkit::ConnectSimulator(*ctx, sim, *clock);
+        ctx->memoryValues().FirmwareDate = 20170101;
+    }
+    // Reads row 1 (sample record 0) of recipe 3, the read at offset `failing` of the record
+    // unanswered (none: -1); the steps as "<field>?" before a read and "<field>=<text>" after it.
+    std::vector<std::string> readRow(const sim::SampleBlock& s, int failing, SampleRowRead& out) {
+        sim::PutSample(sim.state().memory, 3, 0, s);
+        const int fault = failing < 0
+                              ? -1
+                              : sim.inject(sim::Fault::silent(),
+                                           sim::Trigger::onMemory(3, sim::SampleBase(3, 0) + failing));
+        std::vector<std::string> steps;
+        out = ReadSampleRow(*ctx, 3, 1, [&](SampleField field, const std::optional<QString>& shown) {
+            const std::string name =
+                "DRFL"[int(field)] + std::string(shown ? "=" + shown->toStdString() : "?");
+            steps.push_back(name);
+        });
+        if (fault >= 0) sim.removeFault(fault);
+        return steps;
+    }
+    sim::Simulator sim{sim::Profile::nk()};
+};
+
+TEST_F(SampleRowReads, EachFieldIsMarkedInTurnAndAFailedReadLeavesItsDashes) {
+    using Steps = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::uint8_t state;
+        int failing;
+        SampleFlag flag;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"all read", 2, -1, SampleFlag::Taken,
+         Steps{"D?", "D=12.5", "R?", "R=1:2:5", "R?", "R=1:2:5/01.01.1970", "F?", "F=30", "L?", "L=4.25"}},
+        {"run time lost", 2, 4, SampleFlag::Taken,
+         Steps{"D?", "D=12.5", "R?", "R=---", "R?", "R=---/01.01.1970", "F?", "F=30", "L?", "L=4.25"}},
+        {"time stamp lost", 2, 8, SampleFlag::Taken,
+         Steps{"D?", "D=12.5", "R?", "R=1:2:5", "R?", "R=1:2:5", "F?", "F=30", "L?", "L=4.25"}},
+        {"lab value lost", 2, 20, SampleFlag::Taken,
+         Steps{"D?", "D=12.5", "R?", "R=1:2:5", "R?", "R=1:2:5/01.01.1970", "F?", "F=30", "L?", "L=---"}},
+        {"taken without lab value", 1, -1, SampleFlag::Taken,
+         Steps{"D?", "D=12.5", "R?", "R=1:2:5", "R?", "R=1:2:5/01.01.1970", "F?", "F=30", "L?", "L=---"}},
+        {"empty", 255, -1, SampleFlag::Empty, Steps{}},
+        {"state lost", 2, 0, SampleFlag::Unknown, Steps{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleRowRead row;
+        EXPECT_EQ(readRow({c.state, 3725, 0, 12.5f, 4.25f, 30.0f}, c.failing, row), c.steps);
+        EXPECT_EQ(row.flag, c.flag);
+        EXPECT_EQ(row.labTaken, c.flag == SampleFlag::Taken && c.state == 2);
+        if (c.steps.empty()) continue;
+        EXPECT_EQ(row.runTime.toStdString(), c.steps[5].substr(2));
+        EXPECT_EQ(row.labValue.toStdString(), c.steps.back().substr(2));
+    }
 }
 
 }  // namespace
