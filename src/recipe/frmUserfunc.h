@@ -261,7 +261,7 @@ private:
     void writeRangeByHart(bool guarded);
     void writeRangeToMemory(bool guarded);
 
-    // The lab samples (frmUserfuncSamples.cpp, frmUserfuncSampleCal.cpp, frmUserfuncReference.cpp).
+    // The lab samples, the calibration with samples and the one-reference calibration.
     void connectSamples();
     SampleFlag& takenFlag(int row);
     // The recipe whose sample block the view works on; none when the recipe choice names none.
@@ -296,7 +296,7 @@ private:
     void showPointTableView();
     void showLinearView();
 
-    // The plot (frmUserfuncPlot.cpp) and the test (frmUserfuncTest.cpp).
+    // The plot and the test.
     void installPlotPainters();
     CurveInput curveInput() const;
     // After a view refused the table: the error box and CalcError; the plot shows the grid only.
