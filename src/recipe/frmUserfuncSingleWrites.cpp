@@ -11,7 +11,7 @@
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "program/ProgramContext.h"
-#include "recipe/RecipeRecordWrite.h"
+#include "recipe/RecipeDownload.h"
 #include "recipe/RecipeUpload.h"
 #include "recipe/UiRecipeBoxes.h"
 #include "recipe/frmUserfunc.h"

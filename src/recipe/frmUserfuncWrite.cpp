@@ -14,7 +14,7 @@
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
 #include "program/ProgramContext.h"
-#include "recipe/RecipeRecordWrite.h"
+#include "recipe/RecipeDownload.h"
 #include "recipe/RecipeUpload.h"
 #include "recipe/RecipeWindowValues.h"
 #include "recipe/UiRecipeBoxes.h"

@@ -1,4 +1,4 @@
-#include "recipe/RecipeRecordWrite.h"
+#include "recipe/RecipeDownload.h"
 
 #include <span>
 #include <string>
