@@ -45,10 +45,10 @@ struct RecipeUnitWrite {
     HartResult result = hart::SUCCESS;  // of the code's write
     bool customWritten = false;         // the custom unit's text went with it
 };
-// Writes a unit code (not -1) into the record at `base` as the units mask allows: the narrow
-// masks take neither the custom unit (247) nor mm (49); the wide ones take every code, the
-// custom unit with `customText` (command 177 for the first loop, the second loop's unit text
-// otherwise). Write protection (72) shows its "Note" box and reads the range again (command 15).
+// Writes a unit code into the record at `base` as the units mask allows (-1, no code, is never
+// sent): the narrow masks take neither the custom unit (247) nor mm (49); the wide ones take every
+// code, the custom unit with `customText` (command 177 for the first loop, the second loop's unit
+// text otherwise). Write protection (72) shows its "Note" box and reads the range again (15).
 RecipeUnitWrite WriteRecipeUnitCode(ProgramContext& ctx, std::int32_t base, std::int16_t unitCode,
                                     const QString& customText, int loop);
 
