@@ -4,9 +4,13 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "link/MemoryMap.h"
+#include "recipe/RecipeExchangeView.h"
 
 class ProgramContext;
 
@@ -16,6 +20,10 @@ class ProgramContext;
 // Base address of recipe r's record in area 3: 944 + 192 (r - 1) for the PV recipes 1 to 4,
 // 3504 and 3696 for the PV2 recipes 5 and 6.
 std::int32_t RecordBase(int recipe);
+
+// The first firmware whose recipes lie in records of the memory; older firmware takes them
+// through the user-curve commands.
+constexpr std::int32_t kRecipeRecordsFrom = 20100112;
 
 // The recipe the window shows and writes for the loop and the position of the recipe choice,
 // with the active recipe where the position means "the active one". Nothing when the
@@ -63,3 +71,62 @@ std::vector<float> UploadedOutputs(std::span<const float> y);
 std::optional<int> ReadRecordByte(ProgramContext& ctx, std::int32_t address);
 std::optional<std::vector<float>> ReadRecordFloats(ProgramContext& ctx, std::int32_t address, int count);
 std::array<std::uint8_t, 8> ReadRecordName(ProgramContext& ctx, std::int32_t address);
+
+// ---- the reads of an upload ------------------------------------------------------------------
+
+// A point count outside 2 to 16 shows as 2.
+int ShownPointCount(int count);
+
+// The recipe the loop's transmitter reports active: the first loop's 12:182 (its text kept in
+// `memValueText`), 0 to 255; the second loop's by command 204. Nothing for another loop.
+std::optional<int> ReadActiveRecipeOfLoop(ProgramContext& ctx, int loop, QString& memValueText);
+// The units mask 3:756 into NkUnitsMask, which keeps its value when the read fails.
+void ReadUnitsMask(ProgramContext& ctx);
+
+// Step k of the eight busy-window steps of a record upload.
+void RecipeReadStep(RecipeExchangeView& view, int k);
+
+// A recipe record as far as it could be read.
+struct RecipeRecordRead {
+    std::optional<int> unit;
+    QString customUnit;  // for the custom unit (247): the loop's unit text
+    std::array<std::uint8_t, 8> name{};
+    std::uint8_t transferFunction = 0;  // the one read, or the one given when the read failed
+    std::optional<int> pointCount;      // as the record holds it
+    // Upper and lower range value, offset and gain.
+    std::optional<std::vector<float>> range;
+    // A curve recipe (transfer function not 0): its points, and whether every pair of the
+    // shown point count was read.
+    std::array<float, kRecipeCurvePoints> x{}, y{};
+    bool pointsRead = true;
+};
+// Reads the record at `base` as the upload shows it, steps 2 to 7 on the busy window: unit (and
+// the custom unit's text), name, transfer function, then for a curve recipe the point count, the
+// range, offset and gain and the points; for a linear one (transfer function 0) the range, offset
+// and gain, the measurement type (into MeasType) and the point count. `previousTransferFunction`
+// stands for a transfer function that could not be read.
+RecipeRecordRead ReadRecipeRecord(ProgramContext& ctx, std::int32_t base, int loop,
+                                  int previousTransferFunction, RecipeExchangeView& view);
+
+// The older firmware's upload through the user-curve commands, in its three parts.
+struct CommandUploadHead {
+    int activeRecipe = 0;
+    bool rangeRead = false;  // command 15 answered: the live unit and range are the transmitter's
+    bool linear = false;     // transfer function 0: nothing more is read
+    bool countRead = false;  // command 165 answered: CalibCurvePoints holds the count shown
+};
+// The active recipe, the units mask, command 15 and, for a curve recipe, command 165.
+CommandUploadHead ReadRecipeHeadByCommands(ProgramContext& ctx, QString& memValueText);
+struct CommandUploadName {
+    std::array<std::uint8_t, 8> name{};
+    std::optional<int> controlEntry;  // the recipe-choice entry that 3:531 names
+};
+// The name of the active recipe (1 to 4; otherwise whatever lies at address 0) and the recipe
+// control.
+CommandUploadName ReadRecipeNameByCommands(ProgramContext& ctx, int activeRecipe);
+// Points 1 to `count` (at most 16) by command 142 into CalibCurve; after each `shown` gets its
+// row and whether it was read, the busy window its gauge (points read of 16), then window events
+// run and `cancelled` may end the reads.
+void ReadPointsByCommands(ProgramContext& ctx, int count, RecipeExchangeView& view,
+                          const std::function<void(int row, bool read)>& shown,
+                          const std::function<bool()>& cancelled);

@@ -25,6 +25,9 @@
 #include "recipe/RecipeSamples.h"
 
 class ProgramContext;
+struct RecipeDownloadValues;
+struct RecipeRecordRead;
+struct RecipeUnitWrite;
 
 // The recipe window: edits one recipe of the first loop (PV, recipes 1 to 4) or of the second
 // loop (PV2, recipes 5 and 6) at a time, as a linear range, a table of 2 to 16 points, or from
@@ -249,6 +252,12 @@ private:
     void setCalibControlsEnabled(bool enabled);
     void setCaptionFor(int recipe);
     void refuseUnit();
+    // The unit list's text as a custom unit (`useLinearList` -1: the linear view's list), and
+    // what the window shows after a unit write.
+    QString customUnitText(std::int16_t useLinearList) const;
+    void showUnitWrite(const RecipeUnitWrite& unit);
+    // The values of the boxes a download writes.
+    RecipeDownloadValues downloadValues() const;
     // The controls a download disables while it runs.
     void setDownloadRunning(bool running);
     // The record base of the recipe the writers write, with ShownRecipe set to it; none, and the
@@ -286,9 +295,11 @@ private:
     void measureStep(int index, int run);
     int measureRun_ = 0;
     void uploadByHart();
+    // The active recipe read (nothing: not read) kept, with its caption when it is one of the loop's.
+    void showActiveRecipe(std::optional<int> active);
     // False when the recipe could not be read: then nothing of it is shown.
-    bool showCurveRecipe(std::int32_t base);
-    void showLinearRecipe(std::int32_t base);
+    bool showCurveRecipe(const RecipeRecordRead& read);
+    void showLinearRecipe(const RecipeRecordRead& read);
     // A recipe read in part: table, range, offset, gain and plot emptied, Apply, Download and
     // Test disabled, `note` on the note line.
     void showRecipeNotRead(const QString& note);

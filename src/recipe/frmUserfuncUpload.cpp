@@ -2,33 +2,25 @@
 // memory (or, on firmware before 20100112, through the user-curve commands), shown, kept as the
 // recipe in use and applied.
 
-#include <QSignalBlocker>
-
 #include "common/NumberText.h"
-#include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
-#include "link/MemoryMap.h"
-#include "link/clsComm.h"
-#include "platform/Ansi.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeUpload.h"
 #include "recipe/RecipeWindowValues.h"
 #include "recipe/UiRecipeBoxes.h"
+#include "recipe/UiRecipeExchange.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/WindowRoutines.h"
-#include "ui/frmWait.h"
 
 namespace {
 
 using namespace TableColour;
 
-constexpr std::int32_t kMemoryRoadFrom = 20100112;
 constexpr int kCustomUnit = 247;
 constexpr int kCurrentRecipeWord = 1075;
-constexpr int kMemoryRoadSteps = 8;
 constexpr int kHartRoadUnitBits = 12;
 constexpr std::int16_t kMeasTypeFu = 6, kConsistency = 28;
 
@@ -47,27 +39,6 @@ void FillUnitList(QComboBox& list, const QStringList& entries) {
 
 void ShowUnitText(frmUserfunc& w, const QString& text) {
     for (QLineEdit* box : {w.txtUserUnit, w.txtOffsUnit[0], w.txtOffsUnit[1]}) box->setText(text);
-}
-
-// A point count outside 2 to 16 shows as 2.
-int ShownPointCount(int count) {
-    return count < 2 || count > frmUserfunc::kRows ? 2 : count;
-}
-
-// Busy-window step k of the memory road.
-void Progress(ProgramContext& ctx, int k) {
-    frmWait* wait = ctx.windows().load<frmWait>();
-    wait->setGauge(double(k) * 100.0 / kMemoryRoadSteps);
-    wait->setReceiveArrow(k % 2 != 0);
-    wait->refresh();
-}
-
-// The recipe-choice entry that 3:531 names on old firmware: -1 when it names none.
-int RecipeControlEntry(int mode) {
-    if (mode & 0x80) return 0;
-    if (mode & 0x40) return 1;
-    const int fixed = mode & 7;
-    return fixed >= 1 && fixed <= 4 ? fixed + 1 : -1;
 }
 
 }  // namespace
@@ -104,7 +75,7 @@ void frmUserfunc::cmdRead_Click() {
         setDownloadEnabled(false);
         ReadFirmwareDate();
         bool shown = true;
-        if (ctx_.memoryValues().FirmwareDate >= kMemoryRoadFrom) {
+        if (ctx_.memoryValues().FirmwareDate >= kRecipeRecordsFrom) {
             const BusyPointer hourglass;
             shown = ReadUserPValues();
         } else {
@@ -120,31 +91,30 @@ void frmUserfunc::cmdRead_Click() {
     }
 }
 
+void frmUserfunc::showActiveRecipe(std::optional<int> active) {
+    if (!active) return;
+    ActiveRecipe = std::uint8_t(*active);
+    const bool ofTheLoop = ctx_.state().SelectedLoop == 1 ? ActiveRecipe >= 1 && ActiveRecipe <= 4
+                                                          : ActiveRecipe == 5 || ActiveRecipe == 6;
+    if (ofTheLoop) setCaptionFor(ActiveRecipe);
+}
+
 bool frmUserfunc::ReadUserPValues() {
     const BusyPointer hourglass;
     const LinkSequence sequence(ctx_);
     ProgramState& state = ctx_.state();
-    DeviceMemoryValues& m = ctx_.memoryValues();
     SetBackColor(*cmbUnits, White);
     ShowBusyWindow(ctx_.windows());
     ClearCalibTable();
     setApplyEnabled(true);
     setDownloadEnabled(false);
     mnuDisplayMode2->menuAction()->setEnabled(false);
-    Progress(ctx_, 1);
+    UiRecipeExchange view(ctx_.windows(), *txtNote);
+    RecipeReadStep(view, 1);
 
-    if (state.SelectedLoop == 1) {
-        ActiveRecipe = std::uint8_t(std::clamp(ReadActiveRecipe(ctx_, MemValueText), 0, 255));
-        if (ActiveRecipe >= 1 && ActiveRecipe <= 4) setCaptionFor(ActiveRecipe);
-    } else if (state.SelectedLoop == 2) {
-        ActiveRecipe = std::uint8_t(ReadPv2ActiveRecipe(ctx_));
-        if (ActiveRecipe == 5 || ActiveRecipe == 6) setCaptionFor(ActiveRecipe);
-    }
-
-    LinkWatch watch;
-    if (const std::optional<QString> mask = ReadMemoryText(ctx_, Mem::NkUnitsMask, watch))
-        m.NkUnitsMask = TextToInt16(*mask);
-    const OfferedUnits units = UnitsOfMask(m.NkUnitsMask);
+    showActiveRecipe(ReadActiveRecipeOfLoop(ctx_, state.SelectedLoop, MemValueText));
+    ReadUnitsMask(ctx_);
+    const OfferedUnits units = UnitsOfMask(ctx_.memoryValues().NkUnitsMask);
     FillUnitList(*cmbUnits, units.texts);
     ShowRecipeUnits();
 
@@ -160,40 +130,29 @@ bool frmUserfunc::ReadUserPValues() {
         return false;
     }
     ShownRecipe = std::uint8_t(*recipe);
-    const std::int32_t base = RecordBase(ShownRecipe);
     lblCurrentRecipe->setText(ctx_.text(kCurrentRecipeWord) + QString::number(ShownRecipe));
 
-    if (const std::optional<int> unit = ReadRecordByte(ctx_, base + RecipeOffset::ReadPvUnitsCode)) {
-        const int position = units.positionOf(std::int16_t(*unit));
+    const RecipeRecordRead read =
+        ReadRecipeRecord(ctx_, RecordBase(ShownRecipe), state.SelectedLoop, ShownRecipeTF, view);
+    if (read.unit) {
+        const int position = units.positionOf(std::int16_t(*read.unit));
         selectInCode(*cmbUnits, position, &frmUserfunc::cmbUnits_Click);
         SelectEntry(*cmbUnits_Linear, position);
-        if (*unit == kCustomUnit) {
-            QString custom;
-            if (state.SelectedLoop == 1) {
-                ctx_.comm().haCommand(176);
-                const std::string_view text = ctx_.live().UserUnit_text.view();
-                custom = TransmitterText(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-            } else if (state.SelectedLoop == 2) {
-                ReadUnitsTxt2(ctx_);
-                const std::string bytes = platform::UnicodeToAnsi(m.UnitsTxt2);
-                custom = TransmitterText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-            }
-            SetListText(*cmbUnits, custom);
-            SetListText(*cmbUnits_Linear, custom);
+        if (*read.unit == kCustomUnit) {
+            SetListText(*cmbUnits, read.customUnit);
+            SetListText(*cmbUnits_Linear, read.customUnit);
         }
     }
     txtRecipeName->setMaxLength(int(kRecipeNameSize));
-    txtRecipeName->setText(TransmitterText(ReadRecordName(ctx_, base + RecipeOffset::RecipeName)));
+    txtRecipeName->setText(TransmitterText(read.name));
     ShowUnitText(*this, ListText(*cmbUnits));
-    Progress(ctx_, 2);
 
-    ShownRecipeTF =
-        std::uint8_t(ReadRecordByte(ctx_, base + RecipeOffset::TransferFunctionCode).value_or(ShownRecipeTF));
+    ShownRecipeTF = read.transferFunction;
     bool shown = true;
     if (ShownRecipeTF != 0)
-        shown = showCurveRecipe(base);
+        shown = showCurveRecipe(read);
     else
-        showLinearRecipe(base);
+        showLinearRecipe(read);
     HideBusyWindow(ctx_.windows());
     if (sequence.stopped()) {
         txtNote->setText(LostLinkText() + " The recipe was not read completely.");
@@ -204,15 +163,15 @@ bool frmUserfunc::ReadUserPValues() {
     return shown;
 }
 
-bool frmUserfunc::showCurveRecipe(std::int32_t base) {
+bool frmUserfunc::showCurveRecipe(const RecipeRecordRead& read) {
     const DeviceMemoryValues& m = ctx_.memoryValues();
     const QChar sep = ctx_.locale().decimalSeparator;
     if (ShownRecipeTF == 4) selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
     if (ShownRecipeTF == 5) selectInCode(*cmbLinFunc, 1, &frmUserfunc::cmbLinFunc_Click);
     // The rows are filled only for a count the transmitter gave.
     int count = 0;
-    if (const std::optional<int> read = ReadRecordByte(ctx_, base + RecipeOffset::CalibCurvePoints)) {
-        count = ShownPointCount(*read);
+    if (read.pointCount) {
+        count = ShownPointCount(*read.pointCount);
         txtUserPoint->setText(QString::number(count));
         selectPointCount(count);
     }
@@ -222,11 +181,7 @@ bool frmUserfunc::showCurveRecipe(std::int32_t base) {
     selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
     SkipCalModeClick = 0;
 
-    ShowBusyWindow(ctx_.windows());
-    Progress(ctx_, 3);
-    const std::optional<std::vector<float>> range =
-        ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
-    if (range) {
+    if (const std::optional<std::vector<float>>& range = read.range) {
         txtUpperRange->setText(SingleText((*range)[0], sep));
         txtRecipeURV->setText(SingleText((*range)[0], sep));
         txtLowerRange->setText(SingleText((*range)[1], sep));
@@ -234,32 +189,16 @@ bool frmUserfunc::showCurveRecipe(std::int32_t base) {
         txtRecipeOffset->setText(SingleText((*range)[2], sep));
         txtRecipeGain->setText(SingleText((*range)[3], sep));
     }
-    bool pointsRead = true;
-    std::array<float, kRecipeCurvePoints> x{}, y{};
-    for (int k = 0; k < 8; ++k) {
-        const std::optional<std::vector<float>> pair =
-            ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(2 * k), 4);
-        if (pair) {
-            x[std::size_t(2 * k)] = (*pair)[0];
-            y[std::size_t(2 * k)] = (*pair)[1];
-            x[std::size_t(2 * k + 1)] = (*pair)[2];
-            y[std::size_t(2 * k + 1)] = (*pair)[3];
-        } else if (2 * k < count) {
-            pointsRead = false;
-        }
-        if (k % 2 == 0) Progress(ctx_, 4 + k / 2);
-    }
-    // The seventeenth pair is read and not shown.
-    ReadRecordFloats(ctx_, base + RecipeOffset::CurveX(16), 2);
-
     if (count == 0) {
         showRecipeNotRead("The point count of the recipe could not be read: no points are shown.");
         return false;
     }
-    if (!range || !pointsRead) {
+    if (!read.range || !read.pointsRead) {
         showRecipeNotRead("The recipe could not be read from the transmitter: nothing of it is shown.");
         return false;
     }
+    const auto& x = read.x;
+    const auto& y = read.y;
     for (int i = 0; i < count; ++i) {
         const auto r = std::size_t(i);
         txtCons[r]->setText(SingleText(x[r], sep));
@@ -301,13 +240,12 @@ void frmUserfunc::showRecipeNotRead(const QString& note) {
     SetBackColor(*txtNote, Yellow);
 }
 
-void frmUserfunc::showLinearRecipe(std::int32_t base) {
-    DeviceMemoryValues& m = ctx_.memoryValues();
+void frmUserfunc::showLinearRecipe(const RecipeRecordRead& read) {
     const QChar sep = ctx_.locale().decimalSeparator;
     // A range that could not be read is shown as empty boxes, not as zeros.
-    const std::optional<std::vector<float>> read =
-        ReadRecordFloats(ctx_, base + RecipeOffset::UpperRangeValue, 4);
-    const auto text = [&](std::size_t i) { return read ? SingleText((*read)[i], sep) : QString(); };
+    const auto text = [&](std::size_t i) {
+        return read.range ? SingleText((*read.range)[i], sep) : QString();
+    };
     txtUpperRange->setText(text(0));
     txtLowerRange->setText(text(1));
     txtRecipeOffset->setText(text(2));
@@ -316,17 +254,17 @@ void frmUserfunc::showLinearRecipe(std::int32_t base) {
     txtRecipeOffset_Linear->setText(text(2));
     txtRecipeGain_Linear->setText(text(3));
 
-    if (const QString measType = ReadMeasType(ctx_); !measType.isEmpty()) m.MeasType = TextToInt16(measType);
-    if (m.MeasType == kMeasTypeFu) {
+    const std::int16_t measType = ctx_.memoryValues().MeasType;
+    if (measType == kMeasTypeFu) {
         const int fu = cmbUnits_Linear->findText("FU");
         SelectEntry(*cmbUnits_Linear, fu);
         if (fu < 0) SetListText(*cmbUnits_Linear, "FU");
         cmbUnits_Linear->setEnabled(false);
-    } else if (m.MeasType == kConsistency) {
+    } else if (measType == kConsistency) {
         cmbUnits_Linear->setEnabled(true);
     }
-    if (const std::optional<int> read = ReadRecordByte(ctx_, base + RecipeOffset::CalibCurvePoints)) {
-        const int count = ShownPointCount(*read);
+    if (read.pointCount) {
+        const int count = ShownPointCount(*read.pointCount);
         txtUserPoint->setText(QString::number(count));
         selectPointCount(count);
     }
@@ -343,78 +281,58 @@ void frmUserfunc::showLinearRecipe(std::int32_t base) {
 }
 
 void frmUserfunc::uploadByHart() {
-    DeviceMemoryValues& m = ctx_.memoryValues();
-    LiveDeviceData& live = ctx_.live();
-    UserCalibration& cal = live.UserCalibration;
+    UserCalibration& cal = ctx_.live().UserCalibration;
     const QChar sep = ctx_.locale().decimalSeparator;
     ShowBusyWindow(ctx_.windows());
-    ActiveRecipe = std::uint8_t(std::clamp(ReadActiveRecipe(ctx_, MemValueText), 0, 255));
-    LinkWatch watch;
-    if (const std::optional<QString> mask = ReadMemoryText(ctx_, Mem::NkUnitsMask, watch))
-        m.NkUnitsMask = TextToInt16(*mask);
-    const OfferedUnits units = UnitsOfMask(m.NkUnitsMask, kHartRoadUnitBits);
+    const CommandUploadHead head = ReadRecipeHeadByCommands(ctx_, MemValueText);
+    ActiveRecipe = std::uint8_t(head.activeRecipe);
+    const OfferedUnits units = UnitsOfMask(ctx_.memoryValues().NkUnitsMask, kHartRoadUnitBits);
     FillUnitList(*cmbUnits, units.texts);
-    if (ctx_.comm().haCommand(15) == 0) {
-        const PrimaryOutputInfo& out = live.PrimaryOutputInfo;
+    if (head.rangeRead) {
+        const PrimaryOutputInfo& out = ctx_.live().PrimaryOutputInfo;
         selectInCode(*cmbUnits, units.positionOf(out.RangeUnitsCode), &frmUserfunc::cmbUnits_Click);
         txtUpperRange->setText(SingleText(out.UpperRangeValue, sep));
         txtLowerRange->setText(SingleText(out.LowerRangeValue, sep));
     }
     ShowUnitText(*this, ListText(*cmbUnits));
 
-    if (live.PrimaryOutputInfo.TransferFunctionCode == 0) {
+    if (head.linear) {
         selectInCode(*cmbCalMode, kCalModeLinear, &frmUserfunc::cmbCalMode_Click);
         showLinearView();
         return;
     }
-
-    if (ctx_.comm().haCommand(165) == 0) {
-        cal.CalibCurvePoints = std::int16_t(ShownPointCount(cal.CalibCurvePoints));
+    if (head.countRead) {
         txtUserPoint->setText(QString::number(cal.CalibCurvePoints));
         selectPointCount(cal.CalibCurvePoints);
     }
     showPointTableView();
     selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
 
-    const std::int32_t nameAddress = ActiveRecipe >= 1 && ActiveRecipe <= 4 ? RecordBase(ActiveRecipe) : 0;
+    const CommandUploadName named = ReadRecipeNameByCommands(ctx_, ActiveRecipe);
     // The name carries the recipe number here, longer than a name the user types.
     txtRecipeName->setMaxLength(32767);
-    txtRecipeName->setText(TransmitterText(ReadRecordName(ctx_, nameAddress)) + " No.:" +
-                           QString::number(ActiveRecipe));
-    if (const std::optional<QString> mode = ReadMemoryText(
-            ctx_, {MemArea::Config, Mem::RecipeControlMode.address, HgsFormat::Int16}, watch))
-        if (const int entry = RecipeControlEntry(TextToInt16(*mode)); entry >= 0) {
-            SkipRecipeControlClick = -1;
-            selectInCode(*cmbRecipeControl, entry, &frmUserfunc::cmbRecipeControl_Click);
-            SkipRecipeControlClick = 0;
-        }
+    txtRecipeName->setText(TransmitterText(named.name) + " No.:" + QString::number(ActiveRecipe));
+    if (named.controlEntry) {
+        SkipRecipeControlClick = -1;
+        selectInCode(*cmbRecipeControl, *named.controlEntry, &frmUserfunc::cmbRecipeControl_Click);
+        SkipRecipeControlClick = 0;
+    }
 
-    // A count the transmitter did not give is never taken past the table's rows.
     const int points = std::clamp<int>(cal.CalibCurvePoints, 0, kRows);
-    int successes = 0;
-    for (int n = 1; n <= points; ++n) {
-        const auto r = std::size_t(n - 1);
-        cal.UserPointIndex[0] = std::int16_t(n);
-        if (ctx_.comm().haCommand(142) != 0) {
+    UiRecipeExchange view(ctx_.windows(), *txtNote);
+    const auto shown = [&](int row, bool read) {
+        const auto r = std::size_t(row);
+        if (!read) {
             txtCons[r]->clear();
             txtOffset[r]->clear();
-        } else {
-            txtCons[r]->setText(SingleText(cal.CalibCurve[r], sep));
-            txtOffset[r]->setText(SingleText(cal.CalibCurve[r + 17], sep));
-            txtCons[r]->setEnabled(true);
-            txtOffset[r]->setEnabled(true);
-            ++successes;
+            return;
         }
-        frmWait* wait = ctx_.windows().load<frmWait>();
-        wait->setGauge(double(successes) * 100.0 / 16.0);
-        wait->setReceiveArrow((n - 1) % 2 != 0);
-        wait->refresh();
-        ctx_.clock().runPendingEvents();
-        if (UploadCancel) {
-            UploadCancel = 0;
-            break;
-        }
-    }
+        txtCons[r]->setText(SingleText(cal.CalibCurve[r], sep));
+        txtOffset[r]->setText(SingleText(cal.CalibCurve[r + 17], sep));
+        txtCons[r]->setEnabled(true);
+        txtOffset[r]->setEnabled(true);
+    };
+    ReadPointsByCommands(ctx_, points, view, shown, [this] { return std::exchange(UploadCancel, 0) != 0; });
     if (points == 0) return;
     std::vector<float> y;
     for (int i = 0; i < points; ++i) y.push_back(cal.CalibCurve[std::size_t(i + 17)]);
