@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <cmath>
 #include <functional>
 
 #include "common/NumberText.h"
@@ -13,11 +14,16 @@
 #include "image/UiConfigFileSequences.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/LinkPauses.h"
+#include "link/LostLink.h"
 #include "link/MemoryMap.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "recipe/RecipeDownload.h"
 #include "recipe/RecipeSampleHistory.h"
+#include "recipe/RecipeUpload.h"
 #include "recipe/RecipeWindowValues.h"
+#include "recipe/UiRecipeBoxes.h"
+#include "recipe/UiRecipeExchange.h"
 #include "recipe/UiTwipsPainter.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
@@ -25,10 +31,15 @@
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
+#include "ui/frmWait.h"
 
 namespace {
 
 using namespace TableColour;
+using FieldColour::ColorBusy;
+using FieldColour::ColorError;
+using FieldColour::ColorResponseIdle;
+using FieldColour::ColorWritten;
 
 constexpr std::int32_t kLastDateWithoutConsistencyGates = 20121114;
 constexpr std::int32_t kSplineBothDirectionsFrom = 20120410;
@@ -257,6 +268,46 @@ constexpr int kResultFirst = 1113, kTitle = 1115, kGainWord = 1117, kOffsetWord 
 constexpr int kSecondOnly = 1120, kFailed = 1121, kConfirmFirst = 1124, kConfirmOne = 1125,
               kConfirmTitle = 1126;
 constexpr int kConfirmSecond = 1127, kConfirmTwo = 1128, kNotWritten = 1132;
+
+constexpr int kGainZeroText = 1133, kGainZeroTitle = 1134;
+
+constexpr int kCustomUnit = 247;
+constexpr int kCurrentRecipeWord = 1075;
+constexpr int kHartRoadUnitBits = 12;
+constexpr std::int16_t kMeasTypeFu = 6;
+
+// Writes `text` over what a unit list shows (the custom unit's own name).
+void SetListText(QComboBox& list, const QString& text) {
+    if (list.currentIndex() >= 0)
+        list.setItemText(list.currentIndex(), text);
+    else
+        list.setPlaceholderText(text);
+}
+
+void FillUnitList(QComboBox& list, const QStringList& entries) {
+    FillList(list, entries);
+    list.setPlaceholderText(QString());
+}
+
+void ShowUnitText(frmUserfunc& w, const QString& text) {
+    for (QLineEdit* box : {w.txtUserUnit, w.txtOffsUnit[0], w.txtOffsUnit[1]}) box->setText(text);
+}
+
+constexpr std::int32_t kRangeFieldsFrom = 20091223;
+
+// The box of a value the linear view writes.
+QLineEdit& LinearBox(frmUserfunc& w, RecipeValue value) {
+    switch (value) {
+        case RecipeValue::LowerRange:
+            return *w.txtLowerRange;
+        case RecipeValue::UpperRange:
+            return *w.txtUpperRange;
+        case RecipeValue::Offset:
+            return *w.txtRecipeOffset_Linear;
+        default:
+            return *w.txtRecipeGain_Linear;
+    }
+}
 
 }  // namespace
 
@@ -1633,4 +1684,755 @@ void frmUserfunc::fetchRecipeCal() {
         txtNote->setText(ctx_.text(kNotWritten));
     }
     setSampleButtonsEnabled(true, false);
+}
+
+// ---- The upload: the recipe the recipe choice names read from the transmitter's
+// memory (or, on firmware before 20100112, through the user-curve commands), shown, kept as the
+// recipe in use and applied.
+
+void frmUserfunc::cmbUnits_Click() {
+    ShowUnitText(*this, cmbUnits->currentText());
+}
+
+void frmUserfunc::ShowUserUnit() {
+    txtUserUnit->setText(ListText(*cmbUnits).trimmed().left(8).toUpper());
+    txtOffsUnit[0]->setText(txtUserUnit->text());
+    txtOffsUnit[1]->setText(txtUserUnit->text());
+}
+
+void frmUserfunc::ReadFirmwareDate() {
+    GetFirmwareDate(ctx_);
+}
+
+void frmUserfunc::ShowRecipeUnits() {
+    QStringList entries;
+    for (int i = 0; i < cmbUnits->count(); ++i) entries << cmbUnits->itemText(i);
+    FillUnitList(*cmbUnits_Linear, entries);
+}
+
+void frmUserfunc::cmdRead_Click() {
+    try {
+        if (AskStopRunningWindows(ctx_)) return;
+        TestRunning = 0;
+        ShowBusyWindow(ctx_.windows());
+        txtNote->setText("-");
+        SetBackColor(*txtNote, Yellow);
+        ClearCalibTable();
+        setApplyEnabled(true);
+        setDownloadEnabled(false);
+        ReadFirmwareDate();
+        bool shown = true;
+        if (ctx_.memoryValues().FirmwareDate >= kRecipeRecordsFrom) {
+            const BusyPointer hourglass;
+            shown = ReadUserPValues();
+        } else {
+            uploadByHart();
+        }
+        HideBusyWindow(ctx_.windows());
+        if (shown) {
+            txtNote->clear();
+            SetBackColor(*txtNote, White);
+        }
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::showActiveRecipe(std::optional<int> active) {
+    if (!active) return;
+    ActiveRecipe = std::uint8_t(*active);
+    const bool ofTheLoop = ctx_.state().SelectedLoop == 1 ? ActiveRecipe >= 1 && ActiveRecipe <= 4
+                                                          : ActiveRecipe == 5 || ActiveRecipe == 6;
+    if (ofTheLoop) setCaptionFor(ActiveRecipe);
+}
+
+bool frmUserfunc::ReadUserPValues() {
+    const BusyPointer hourglass;
+    const LinkSequence sequence(ctx_);
+    ProgramState& state = ctx_.state();
+    SetBackColor(*cmbUnits, White);
+    ShowBusyWindow(ctx_.windows());
+    ClearCalibTable();
+    setApplyEnabled(true);
+    setDownloadEnabled(false);
+    mnuDisplayMode2->menuAction()->setEnabled(false);
+    UiRecipeExchange view(ctx_.windows(), *txtNote);
+    RecipeReadStep(view, 1);
+
+    showActiveRecipe(ReadActiveRecipeOfLoop(ctx_, state.SelectedLoop, MemValueText));
+    ReadUnitsMask(ctx_);
+    const OfferedUnits units = UnitsOfMask(ctx_.memoryValues().NkUnitsMask);
+    FillUnitList(*cmbUnits, units.texts);
+    ShowRecipeUnits();
+
+    const std::optional<int> recipe =
+        ShownRecipeFor(state.SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
+    if (!recipe) {
+        // Reading some record would show it as another recipe, and Download would write it
+        // there: nothing is read.
+        txtNote->setText("No recipe to show: " + NoRecipeReason(state.SelectedLoop, ActiveRecipe) + ".");
+        SetBackColor(*txtNote, Yellow);
+        setDownloadEnabled(false);
+        HideBusyWindow(ctx_.windows());
+        return false;
+    }
+    ShownRecipe = std::uint8_t(*recipe);
+    lblCurrentRecipe->setText(ctx_.text(kCurrentRecipeWord) + QString::number(ShownRecipe));
+
+    const RecipeRecordRead read =
+        ReadRecipeRecord(ctx_, RecordBase(ShownRecipe), state.SelectedLoop, ShownRecipeTF, view);
+    if (read.unit) {
+        const int position = units.positionOf(std::int16_t(*read.unit));
+        selectInCode(*cmbUnits, position, &frmUserfunc::cmbUnits_Click);
+        SelectEntry(*cmbUnits_Linear, position);
+        if (*read.unit == kCustomUnit) {
+            SetListText(*cmbUnits, read.customUnit);
+            SetListText(*cmbUnits_Linear, read.customUnit);
+        }
+    }
+    txtRecipeName->setMaxLength(int(kRecipeNameSize));
+    txtRecipeName->setText(TransmitterText(read.name));
+    ShowUnitText(*this, ListText(*cmbUnits));
+
+    ShownRecipeTF = read.transferFunction;
+    bool shown = true;
+    if (ShownRecipeTF != 0)
+        shown = showCurveRecipe(read);
+    else
+        showLinearRecipe(read);
+    HideBusyWindow(ctx_.windows());
+    if (sequence.stopped()) {
+        txtNote->setText(LostLinkText() + " The recipe was not read completely.");
+        SetBackColor(*txtNote, Yellow);
+        setDownloadEnabled(false);
+        return false;
+    }
+    return shown;
+}
+
+bool frmUserfunc::showCurveRecipe(const RecipeRecordRead& read) {
+    const DeviceMemoryValues& m = ctx_.memoryValues();
+    const QChar sep = ctx_.locale().decimalSeparator;
+    if (ShownRecipeTF == 4) selectInCode(*cmbLinFunc, 0, &frmUserfunc::cmbLinFunc_Click);
+    if (ShownRecipeTF == 5) selectInCode(*cmbLinFunc, 1, &frmUserfunc::cmbLinFunc_Click);
+    // The rows are filled only for a count the transmitter gave.
+    int count = 0;
+    if (read.pointCount) {
+        count = ShownPointCount(*read.pointCount);
+        txtUserPoint->setText(QString::number(count));
+        selectPointCount(count);
+    }
+    showPointTableView();
+    if (DisplayModeAllowed) mnuDisplayMode2->menuAction()->setEnabled(true);
+    SkipCalModeClick = -1;
+    selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
+    SkipCalModeClick = 0;
+
+    if (const std::optional<std::vector<float>>& range = read.range) {
+        txtUpperRange->setText(SingleText((*range)[0], sep));
+        txtRecipeURV->setText(SingleText((*range)[0], sep));
+        txtLowerRange->setText(SingleText((*range)[1], sep));
+        txtRecipeLRV->setText(SingleText((*range)[1], sep));
+        txtRecipeOffset->setText(SingleText((*range)[2], sep));
+        txtRecipeGain->setText(SingleText((*range)[3], sep));
+    }
+    if (count == 0) {
+        showRecipeNotRead("The point count of the recipe could not be read: no points are shown.");
+        return false;
+    }
+    if (!read.range || !read.pointsRead) {
+        showRecipeNotRead("The recipe could not be read from the transmitter: nothing of it is shown.");
+        return false;
+    }
+    const auto& x = read.x;
+    const auto& y = read.y;
+    for (int i = 0; i < count; ++i) {
+        const auto r = std::size_t(i);
+        txtCons[r]->setText(SingleText(x[r], sep));
+        txtOffset[r]->setText(SingleText(y[r], sep));
+        txtCons[r]->setEnabled(true);
+        txtOffset[r]->setEnabled(true);
+    }
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    cal.CurveFirstDisplay = y[0];
+    cal.CurveLastDisplay = y[std::size_t(count - 1)];
+    cmdRead->setEnabled(true);
+    const SortChoice sort = UploadSortChoice(m.FirmwareDate, ShownRecipeTF, x[0], x[std::size_t(count - 1)]);
+    selectSortOption(sort.lowToHigh ? 0 : 1);
+    if (!sort.highToLowAllowed) Option1[1]->setEnabled(false);
+    const std::vector<float> outputs = UploadedOutputs(std::span(y).first(std::size_t(count)));
+    for (int i = 0; i < count; ++i) {
+        const auto r = std::size_t(i);
+        txtOut[r]->setText(SingleText(outputs[r], sep));
+        SetBackColor(*txtCons[r], White);
+        SetBackColor(*txtOffset[r], White);
+    }
+    CopyCurrentCalibParameters();
+    cmdAccept_Click();
+    return true;
+}
+
+void frmUserfunc::showRecipeNotRead(const QString& note) {
+    // Nothing of a recipe read in part is offered: neither its values nor the curve shown before.
+    ClearCalibTable();
+    for (QLineEdit* box :
+         {txtUpperRange, txtRecipeURV, txtLowerRange, txtRecipeLRV, txtRecipeOffset, txtRecipeGain})
+        box->clear();
+    static_cast<CurrentCalibCopy&>(*this) = CurrentCalibCopy{};
+    clearPlot();
+    setApplyEnabled(false);
+    setDownloadEnabled(false);
+    setTestEnabled(false);
+    txtNote->setText(note);
+    SetBackColor(*txtNote, Yellow);
+}
+
+void frmUserfunc::showLinearRecipe(const RecipeRecordRead& read) {
+    const QChar sep = ctx_.locale().decimalSeparator;
+    // A range that could not be read is shown as empty boxes, not as zeros.
+    const auto text = [&](std::size_t i) {
+        return read.range ? SingleText((*read.range)[i], sep) : QString();
+    };
+    txtUpperRange->setText(text(0));
+    txtLowerRange->setText(text(1));
+    txtRecipeOffset->setText(text(2));
+    txtRecipeGain->setText(text(3));
+    freLinearTFRecipeOffsetGain->show();
+    txtRecipeOffset_Linear->setText(text(2));
+    txtRecipeGain_Linear->setText(text(3));
+
+    const std::int16_t measType = ctx_.memoryValues().MeasType;
+    if (measType == kMeasTypeFu) {
+        const int fu = cmbUnits_Linear->findText("FU");
+        SelectEntry(*cmbUnits_Linear, fu);
+        if (fu < 0) SetListText(*cmbUnits_Linear, "FU");
+        cmbUnits_Linear->setEnabled(false);
+    } else if (measType == kConsistency) {
+        cmbUnits_Linear->setEnabled(true);
+    }
+    if (read.pointCount) {
+        const int count = ShownPointCount(*read.pointCount);
+        txtUserPoint->setText(QString::number(count));
+        selectPointCount(count);
+    }
+    // Its handler writes the linear transfer function and uploads once more; that upload finds
+    // the linear entry already chosen and goes no deeper.
+    selectInCode(*cmbCalMode, kCalModeLinear, &frmUserfunc::cmbCalMode_Click);
+
+    showLinearView();
+    freRecipeRangeCover->show();
+    cmdClose->setEnabled(true);
+    cmbPoints->setEnabled(false);
+    for (QLineEdit* box : {txtUpperRange, txtLowerRange, txtRecipeOffset_Linear, txtRecipeGain_Linear})
+        SetBackColor(*box, White);
+}
+
+void frmUserfunc::uploadByHart() {
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    const QChar sep = ctx_.locale().decimalSeparator;
+    ShowBusyWindow(ctx_.windows());
+    const CommandUploadHead head = ReadRecipeHeadByCommands(ctx_, MemValueText);
+    ActiveRecipe = std::uint8_t(head.activeRecipe);
+    const OfferedUnits units = UnitsOfMask(ctx_.memoryValues().NkUnitsMask, kHartRoadUnitBits);
+    FillUnitList(*cmbUnits, units.texts);
+    if (head.rangeRead) {
+        const PrimaryOutputInfo& out = ctx_.live().PrimaryOutputInfo;
+        selectInCode(*cmbUnits, units.positionOf(out.RangeUnitsCode), &frmUserfunc::cmbUnits_Click);
+        txtUpperRange->setText(SingleText(out.UpperRangeValue, sep));
+        txtLowerRange->setText(SingleText(out.LowerRangeValue, sep));
+    }
+    ShowUnitText(*this, ListText(*cmbUnits));
+
+    if (head.linear) {
+        selectInCode(*cmbCalMode, kCalModeLinear, &frmUserfunc::cmbCalMode_Click);
+        showLinearView();
+        return;
+    }
+    if (head.countRead) {
+        txtUserPoint->setText(QString::number(cal.CalibCurvePoints));
+        selectPointCount(cal.CalibCurvePoints);
+    }
+    showPointTableView();
+    selectInCode(*cmbCalMode, kCalModeTable, &frmUserfunc::cmbCalMode_Click);
+
+    const CommandUploadName named = ReadRecipeNameByCommands(ctx_, ActiveRecipe);
+    // The name carries the recipe number here, longer than a name the user types.
+    txtRecipeName->setMaxLength(32767);
+    txtRecipeName->setText(TransmitterText(named.name) + " No.:" + QString::number(ActiveRecipe));
+    if (named.controlEntry) {
+        SkipRecipeControlClick = -1;
+        selectInCode(*cmbRecipeControl, *named.controlEntry, &frmUserfunc::cmbRecipeControl_Click);
+        SkipRecipeControlClick = 0;
+    }
+
+    const int points = std::clamp<int>(cal.CalibCurvePoints, 0, kRows);
+    UiRecipeExchange view(ctx_.windows(), *txtNote);
+    const auto shown = [&](int row, bool read) {
+        const auto r = std::size_t(row);
+        if (!read) {
+            txtCons[r]->clear();
+            txtOffset[r]->clear();
+            return;
+        }
+        txtCons[r]->setText(SingleText(cal.CalibCurve[r], sep));
+        txtOffset[r]->setText(SingleText(cal.CalibCurve[r + 17], sep));
+        txtCons[r]->setEnabled(true);
+        txtOffset[r]->setEnabled(true);
+    };
+    ReadPointsByCommands(ctx_, points, view, shown, [this] { return std::exchange(UploadCancel, 0) != 0; });
+    if (points == 0) return;
+    std::vector<float> y;
+    for (int i = 0; i < points; ++i) y.push_back(cal.CalibCurve[std::size_t(i + 17)]);
+    cal.CurveFirstDisplay = y.front();
+    cal.CurveLastDisplay = y.back();
+    cmdRead->setEnabled(true);
+    const std::vector<float> outputs = UploadedOutputs(y);
+    for (int i = 0; i < points; ++i) {
+        const auto r = std::size_t(i);
+        txtOut[r]->setText(SingleText(outputs[r], sep));
+        SetBackColor(*txtCons[r], White);
+        SetBackColor(*txtOffset[r], White);
+    }
+    CopyCurrentCalibParameters();
+}
+
+void frmUserfunc::CopyCurrentCalibParameters() {
+    for (int i = 0; i < kRows; ++i) CurrentCalibX[std::size_t(i)] = CurrentCalibY[std::size_t(i)] = 0;
+    CurrentCalibOffset = 0;
+    CurrentCalibGain = 1;
+    CurrentCalibPoints = 1;
+    const QString sep(ctx_.locale().decimalSeparator);
+    try {
+        CurrentCalibOffset = ParseSingle(txtRecipeOffset->text().trimmed(), sep);
+        CurrentCalibGain = ParseSingle(txtRecipeGain->text().trimmed(), sep);
+        const auto points = RoundToInteger<std::int16_t>(ParseNumber(txtUserPoint->text().trimmed(), sep));
+        // The table has sixteen rows: a larger count is refused before any row is read.
+        if (points > kRows) throw RuntimeError(RuntimeError::SubscriptOutOfRange);
+        CurrentCalibPoints = points;
+        for (int i = 0; i < points; ++i) {
+            const auto r = std::size_t(i);
+            CurrentCalibX[r] = ParseSingle(txtCons[r]->text().trimmed(), sep);
+            CurrentCalibY[r] = ParseSingle(txtOffset[r]->text().trimmed(), sep);
+        }
+    } catch (const RuntimeError& e) {
+        ctx_.dialogs().message({"Kalvento, Error in function CopyCurrentCalibParameters!",
+                                "Kalvento, Error while reading calibration parameters! Error number: " +
+                                    QString::number(e.number()) + ", " + e.description() + ".",
+                                platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+    }
+}
+
+// ---- The download: the recipe of the point table (or the linear view) written into
+// its record in the transmitter's memory, the unit check, the unit write, the transfer-function
+// writes of the calculation-mode list, and the recipe choice.
+
+void frmUserfunc::CheckUnitsMask(std::int16_t useLinearList) {
+    if (RepairUnitsMask(ctx_)) {
+        FillList(*cmbUnits, {"FTU", "NTU", "FNU", "mg/l", "g/dm3", "%", "ppm", "%Cs"});
+        cmbUnits->setPlaceholderText(QString());
+        SelectEntry(*cmbUnits, 0);
+        SetBackColor(*cmbUnits, ColorBusy);
+        ctx_.dialogs().message({"Unit selection NA!",
+                                "Unknown unit selection (NkUnitsMask), unit swithed to default unit (FTU).",
+                                platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+        ShowRecipeUnits();
+    }
+    const QComboBox& list = useLinearList == -1 ? *cmbUnits_Linear : *cmbUnits;
+    if (const std::optional<int> code = MaskUnitCode(ctx_.memoryValues().NkUnitsMask, list.currentIndex()))
+        ctx_.live().PrimaryOutputInfo.RangeUnitsCode = std::int16_t(*code);
+}
+
+void frmUserfunc::refuseUnit() {
+    txtNote->setText("NA!");
+    SetBackColor(*txtNote, ColorError);
+    ctx_.dialogs().message(
+        {"Unit NA!",
+         "Unit not available / unknown with the current unit selection! Please select another one.",
+         platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+    SetBackColor(*cmbUnits, ColorError);
+}
+
+QString frmUserfunc::customUnitText(std::int16_t useLinearList) const {
+    const QComboBox& list = useLinearList == -1 ? *cmbUnits_Linear : *cmbUnits;
+    return ListText(list).trimmed().left(8).toUpper();
+}
+
+void frmUserfunc::showUnitWrite(const RecipeUnitWrite& unit) {
+    if (unit.customWritten) ShowUserUnit();
+    if (unit.result == hart::IN_WRITE_PROTECT_MODE) HideBusyWindow(ctx_.windows());
+}
+
+void frmUserfunc::WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase,
+                                  std::int16_t useLinearList) {
+    if (unitCode == -1) {
+        refuseUnit();
+        return;
+    }
+    showUnitWrite(WriteRecipeUnitCode(ctx_, recordBase, unitCode, customUnitText(useLinearList),
+                                      ctx_.state().SelectedLoop));
+}
+
+std::optional<std::int32_t> frmUserfunc::writtenRecord() {
+    const std::optional<int> recipe =
+        ShownRecipeFor(ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(), ActiveRecipe);
+    if (!recipe) {
+        txtNote->setText("Nothing written: no recipe is chosen (" +
+                         NoRecipeReason(ctx_.state().SelectedLoop, ActiveRecipe) + ").");
+        SetBackColor(*txtNote, ColorBusy);
+        return std::nullopt;
+    }
+    ShownRecipe = std::uint8_t(*recipe);
+    return RecordBase(ShownRecipe);
+}
+
+RecipeDownloadValues frmUserfunc::downloadValues() const {
+    RecipeDownloadValues v;
+    v.table = cmbCalMode->currentIndex() != kCalModeLinear;
+    v.name = txtRecipeName->text();
+    v.offset = NumberOf(*txtRecipeOffset);
+    v.gain = NumberOf(*txtRecipeGain);
+    v.upperRange = NumberOf(*txtRecipeURV);
+    v.lowerRange = NumberOf(*txtRecipeLRV);
+    v.curvePosition = cmbLinFunc->currentIndex();
+    v.pointCount = std::lround(NumberOf(*txtUserPoint));
+    for (std::size_t i = 0; i < std::size_t(kRows); ++i) {
+        v.x[i] = NumberOf(*txtCons[i]);
+        v.y[i] = NumberOf(*txtOffset[i]);
+    }
+    v.customUnitText = customUnitText(0);
+    v.loop = ctx_.state().SelectedLoop;
+    return v;
+}
+
+QString frmUserfunc::WriteUserPValues() {
+    SetBackColor(*cmbUnits, White);
+    ShowBusyWindow(ctx_.windows());
+    const std::optional<std::int32_t> record = writtenRecord();
+    if (!record) {
+        HideBusyWindow(ctx_.windows());
+        return "NA!";
+    }
+    const bool table = cmbCalMode->currentIndex() != kCalModeLinear;
+    // The values and the unit are checked before anything is written: a box that holds no
+    // number, or a recipe without a unit code, is refused.
+    if (table) {
+        std::vector<QLineEdit*> boxes{txtRecipeOffset};
+        if (DownloadWritesRange(ctx_.memoryValues())) boxes.insert(boxes.end(), {txtRecipeURV, txtRecipeLRV});
+        if (!AllNumbers(boxes)) {
+            HideBusyWindow(ctx_.windows());
+            txtNote->setText("Nothing written: a value box holds no number.");
+            SetBackColor(*txtNote, ColorBusy);
+            return "NA!";
+        }
+        CheckUnitsMask(0);
+        if (ctx_.live().PrimaryOutputInfo.RangeUnitsCode == -1) {
+            HideBusyWindow(ctx_.windows());
+            refuseUnit();
+            return "NA!";
+        }
+    }
+    UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
+        SetBackColor(value == RecipeValue::Offset ? *txtRecipeOffset : *txtRecipeGain,
+                     TableColour::WindowBackground);
+    });
+    const RecipeDownloadResult result = DownloadRecipeToRecord(ctx_, *record, downloadValues(), view);
+    showUnitWrite(result.unit);
+    HideBusyWindow(ctx_.windows());
+    return result.failure;
+}
+
+QString frmUserfunc::downloadByHart() {
+    const bool table = cmbCalMode->currentIndex() != kCalModeLinear;
+    // Command 44 takes the unit by its text; a unit without a code is refused before anything
+    // is sent.
+    const std::int16_t unit = table ? HartRoadUnitCode(ListText(*cmbUnits).trimmed()) : std::int16_t(240);
+    if (unit == -1) {
+        refuseUnit();
+        return "NA!";
+    }
+    ShowBusyWindow(ctx_.windows());
+    UiRecipeExchange view(ctx_.windows(), *txtNote,
+                          [this](RecipeValue) { SetBackColor(*cmbUnits, ColorWritten); });
+    const CommandDownloadResult result = DownloadRecipeByCommands(ctx_, downloadValues(), unit, view);
+    HideBusyWindow(ctx_.windows());
+    return result.failure;
+}
+
+void frmUserfunc::setDownloadRunning(bool running) {
+    for (QWidget* c : std::initializer_list<QWidget*>{cmdAccept, cmdRead, cmdWOG, cmbRecipeControl,
+                                                      cmbCalMode, cmdTest, cmdClose})
+        c->setEnabled(!running);
+    for (QAction* a : {mnuApply, mnuTest}) a->setEnabled(!running);
+    for (int i = 0; i < kRows; ++i) {
+        cmdMeasure[std::size_t(i)]->setEnabled(!running);
+        cmdDel[std::size_t(i)]->setEnabled(!running);
+    }
+    mnuDisplayMode2->menuAction()->setEnabled(!running && DisplayModeAllowed != 0);
+}
+
+void frmUserfunc::cmdWriteTr_Click() {
+    try {
+        if (AskStopRunningWindows(ctx_)) return;
+        // A gain box without a number shows "?", a gain of 0 its box; either way nothing is sent.
+        if (!AllNumbers(std::array{txtRecipeGain})) return;
+        if (NumberOf(*txtRecipeGain) == 0.0f) {
+            ctx_.dialogs().message({ctx_.text(kGainZeroTitle), ctx_.text(kGainZeroText),
+                                    platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+            return;
+        }
+        const BusyPointer hourglass;
+        txtNote->setText("-");
+        SetBackColor(*txtNote, White);
+        TestRunning = 0;
+        setDownloadEnabled(false);
+        setDownloadRunning(true);
+        ReadFirmwareDate();
+        const bool memoryRoad = ctx_.memoryValues().FirmwareDate >= kRecipeRecordsFrom;
+        const LinkSequence sequence(ctx_);
+        const QString failure = memoryRoad ? WriteUserPValues() : downloadByHart();
+        if (sequence.stopped()) {
+            txtNote->setText(LostLinkText() + " The recipe was not written completely.");
+            SetBackColor(*txtNote, ColorBusy);
+        } else if (failure == "NA!") {
+            // refused before anything was written: the note says so already
+        } else if (!failure.isEmpty()) {
+            txtNote->setText(failure);
+            SetBackColor(*txtNote, ColorBusy);
+        } else if (memoryRoad) {
+            CopyCurrentCalibParameters();
+            cmdAccept_Click();
+            txtNote->setText("Ok...");
+            SetBackColor(*txtNote, White);
+        } else if (cmbCalMode->currentIndex() != kCalModeLinear) {
+            // The older road keeps its own notes.
+            CopyCurrentCalibParameters();
+            cmdAccept_Click();
+            SetBackColor(*txtNote, White);
+        }
+        HideBusyWindow(ctx_.windows());
+        ctx_.windows().load<frmWait>()->setGauge(0);
+        setDownloadRunning(false);
+        setDownloadEnabled(false);
+    } catch (const RuntimeError& e) {
+        setDownloadRunning(false);
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::cmbRecipeControl_Click() {
+    // Offline there is nothing to set or read; the old-firmware upload only shows what it read.
+    if (SkipRecipeControlClick || ctx_.state().OfflineMode) return;
+    try {
+        TestRunning = 0;
+        ShowBusyWindow(ctx_.windows());
+        txtRecipeName->clear();
+        UiRecipeExchange view(ctx_.windows(), *txtNote);
+        showActiveRecipe(ChooseRecipe(ctx_, ctx_.state().SelectedLoop, cmbRecipeControl->currentIndex(),
+                                      MemValueText, view));
+        // Firmware before the recipe records takes the recipe through the user-curve commands.
+        if (ctx_.memoryValues().FirmwareDate >= kRecipeRecordsFrom)
+            ReadUserPValues();
+        else
+            uploadByHart();
+        HideBusyWindow(ctx_.windows());
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::mnuDisplayMode2List_Click(int index) {
+    const QString caption = mnuDisplayMode2List[std::size_t(index)]->text();
+    const platform::MsgResult answer =
+        ctx_.dialogs().message({"Display mode setting", "Display mode " + caption + "?",
+                                platform::MsgButtons::OkCancel, platform::MsgIcon::Question});
+    if (answer != platform::MsgResult::Ok) {
+        ctx_.dialogs().message(
+            {"Cancel", "Cancel", platform::MsgButtons::Ok, platform::MsgIcon::Information});
+        return;
+    }
+    if (WriteDisplayMode(ctx_, index) != hart::SUCCESS)
+        ctx_.dialogs().message({"Display mode write function failed", "Fail!", platform::MsgButtons::Ok,
+                                platform::MsgIcon::Critical});
+    else
+        ctx_.dialogs().message({"Display mode: " + QString::number(index), "Ok!", platform::MsgButtons::Ok,
+                                platform::MsgIcon::Information});
+}
+
+void frmUserfunc::ActivateUSERTransferFunction() {
+    ShowBusyWindow(ctx_.windows());
+    frmWait* wait = ctx_.windows().load<frmWait>();
+    const std::optional<std::int32_t> record = writtenRecord();
+    if (!record) {
+        // the note says so
+    } else if (cmbCalMode->currentIndex() != kCalModeLinear) {
+        wait->setSendArrow(true);
+        wait->setGauge(50);
+        const std::int16_t code = std::int16_t(cmbLinFunc->currentIndex() + 4);
+        txtNote->setText(QString(" Writing TransferFunctionCode = %1 (USER)...").arg(code));
+        if (WriteTransferFunctionCode(ctx_, *record, code) == hart::SUCCESS) txtNote->clear();
+    } else {
+        txtNote->clear();
+    }
+    HideBusyWindow(ctx_.windows());
+    wait->setGauge(0);
+}
+
+void frmUserfunc::ChangeToLinearTF() {
+    ShowBusyWindow(ctx_.windows());
+    frmWait* wait = ctx_.windows().load<frmWait>();
+    // The linear range always goes to recipe 1 of the first loop; the second loop's to its
+    // active recipe.
+    std::optional<int> recipe;
+    if (ctx_.state().SelectedLoop == 1)
+        recipe = 1;
+    else if (ctx_.state().SelectedLoop == 2 && (ActiveRecipe == 5 || ActiveRecipe == 6))
+        recipe = ActiveRecipe;
+    if (!recipe) {
+        txtNote->setText("Nothing written: no recipe is chosen.");
+        SetBackColor(*txtNote, ColorBusy);
+    } else {
+        ShownRecipe = std::uint8_t(*recipe);
+        if (cmbCalMode->currentIndex() == kCalModeLinear) {
+            wait->setSendArrow(true);
+            wait->setGauge(50);
+            txtNote->setText(" Writing TransferFunctionCode = 0...");
+            const HartResult r = WriteTransferFunctionCode(ctx_, RecordBase(ShownRecipe), 0);
+            wait->setSendArrow(false);
+            if (r == hart::SUCCESS) txtNote->clear();
+        } else {
+            txtNote->clear();
+        }
+    }
+    HideBusyWindow(ctx_.windows());
+    wait->setGauge(0);
+}
+
+// ---- The single writes: the range (with offset, gain and unit) of the linear view,
+// the offset and gain of the point table, and the recipe name, each into the shown recipe's
+// record; transmitters older than the range fields take the linear range through commands.
+
+void frmUserfunc::cmdWriteRange_Click() {
+    Measuring = 0;
+    txtPreUnit->setText("-");
+    const std::array<QLineEdit*, 4> boxes{txtLowerRange, txtUpperRange, txtRecipeOffset_Linear,
+                                          txtRecipeGain_Linear};
+    for (QLineEdit* box : boxes) SetBackColor(*box, White);
+    txtNote->setText("Downloading range settings...");
+    SetBackColor(*txtNote, ColorBusy);
+    const bool offsetGainShown = !freLinearTFRecipeOffsetGain->isHidden();
+    const bool checked =
+        std::none_of(boxes.begin(), boxes.end(), [](QLineEdit* b) { return b->text().isEmpty(); }) &&
+        AllNumbers(std::array{txtLowerRange, txtUpperRange}) &&
+        (!offsetGainShown || AllNumbers(std::array{txtRecipeOffset_Linear, txtRecipeGain_Linear}));
+    if (!checked) {
+        txtNote->setText("!!");
+        SetBackColor(*txtNote, ColorResponseIdle);
+        return;
+    }
+    const bool kept = RangeKeptByRecipe(ctx_.live());
+    try {
+        if (ctx_.memoryValues().FirmwareDate < kRangeFieldsFrom)
+            writeRangeByHart(kept);
+        else
+            writeRangeToMemory(kept);
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::writeRangeByHart(bool guarded) {
+    UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
+        SetBackColor(value == RecipeValue::Unit ? static_cast<QWidget&>(*cmbUnits) : LinearBox(*this, value),
+                     ColorWritten);
+    });
+    const RangeOutcome outcome =
+        WriteRangeByCommands(ctx_, NumberOf(*txtLowerRange), NumberOf(*txtUpperRange), guarded, view);
+    if (outcome == RangeOutcome::Protected) {
+        // The boxes go back to the transmitter's range.
+        const PrimaryOutputInfo& out = ctx_.live().PrimaryOutputInfo;
+        const QChar sep = ctx_.locale().decimalSeparator;
+        txtLowerRange->setText(SingleText(out.LowerRangeValue, sep));
+        txtUpperRange->setText(SingleText(out.UpperRangeValue, sep));
+        txtNote->setText("!!");
+        SetBackColor(*txtNote, ColorResponseIdle);
+    }
+}
+
+void frmUserfunc::writeRangeToMemory(bool guarded) {
+    const std::optional<std::int32_t> record = writtenRecord();
+    if (!record) return;
+    const std::int32_t base = *record;
+    txtNote->setText("Downloading range values to the transmitter...");
+    if (guarded) return;
+
+    RangeRecordValues values{NumberOf(*txtLowerRange), NumberOf(*txtUpperRange), std::nullopt};
+    if (!freLinearTFRecipeOffsetGain->isHidden())
+        values.offsetGain = std::pair{NumberOf(*txtRecipeOffset_Linear), NumberOf(*txtRecipeGain_Linear)};
+    std::function<QString()> unitStep;
+    if (cmbUnits_Linear->isEnabledTo(this)) {
+        unitStep = [this, base] {
+            CheckUnitsMask(-1);
+            const std::int16_t unit = ctx_.live().PrimaryOutputInfo.RangeUnitsCode;
+            WriteRecipeUnit(unit, base, -1);
+            return unit == -1 ? QString("the unit (no unit code)") : QString();
+        };
+    }
+    UiRecipeExchange view(ctx_.windows(), *txtNote,
+                          [this](RecipeValue value) { SetBackColor(LinearBox(*this, value), ColorWritten); });
+    if (const QString failed = WriteRangeToRecord(ctx_, base, values, view, unitStep); !failed.isEmpty())
+        txtNote->setText(failed);
+}
+
+void frmUserfunc::cmdWOG_Click() {
+    try {
+        if (AskStopRunningWindows(ctx_)) return;
+        // Only numbers are written; a box without one shows "?".
+        if (!AllNumbers(std::array{txtRecipeOffset, txtRecipeGain})) return;
+        if (NumberOf(*txtRecipeGain) == 0.0f) {
+            ctx_.dialogs().message({ctx_.text(kGainZeroTitle), ctx_.text(kGainZeroText),
+                                    platform::MsgButtons::Ok, platform::MsgIcon::Critical});
+            return;
+        }
+        txtNote->setText("-");
+        TestRunning = 0;
+        SetBackColor(*txtRecipeOffset, ColorBusy);
+        SetBackColor(*txtRecipeGain, ColorBusy);
+        const std::optional<std::int32_t> record = writtenRecord();
+        if (!record) return;
+        const float offset = NumberOf(*txtRecipeOffset), gain = NumberOf(*txtRecipeGain);
+        UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
+            SetBackColor(value == RecipeValue::Offset ? *txtRecipeOffset : *txtRecipeGain, WindowBackground);
+        });
+        const OffsetGainWrite written = WriteOffsetGain(ctx_, *record, offset, gain, view);
+        if (written.offset == hart::SUCCESS) CurrentCalibOffset = offset;
+        if (written.gain == hart::SUCCESS) CurrentCalibGain = gain;
+        cmdAccept_Click();
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
+}
+
+void frmUserfunc::cmdWriteRecipeName_Click() {
+    try {
+        if (AskStopRunningWindows(ctx_)) return;
+        const BusyPointer hourglass;
+        const std::optional<std::int32_t> record = writtenRecord();
+        if (!record) return;
+        UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue) {
+            txtRecipeName->clear();
+            SetBackColor(*txtRecipeName, ColorWritten);
+        });
+        if (const auto name =
+                WriteRecipeName(ctx_, *record + RecipeOffset::RecipeName, txtRecipeName->text(), view)) {
+            txtRecipeName->setText(TransmitterText(*name));
+            SetBackColor(*txtRecipeName, White);
+        } else {
+            // Nothing read back: the box stays empty and the note says why.
+            SetBackColor(*txtRecipeName, ColorBusy);
+            txtNote->setText("The name could not be read back.");
+            SetBackColor(*txtNote, ColorBusy);
+        }
+    } catch (const RuntimeError& e) {
+        ShowRuntimeError(ctx_, e.number(), e.description());
+    }
 }

@@ -32,9 +32,11 @@ struct RecipeUnitWrite;
 // The recipe window: edits one recipe of the first loop (PV, recipes 1 to 4) or of the second
 // loop (PV2, recipes 5 and 6) at a time, as a linear range, a table of 2 to 16 points, or from
 // one reference value; holds the lab samples' view of consistency transmitters. The window
-// holds the controls and the state its work shares; the work itself (table, curve, upload,
-// download, samples) lives in files of its own. The applied table (TableX, TableY, ...) and the
-// copy of the uploaded recipe (CurrentCalibX, ...) are the window's own values.
+// holds the controls, their handlers and the state they share; the exchanges with the
+// transmitter and the computations are the core's (RecipeUpload, RecipeDownload,
+// RecipeSampleHistory, RecipePointTable, RecipePlot), the layout is UiUserfuncLayout.cpp. The
+// applied table (TableX, TableY, ...) and the copy of the uploaded recipe (CurrentCalibX, ...)
+// are the window's own values.
 class frmUserfunc : public platform::Form,
                     public PointTableArrays,
                     public CurrentCalibCopy,
@@ -59,7 +61,7 @@ public:
     // Empties the sixteen rows (measured, display and output texts) and paints them grey.
     void ClearCalibTable();
 
-    // ---- the work of the window, in the files that build it -------------------------------
+    // ---- the work of the window -------------------------------------------------------------
     // Shows the shared user curve (CalibCurvePoints, CalibCurve) in the table.
     void Userdisp();
     // The recipe choice: sets the transmitter's recipe control and uploads the shown recipe.
@@ -79,7 +81,7 @@ public:
     void cmdSave_Click();
     void cmdClose_Click();
 
-    // The point table (frmUserfuncTable.cpp) and the upload (frmUserfuncUpload.cpp).
+    // The point table and the upload.
     void cmbPoints_Click();
     void cmbCalMode_Click();
     void cmbLinFunc_Click();
