@@ -103,9 +103,8 @@ protected:
                                            sim::Trigger::onMemory(3, sim::SampleBase(3, 0) + failing));
         std::vector<std::string> steps;
         out = ReadSampleRow(*ctx, 3, 1, [&](SampleField field, const std::optional<QString>& shown) {
-            const std::string name =
-                "DRFL"[int(field)] + std::string(shown ? "=" + shown->toStdString() : "?");
-            steps.push_back(name);
+            const QString name = QChar("DRFL"[int(field)]) + (shown ? "=" + *shown : QString("?"));
+            steps.push_back(name.toStdString());
         });
         if (fault >= 0) sim.removeFault(fault);
         return steps;
