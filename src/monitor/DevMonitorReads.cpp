@@ -336,3 +336,10 @@ DevMonitorIdentity DevMonitorIdentityOf(ProgramContext& ctx) {
     id.Units2Text = ctx.image().Values.Units2Text;
     return id;
 }
+
+void ReadMonitorOpening(ProgramContext& ctx) {
+    LinkWatch watch;
+    SendCommand(ctx, 13, watch);
+    SendCommand(ctx, 12, watch);
+    ReadSignal2(ctx, &watch);
+}

@@ -63,3 +63,7 @@ CycleStepResult RunMonitorExchange(ProgramContext& ctx, int step, CycleValues& v
 
 // What the log file's identity line says about the transmitter, from the values held now.
 DevMonitorIdentity DevMonitorIdentityOf(ProgramContext& ctx);
+
+// What the monitor reads as it opens: tag, descriptor and date (13), the message (12) and the
+// second loop's signal.
+void ReadMonitorOpening(ProgramContext& ctx);

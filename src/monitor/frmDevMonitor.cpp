@@ -11,7 +11,6 @@
 
 #include "common/OleDate.h"
 #include "common/Palette.h"
-#include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
 #include "monitor/DevMonitorFileLog.h"
 #include "monitor/DevMonitorReads.h"
@@ -301,10 +300,7 @@ void frmDevMonitor::Form_Load() {
     ClearRowTable();
     for (QPushButton* b : {cmdStop, cmdPauseLog, cmdContinueLog}) b->setEnabled(false);
     cmdSave->setEnabled(true);
-    LinkWatch watch;
-    SendCommand(ctx_, 13, watch);
-    SendCommand(ctx_, 12, watch);
-    ReadSignal2(ctx_, &watch);
+    ReadMonitorOpening(ctx_);
     Polling = 0;
     ctx_.state().RunningWindows.DevMonitorRunning = 0;
     Closing = 0;
