@@ -1853,23 +1853,27 @@ bool frmUserfunc::showCurveRecipe(const RecipeRecordRead& read) {
         txtCons[r]->setEnabled(true);
         txtOffset[r]->setEnabled(true);
     }
-    UserCalibration& cal = ctx_.live().UserCalibration;
-    cal.CurveFirstDisplay = y[0];
-    cal.CurveLastDisplay = y[std::size_t(count - 1)];
-    cmdRead->setEnabled(true);
     const SortChoice sort = UploadSortChoice(m.FirmwareDate, ShownRecipeTF, x[0], x[std::size_t(count - 1)]);
     selectSortOption(sort.lowToHigh ? 0 : 1);
     if (!sort.highToLowAllowed) Option1[1]->setEnabled(false);
-    const std::vector<float> outputs = UploadedOutputs(std::span(y).first(std::size_t(count)));
-    for (int i = 0; i < count; ++i) {
-        const auto r = std::size_t(i);
+    showUploadedCurve(std::span(y).first(std::size_t(count)));
+    cmdAccept_Click();
+    return true;
+}
+
+void frmUserfunc::showUploadedCurve(std::span<const float> y) {
+    UserCalibration& cal = ctx_.live().UserCalibration;
+    cal.CurveFirstDisplay = y.front();
+    cal.CurveLastDisplay = y.back();
+    cmdRead->setEnabled(true);
+    const QChar sep = ctx_.locale().decimalSeparator;
+    const std::vector<float> outputs = UploadedOutputs(y);
+    for (std::size_t r = 0; r < outputs.size(); ++r) {
         txtOut[r]->setText(SingleText(outputs[r], sep));
         SetBackColor(*txtCons[r], White);
         SetBackColor(*txtOffset[r], White);
     }
     CopyCurrentCalibParameters();
-    cmdAccept_Click();
-    return true;
 }
 
 void frmUserfunc::showRecipeNotRead(const QString& note) {
@@ -1981,19 +1985,7 @@ void frmUserfunc::uploadByHart() {
     };
     ReadPointsByCommands(ctx_, points, view, shown, [this] { return std::exchange(UploadCancel, 0) != 0; });
     if (points == 0) return;
-    std::vector<float> y;
-    for (int i = 0; i < points; ++i) y.push_back(cal.CalibCurve[std::size_t(i + 17)]);
-    cal.CurveFirstDisplay = y.front();
-    cal.CurveLastDisplay = y.back();
-    cmdRead->setEnabled(true);
-    const std::vector<float> outputs = UploadedOutputs(y);
-    for (int i = 0; i < points; ++i) {
-        const auto r = std::size_t(i);
-        txtOut[r]->setText(SingleText(outputs[r], sep));
-        SetBackColor(*txtCons[r], White);
-        SetBackColor(*txtOffset[r], White);
-    }
-    CopyCurrentCalibParameters();
+    showUploadedCurve(std::span(cal.CalibCurve).subspan(17, std::size_t(points)));
 }
 
 void frmUserfunc::CopyCurrentCalibParameters() {

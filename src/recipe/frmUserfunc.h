@@ -143,8 +143,8 @@ public:
     void cmdReady_Click();
     SampleFlag SampleH2OTaken = SampleFlag::Unknown;
     std::array<SampleFlag, 9> SampleTaken{};  // samples 1 to 9
-    float SortDirection = 0;            // -1 after "High to Low", +1 after "Low To High"
-    std::int16_t SkipCalModeClick = 0;  // the upload's own choice of the point table
+    float SortDirection = 0;                  // -1 after "High to Low", +1 after "Low To High"
+    std::int16_t SkipCalModeClick = 0;        // the upload's own choice of the point table
     std::int16_t UploadCancel = 0;
     std::int16_t SkipRecipeControlClick = 0;  // the old-firmware upload shows the control it read
 
@@ -305,6 +305,9 @@ private:
     // A recipe read in part: table, range, offset, gain and plot emptied, Apply, Download and
     // Test disabled, `note` on the note line.
     void showRecipeNotRead(const QString& note);
+    // The display values `y` of an uploaded recipe's points: the curve's ends, the output column
+    // and the rows in use, then the copy of the recipe in use.
+    void showUploadedCurve(std::span<const float> y);
     void selectPointCount(int count);
     void showPointTableView();
     void showLinearView();
