@@ -1522,14 +1522,8 @@ void frmUserfunc::cmdUseCheckedParameters_Click() {
             txtCons[k]->setText(formatted(lblFUValue[row]->text()));
             txtOffset[k]->setText(formatted(txtLabValue[row]->text()));
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover,
-                                                          fraWithOutSample, freSampleView})
-            w->hide();
+        leaveSampleView();
         fra2_16->show();
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdRead, cmdAccept, cmdWriteTr, cmbRecipeControl,
-                                                          cmbCalMode, cmbUnits, cmdTest, cmdClose})
-            w->setEnabled(true);
-        for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
         cmdAccept_Click();
         SetBackColor(*txtNote, White);
         for (int row = 0; row < kSamples; ++row) {
@@ -1541,7 +1535,7 @@ void frmUserfunc::cmdUseCheckedParameters_Click() {
     cmbLinFunc->setEnabled(true);
 }
 
-void frmUserfunc::cmdReturn_Click() {
+void frmUserfunc::leaveSampleView() {
     for (QWidget* w :
          std::initializer_list<QWidget*>{fraTablecover, freRecipeRangeCover, fraWithOutSample, freSampleView})
         w->hide();
@@ -1549,6 +1543,10 @@ void frmUserfunc::cmdReturn_Click() {
                                                       cmbCalMode, cmbUnits, cmdTest, cmdClose})
         w->setEnabled(true);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
+}
+
+void frmUserfunc::cmdReturn_Click() {
+    leaveSampleView();
     ResetLabValueColors();
     UnlockCalibControls();
     const BusyPointer hourglass;

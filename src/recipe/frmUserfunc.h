@@ -278,6 +278,8 @@ private:
     // The recipe whose sample block the view works on; none when the recipe choice names none.
     std::optional<int> sampleRecipe();
     void showSampleViewCaption();
+    // The covers and the sample view hidden, the recipe controls enabled again.
+    void leaveSampleView();
     void uploadSamples();
     void uploadSampleRow(int row, int recipe);
     // The six buttons of the view; `withCalibrate` false leaves out Calibrate (the five).
