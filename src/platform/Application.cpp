@@ -26,12 +26,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         // Deleted once its code has returned; the code is told that its window went.
         const auto same = [receiver](const QPointer<QObject>& p) { return p == receiver; };
         if (std::none_of(deferred_.begin(), deferred_.end(), same)) deferred_.emplace_back(receiver);
-        for (Frame& f : frames_)
-            if (std::find(f.keys.begin(), f.keys.end(), receiver) != f.keys.end()) f.closedUnder = true;
+        markClosed(*receiver);
         return true;
     }
     const WindowCode code(receiver);
     return QApplication::notify(receiver, event);
+}
+
+void Application::markClosed(const QObject& window) {
+    for (Frame& f : frames_)
+        if (f.passes < passes_ && std::find(f.keys.begin(), f.keys.end(), &window) != f.keys.end())
+            f.closedUnder = true;
 }
 
 void Application::leave(const Frame& frame) {
@@ -52,6 +57,7 @@ void Application::leave(const Frame& frame) {
 WindowCode::WindowCode(QObject* object) : app_(Application::instance()) {
     if (!app_) return;
     Application::Frame f;
+    f.passes = app_->passes_;
     for (QObject* o = object; o; o = o->parent()) {
         if (!IsWindow(o)) continue;
         f.windows.emplace_back(o);
@@ -66,6 +72,14 @@ WindowCode::~WindowCode() {
     const Application::Frame f = std::move(app_->frames_.back());
     app_->frames_.pop_back();
     app_->leave(f);
+}
+
+EventPass::EventPass() : app_(Application::instance()) {
+    if (app_) ++app_->passes_;
+}
+
+EventPass::~EventPass() {
+    if (app_) --app_->passes_;
 }
 
 bool WindowBusy(const QObject& window) {
@@ -95,10 +109,7 @@ void MarkWindowClosed(QObject& window) {
     if (!app) return;
     std::erase_if(app->closed_, [](const QPointer<QObject>& p) { return p.isNull(); });
     app->closed_.emplace_back(&window);
-    if (app->frames_.empty()) return;
-    // The innermost frame is the code that closes the window: it knows.
-    for (auto f = app->frames_.begin(); f + 1 != app->frames_.end(); ++f)
-        if (std::find(f->keys.begin(), f->keys.end(), &window) != f->keys.end()) f->closedUnder = true;
+    app->markClosed(window);
 }
 
 }  // namespace platform

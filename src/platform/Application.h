@@ -27,19 +27,26 @@ private:
     friend void MarkWindowClosed(QObject& window);
 
     friend class WindowCode;
+    friend class EventPass;
 
     // One event's delivery, or a load or unload step: the windows whose code it is (the receiver
     // and its ancestors that are windows or registry windows), innermost first.
     struct Frame {
         std::vector<QPointer<QObject>> windows;
         std::vector<const QObject*> keys;
-        // The window was closed while this delivery was under way, by other code than itself.
+        // The passes of events that were running when it began: one begun since then runs
+        // on top of it, and what closes its window there comes from outside it.
+        int passes = 0;
+        // The window was closed in a pass of events that ran on top of this delivery.
         bool closedUnder = false;
     };
     static Application* instance();
     void leave(const Frame& frame);
 
+    void markClosed(const QObject& window);
+
     std::vector<Frame> frames_;
+    int passes_ = 0;
     QHash<const QObject*, int> depth_;
     // Windows whose deletion waits for their code to return.
     std::vector<QPointer<QObject>> deferred_;
@@ -60,6 +67,19 @@ private:
     Application* app_;
 };
 
+// A pass of events that runs on top of the code that calls it: the waits and the passes of the
+// clock (Clock.h). A window closed in it is closed under that code.
+class EventPass {
+public:
+    EventPass();
+    ~EventPass();
+    EventPass(const EventPass&) = delete;
+    EventPass& operator=(const EventPass&) = delete;
+
+private:
+    Application* app_;
+};
+
 // Whether code of `window` (or of a control or timer inside it) is on the stack now.
 bool WindowBusy(const QObject& window);
 // Whether the window that `object` belongs to was closed: unloaded (MarkWindowClosed), or
@@ -70,8 +90,8 @@ bool WindowClosed(const QObject* object);
 // nothing more.
 bool RunningWindowClosed();
 // Called when `window` is closed for good (the registry's unload): it counts as closed from
-// now on, and its code still on the stack, apart from the call that closes it, is marked as
-// resumed on a closed window.
+// now on, and its code on the stack under a pass of events (a wait, the pass before a timer
+// step) is marked as resumed on a closed window; code that closes its own window knows it.
 void MarkWindowClosed(QObject& window);
 
 }  // namespace platform

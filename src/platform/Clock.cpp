@@ -29,7 +29,10 @@ void SystemClock::sleepMs(std::int64_t ms) {
 void SystemClock::runPendingEvents() {
     if (!QCoreApplication::instance()) return;
     ++passesWithoutInput_;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        const EventPass pass;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     --passesWithoutInput_;
 }
 
@@ -40,6 +43,7 @@ void SystemClock::runPendingInput() {
     // last pass: a chain of timers would run ahead of that input for good. So the dispatcher is
     // woken and one pass runs with input and without timers, before the timer's action.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    const EventPass pass;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
@@ -56,6 +60,7 @@ void SystemClock::runEventsFor(std::int64_t ms) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
+    const EventPass pass;
     loop.exec();
 }
 
@@ -83,6 +88,7 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
 
 void VirtualClock::runEventsFor(std::int64_t ms) {
+    const EventPass pass;
     ++eventWaits_;
     if (duringWait) duringWait();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -69,6 +69,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
     m.setStandardButtons(all);
     const std::size_t def = static_cast<std::size_t>(std::max(1, box.defaultButton)) - 1;
     if (def < choices.size()) m.setDefaultButton(choices[def].button);
+    const EventPass pass;
     const int clicked = m.exec();
     for (const ButtonChoice& c : choices)
         if (c.button == clicked) return c.result;
@@ -78,6 +79,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
 std::optional<QString> QtDialogs::input(const QString& title, const QString& prompt, const QString& value) {
     if (RunningWindowClosed()) return std::nullopt;
     bool ok = false;
+    const EventPass pass;
     const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) return std::nullopt;
     return text;
@@ -86,6 +88,7 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
 std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
     if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
+    const EventPass pass;
     const QString path = QFileDialog::getOpenFileName(nullptr, dialog.title, start, dialog.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -101,6 +104,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
     const auto takeSuffix = [&d](const QString& filter) { d.setDefaultSuffix(FilterExtension(filter)); };
     takeSuffix(d.selectedNameFilter());
     QObject::connect(&d, &QFileDialog::filterSelected, &d, takeSuffix);
+    const EventPass pass;
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     const QString path = d.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;

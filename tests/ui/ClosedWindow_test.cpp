@@ -183,6 +183,21 @@ TEST_F(ResumedHandler, SendsNothingAndWaitsNoMoreAfterItsWindowWasClosedInTheWai
     EXPECT_EQ(ctx->comm().haCommand(0), hart::SUCCESS);
 }
 
+// Code that closes its own window knows it: what it sends after the close still goes out.
+TEST_F(ResumedHandler, AHandlerThatClosesItsOwnWindowGoesOn) {
+    HartResult result = -1;
+    ctx->windows().registerForm("frmWaiter", [&] {
+        return new frmWaiter([&](frmWaiter& self) {
+            self.close();
+            result = ctx->comm().haCommand(0);
+        });
+    });
+    auto* w = static_cast<frmWaiter*>(ctx->windows().show("frmWaiter"));
+    QTest::mouseClick(w->cmdGo, Qt::LeftButton);
+    EXPECT_FALSE(ctx->windows().isLoaded("frmWaiter"));
+    EXPECT_EQ(result, hart::SUCCESS);
+}
+
 TEST_F(ResumedHandler, WithItsWindowOpenItSendsAndWaits) {
     const Outcome o = runHandler([](frmWaiter&) {});
     EXPECT_EQ(o.result, hart::SUCCESS);
