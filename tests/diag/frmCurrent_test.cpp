@@ -130,8 +130,8 @@ TEST_F(LoopTestWindow, StepTestSendsEachLevelOneStepTimeApart) {
     close();
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12, 16, 20, 16, 0));
     EXPECT_EQ(running(), 0);
-    EXPECT_EQ(clock->pendingTimers(), 1);
-    clock->runTimersFor(10000);  // the dropped wait fires into nothing
+    EXPECT_EQ(clock->pendingTimers(), 0);  // the closed window's wait is dropped
+    clock->runTimersFor(10000);
     EXPECT_EQ(sent().size(), 7u);
 }
 
