@@ -24,6 +24,7 @@
 #include "TestPaths.h"
 #include "program/StartupFiles.h"
 #include "sim/NkSimProcess.h"
+#include "sim/TiedChild.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ private:
             error_ = "pipe failed";
             return;
         }
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            sim::TieToParent(parent);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
@@ -168,6 +171,7 @@ protected:
         program_.setProcessEnvironment(env);
         program_.setStandardOutputFile(folder_.path() + "/kalvento.out");
         program_.setStandardErrorFile(folder_.path() + "/kalvento.out");
+        program_.setChildProcessModifier([parent = getpid()] { sim::TieToParent(parent); });
         program_.start(TEST_BINARY_DIR "/bin/kalvento", {});
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
