@@ -7,10 +7,11 @@
 #include "logreader/program/FerveloContext.h"
 #include "logreader/program/FerveloServices.h"
 #include "logreader/windows/TFVLApp.h"
+#include "platform/Application.h"
 
 int main(int argc, char** argv) {
     FontConfigAside fonts;
-    QApplication app(argc, argv);  // takes Qt's own options out of argv first
+    platform::Application app(argc, argv);  // takes Qt's own options out of argv first
     fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Fervelo"));
     std::optional<FerveloContext> context;

@@ -2,12 +2,13 @@
 
 #include "app/FontConfigAside.h"
 #include "app/UiFormRegistry.h"
+#include "platform/Application.h"
 #include "platform/Paths.h"
 #include "program/ProgramContext.h"
 
 int main(int argc, char** argv) {
     FontConfigAside fonts;
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     fonts.wait();
     QApplication::setApplicationName("Kalvento");
     // The settings window closes the start window and loads a new one: the program ends

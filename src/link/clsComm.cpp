@@ -2,6 +2,7 @@
 
 #include "link/PackedAscii.h"
 #include "platform/Ansi.h"
+#include "platform/Application.h"
 
 #include "common/ByteOrder.h"
 #include "link/CommandCatalogue.h"
@@ -76,8 +77,8 @@ void clsComm::haInitCommunication(std::int16_t port) {
 
 HartResult clsComm::haCommand(const std::int16_t& command) {
     // One exchange at a time: the frames, the command text and the pause are shared. Once the
-    // program is ending nothing more goes out either.
-    if (busy_ || ctx_.ending()) return hart::NO_ANSWER;
+    // program is ending nothing more goes out either, nor for a window closed under its handler.
+    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return hart::NO_ANSWER;
     // A sequence that lost the link sends nothing more: it ends at once and says so.
     if (ctx_.sequenceStopped()) return hart::TOO_FEW_CHARS;
     busy_ = true;
@@ -280,7 +281,7 @@ HartResult clsComm::haHGSData(std::int16_t write, std::int16_t area, std::int32_
                               std::int16_t format) {
     static const TextCodePage ansi{[](QStringView t) { return platform::UnicodeToAnsi(t); },
                                    [](std::string_view b) { return platform::AnsiToUnicode(b); }};
-    if (busy_ || ctx_.ending()) return hart::NO_ANSWER;
+    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return hart::NO_ANSWER;
     HgsTransfer& transfer = ctx_.live().HgsTransfer;
     const QChar separator = ctx_.locale().decimalSeparator;
     const auto command = PrepareHgsRequest(transfer, write, area, address, value, format, separator, ansi);

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Application.h"
+
 namespace platform {
 
 std::int64_t SystemClock::nowMs() const {
@@ -67,12 +69,13 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
                          // Inside an exchange the input waits, and so does the step: it comes
                          // once the exchange has ended.
                          if (passesWithoutInput_ > 0) {
-                             if (guard) startTimer(0, guard, std::move(action));
+                             if (!WindowClosed(guard)) startTimer(0, guard, std::move(action));
                              return;
                          }
                          const std::function<void()> run = std::move(action);
                          runPendingInput();
-                         if (guard) run();
+                         // A Close taken in that pass has unloaded the window: its step is over.
+                         if (!WindowClosed(guard)) run();
                      });
     timer->start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
 }
@@ -94,7 +97,7 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
     const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
     for (;;) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::erase_if(timers_, [](const Timer& t) { return t.owner.isNull(); });
+        std::erase_if(timers_, [](const Timer& t) { return WindowClosed(t.owner); });
         const auto next =
             std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
                 return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -102,6 +105,7 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
         if (next == timers_.end() || next->due > end) break;
         now_ = std::max(now_, next->due);
         const std::function<void()> action = std::move(next->action);
+        const WindowCode code(next->owner);
         timers_.erase(next);
         action();
     }
@@ -110,7 +114,7 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
 
 int VirtualClock::pendingTimers() const {
     return int(
-        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.owner.isNull(); }));
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !WindowClosed(t.owner); }));
 }
 
 void VirtualClock::sleepMs(std::int64_t ms) {

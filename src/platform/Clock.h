@@ -24,11 +24,11 @@ public:
     // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
     // alive through the wait. Ends early when the program is asked to quit.
     virtual void runEventsFor(std::int64_t ms) = 0;
-    // Runs `action` once from the event loop, `ms` milliseconds from now, unless `owner` is gone
-    // by then. The user's input that is pending by then runs first, so a window that schedules
-    // each step of a cycle with it takes Stop, Close and a box's buttons between two exchanges;
-    // a timer that falls due inside an exchange's pass of events waits until that exchange ended.
-    // The polling windows schedule their steps and their waits between cycles with it.
+    // Runs `action` once from the event loop, `ms` milliseconds from now, as code of `owner`'s
+    // window, unless `owner` is gone or its window unloaded by then. Pending input runs first, so
+    // a window that schedules each step of a cycle with it takes Stop, Close and a box's buttons
+    // between two exchanges; a timer that falls due inside an exchange's pass of events waits
+    // until that exchange ended. The polling windows schedule their steps and waits with it.
     virtual void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) = 0;
 };
 
@@ -64,7 +64,7 @@ public:
     // fall due, the time moving to each one's moment, for `ms` milliseconds from now.
     void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
     void runTimersFor(std::int64_t ms);
-    // Timers that are waiting and whose owner still exists.
+    // Timers that are waiting and whose owner exists and was not unloaded.
     int pendingTimers() const;
     int eventRuns() const { return eventRuns_; }
     int eventWaits() const { return eventWaits_; }

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/QtLinePrinter.h"
 #include "platform/SaveFileName.h"
@@ -60,6 +61,8 @@ MsgResult EscapeAnswer(const std::vector<ButtonChoice>& choices) {
 
 MsgResult QtDialogs::message(const MessageBox& box) {
     const std::vector<ButtonChoice> choices = ButtonsOf(box.buttons);
+    // The code of a window closed under it asks nothing more: its box goes as Esc would end it.
+    if (RunningWindowClosed()) return EscapeAnswer(choices);
     QMessageBox m(IconOf(box.icon), box.title, box.text);
     QMessageBox::StandardButtons all;
     for (const ButtonChoice& c : choices) all |= c.button;
@@ -73,6 +76,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
 }
 
 std::optional<QString> QtDialogs::input(const QString& title, const QString& prompt, const QString& value) {
+    if (RunningWindowClosed()) return std::nullopt;
     bool ok = false;
     const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) return std::nullopt;
@@ -80,6 +84,7 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
+    if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
     const QString path = QFileDialog::getOpenFileName(nullptr, dialog.title, start, dialog.filter);
     if (path.isEmpty()) return std::nullopt;
@@ -87,6 +92,7 @@ std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
+    if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
     QFileDialog d(nullptr, dialog.title, start, dialog.filter);
     d.setAcceptMode(QFileDialog::AcceptSave);

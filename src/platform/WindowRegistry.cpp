@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/Application.h"
 #include "platform/WindowFit.h"
 
 namespace platform {
@@ -58,7 +59,10 @@ Form* WindowRegistry::load(const QString& name) {
     loaded_[name] = form;
     order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
     order_.push_back(name);
-    form->Form_Load();
+    {
+        const WindowCode code(form);
+        form->Form_Load();
+    }
     return find(name);  // the load step may have unloaded it again
 }
 
@@ -78,11 +82,17 @@ bool WindowRegistry::unload(const QString& name) {
     if (!form || form->unloading_) return true;
     bool cancel = false;
     form->unloading_ = true;
-    form->Form_Unload(cancel);
+    {
+        const WindowCode code(form);
+        form->Form_Unload(cancel);
+    }
     if (cancel) {
         form->unloading_ = false;
         return false;
     }
+    // Code of the window that is still on the stack ends without sending anything more, its
+    // timer steps do not run, and the window goes once that code has returned.
+    MarkWindowClosed(*form);
     loaded_.erase(name);
     order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
     form->hide();

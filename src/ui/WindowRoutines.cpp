@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "platform/Application.h"
 #include "program/ProgramContext.h"
 
 namespace {
@@ -45,7 +46,8 @@ bool AskStopRunningWindows(ProgramContext& ctx) {
 }
 
 void WaitSeconds(ProgramContext& ctx) {
-    if (ctx.ending() || ctx.sequenceStopped()) return;
+    // A handler whose window was closed during an earlier wait does not wait again.
+    if (ctx.ending() || ctx.sequenceStopped() || platform::RunningWindowClosed()) return;
     platform::Clock& clock = ctx.clock();
     const std::int64_t start = clock.wallClock().time().msecsSinceStartOfDay();
     const std::int64_t delay = std::int64_t(ctx.state().DelaySecs) * 1000;
