@@ -11,6 +11,7 @@
 #include "io/SourceRange.h"
 #include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
@@ -539,6 +540,7 @@ void frmDigOutput::cmdDownload_Click() {
     try {
         DigitalOutputFields f = fields();
         HartResult result = hart::SUCCESS;
+        const LinkSequence sequence(ctx_);
         {
             UiBusySteps busy(ctx_);
             result = DownloadDigitalOutput(ctx_, busy, f);
@@ -555,7 +557,7 @@ void frmDigOutput::cmdDownload_Click() {
         if (result == hart::IN_WRITE_PROTECT_MODE) {
             ShowWriteProtectNote(ctx_);
         } else {
-            ShowTransferNote(*LblNote, result, kDownloadNote);
+            ShowTransferNote(*LblNote, result, kDownloadNote, sequence.stopped());
         }
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());
@@ -573,6 +575,7 @@ void frmDigOutput::cmdUpload_Click() {
 void frmDigOutput::Upload() {
     BusyPointer pointer;
     SetEditorNote(*LblNote, "...", FieldColour::White);
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     HartResult result = hart::SUCCESS;
     const DigitalOutputShown shown = UploadDigitalOutput(ctx_, busy, result);
@@ -592,7 +595,7 @@ void frmDigOutput::Upload() {
     for (const auto& [box, text] : boxes)
         if (*text) box->setText(**text);
     const HartResult range = ShowSourceRange();
-    ShowTransferNote(*LblNote, result != hart::SUCCESS ? result : range, kReadNote);
+    ShowTransferNote(*LblNote, result != hart::SUCCESS ? result : range, kReadNote, sequence.stopped());
     busy.end();
 }
 

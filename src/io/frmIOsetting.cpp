@@ -8,7 +8,9 @@
 #include "common/RuntimeError.h"
 #include "io/IOConfigFile.h"
 #include "io/PinTypes.h"
+#include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusySteps.h"
@@ -313,6 +315,7 @@ void frmIOsetting::cmdUpload_Click() {
 
 void frmIOsetting::Upload() {
     if (AskStopRunningWindows(ctx_)) return;
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     const auto housing = [this] {
         if (const auto shown = HousingPictureShown(ctx_.live().DeviceInfo.SelectionCode.view()))
@@ -323,7 +326,7 @@ void frmIOsetting::Upload() {
         SelectListPosition(pinList(pin), ctx_.image().Values.IOChannelConfig.Pin[std::size_t(pin - 1)].Type);
     };
     if (const HartResult r = UploadPinTypes(ctx_, busy, housing, select); r != hart::SUCCESS) {
-        setNote("Error no. " + QString::number(r));
+        setNote(sequence.stopped() ? LostTransferText() : "Error no. " + QString::number(r));
         return;
     }
     setNote(kept(kUploadNote));
@@ -335,11 +338,14 @@ void frmIOsetting::cmdDownload_Click() {
     std::array<std::optional<int>, kPinCount> types;
     for (int pin = 1; pin <= kPinCount; ++pin)
         if (pinList(pin).currentIndex() >= 0) types[std::size_t(pin - 1)] = pinList(pin).currentIndex();
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     const HartResult r =
         DownloadPinTypes(ctx_, busy, types, [this](int pin) { setNote(QString(pin, QChar('.'))); });
     // The note keeps its colour: a file's types stay the window's after they were written.
-    if (r == hart::IN_WRITE_PROTECT_MODE) {
+    if (sequence.stopped()) {
+        setNote(LostTransferText());
+    } else if (r == hart::IN_WRITE_PROTECT_MODE) {
         ShowWriteProtectNote(ctx_);
     } else {
         setNote(r == hart::SUCCESS ? QString("Ok...") : "Error no. " + QString::number(r));

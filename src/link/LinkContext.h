@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/DeviceMemoryValues.h"
 #include "link/HartLinkState.h"
@@ -54,6 +57,15 @@ public:
     void endSequence();
     bool sequenceStopped() const;
 
+    // Exchanges the master refused (another one was running, or the program is ending).
+    long long refusedExchanges() const { return refusedExchanges_; }
+    void exchangeRefused() { ++refusedExchanges_; }
+    // Runs `step` from the event loop once the exchange running now has ended; at once (from the
+    // event loop) when none runs, and never once the program is ending.
+    void whenLinkFree(QObject* owner, std::function<void()> step);
+    // The master's exchange ended: the steps that waited for the link run next.
+    void linkFreed();
+
     // Whether the program began to end: from then on the HART master sends nothing, so a
     // sequence that resumes after a wait ends without traffic.
     bool ending() const { return ending_; }
@@ -63,8 +75,13 @@ private:
     platform::Services services_;
     bool ending_ = false;
     LostLink lostLink_;
+    long long refusedExchanges_ = 0;
+    struct WaitingStep {
+        QPointer<QObject> owner;
+        std::function<void()> step;
+    };
+    std::vector<WaitingStep> waitingSteps_;
     int sequences_ = 0;
-    int unansweredAtSequenceStart_ = 0;
     LiveDeviceData live_;
     DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;

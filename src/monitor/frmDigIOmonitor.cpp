@@ -10,6 +10,7 @@
 #include "common/RuntimeError.h"
 #include "io/PinValues.h"
 #include "link/HgsFormat.h"
+#include "link/RefusedStep.h"
 #include "monitor/DigIOMonitor.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -401,6 +402,7 @@ void frmDigIOmonitor::scheduleRead(Monitor monitor) {
 // The part after the event loop ran: the read, then the next round.
 void frmDigIOmonitor::readRound(Monitor monitor) {
     if (MonitorRunning != -1) return;
+    RefusedStep step(ctx_);
     try {
         if (monitor == Monitor::Input) {
             Read_DI();
@@ -412,6 +414,10 @@ void frmDigIOmonitor::readRound(Monitor monitor) {
         monitorError();
         return;
     }
+    if (step.retry(this, [this, monitor, run = run_] {
+            if (run == run_) readRound(monitor);
+        }))
+        return;
     if (CloseRequested) {
         endMonitor();
         return;

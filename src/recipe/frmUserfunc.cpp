@@ -16,6 +16,7 @@
 #include "link/LinkPauses.h"
 #include "link/LostLink.h"
 #include "link/MemoryMap.h"
+#include "link/RefusedStep.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeDownload.h"
@@ -903,7 +904,9 @@ void frmUserfunc::measureStep(int index, int run) {
     setApplyEnabled(false);
     Show(*txtNote, {"Reading value...  ", LightCyan});
     txtNote->repaint();
+    RefusedStep step(ctx_);
     const std::optional<float> value = ReadLiveFuValue(ctx_);
+    if (step.retry(this, [this, index, run] { measureStep(index, run); })) return;
     QLineEdit& cell = *txtCons[std::size_t(index)];
     if (!value) {
         cell.setText("?");
@@ -980,7 +983,10 @@ void frmUserfunc::referenceStep(int run) {
     }
     setApplyEnabled(false);
     setDownloadEnabled(false);
-    if (const std::optional<float> value = ReadLiveFuValue(ctx_)) {
+    RefusedStep step(ctx_);
+    const std::optional<float> value = ReadLiveFuValue(ctx_);
+    if (step.retry(this, [this, run] { referenceStep(run); })) return;
+    if (value) {
         txtReference->setText(MeasuredValueText(*value, ctx_.locale().decimalSeparator));
         SetBackColor(*txtReference, Yellow);
         txtNote->setText("Reading value... ");
@@ -1199,8 +1205,10 @@ void frmUserfunc::testPass(int run) {
     txtNote->setText("Reading...");
     txtNote->repaint();
     const QPointer<frmUserfunc> alive(this);
+    RefusedStep step(ctx_);
     const std::optional<LiveCurvePoint> point = ReadLiveCurvePoint(ctx_);
     if (!alive) return;
+    if (step.retry(this, [this, run] { testPass(run); })) return;
     if (!point) {
         txtNote->setText("?????");
         ctx_.linkState().WaitMsCount = kFailedReadPauseMs;

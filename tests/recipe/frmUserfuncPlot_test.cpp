@@ -15,6 +15,7 @@
 #include "sim/Commands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
+#include "support/kalvento/HeldLink.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -251,6 +252,24 @@ TEST_F(RecipeTest, AFailedReadShowsQuestionMarksWaits200MsAndGoesOn) {
     sim.clearLog();
     clock->runTimersFor(5000);
     EXPECT_TRUE(liveReadTimes().empty());
+}
+
+// A pass whose read is refused while another window's exchange holds the link shows no failure;
+// the loop reads again once the link is free.
+TEST_F(RecipeTest, APassRefusedWhileTheLinkIsHeldShowsNoFailureAndTheLoopGoesOn) {
+    setLive(50, 5);
+    atLiveRead([](int) {});
+    w->cmdTest->click();
+    clock->runTimersFor(1000);
+    const int before = reads;
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(testkit::ExchangeHoldingTheLink(*ctx, *clock, 5000), hart::SUCCESS);
+    EXPECT_EQ(reads, before) << "nothing sent while the link was held";
+    EXPECT_EQ(w->txtNote->text(), "Reading...");
+    EXPECT_EQ(w->TestRunning, -1);
+    clock->runTimersFor(1000);
+    EXPECT_GT(reads, before);
+    EXPECT_NE(w->txtNote->text(), "?????");
 }
 
 TEST_F(RecipeTest, AModeChangeEndsTheLoopAndTheNextClickOnlyRestoresTheControls) {
