@@ -1,6 +1,7 @@
 #include "recipe/UiTwipsPainter.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -18,16 +19,69 @@ TwipsPainter::TwipsPainter(QWidget& widget, const TwipsPicture& picture, QSizeF 
     widget.installEventFilter(this);
 }
 
+QTransform TwipsToPixels(QSizeF size, QSizeF extent) {
+    return QTransform::fromScale(size.width() / extent.width(), size.height() / extent.height());
+}
+
 bool TwipsPainter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &widget_ && event->type() == QEvent::Paint) {
         QPainter painter(&widget_);
-        PaintTwips(painter, picture_,
-                   QSizeF(widget_.width() / extent_.width(), widget_.height() / extent_.height()));
+        const QTransform t = TwipsToPixels(widget_.size(), extent_);
+        PaintTwips(painter, picture_, QSizeF(t.m11(), t.m22()), widget_.size());
     }
     return false;
 }
 
-std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap) {
+TwipsAxis::TwipsAxis(QWidget& picture, QSizeF extent, QWidget* parent)
+    : QWidget(parent), picture_(picture), extent_(extent) {
+    picture.installEventFilter(this);
+}
+
+void TwipsAxis::addLabel(QLabel* label, float twipsY) {
+    label->setParent(this);
+    label->show();
+    labels_.emplace_back(label, twipsY);
+    updateGeometry();
+    place();
+}
+
+QSize TwipsAxis::sizeHint() const {
+    int width = 0;
+    for (const auto& [label, y] : labels_) width = std::max(width, label->sizeHint().width());
+    return QSize(width, picture_.sizeHint().height());
+}
+
+bool TwipsAxis::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &picture_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
+    return false;
+}
+
+void TwipsAxis::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void TwipsAxis::moveEvent(QMoveEvent*) {
+    place();
+}
+
+void TwipsAxis::showEvent(QShowEvent*) {
+    place();
+}
+
+void TwipsAxis::place() {
+    // The picture's top in this widget's coordinates: the layout may set the two apart.
+    const QWidget* top = window();
+    const int pictureTop = picture_.mapTo(top, QPoint()).y() - mapTo(top, QPoint()).y();
+    const QTransform t = TwipsToPixels(picture_.size(), extent_);
+    for (const auto& [label, y] : labels_) {
+        const int height = label->sizeHint().height();
+        const double centre = pictureTop + t.map(QPointF(0, y)).y();
+        label->setGeometry(0, int(std::lround(centre - height / 2.0)), width(), height);
+    }
+}
+
+std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSizeF area) {
+    const QRectF bounds(QPointF(), area);
     std::vector<QRectF> placed;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // The same text drawn again at the same place (each view labels the points it draws)
@@ -38,27 +92,51 @@ std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap) {
             continue;
         }
         QRectF r = wanted[i];
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const QRectF& before : placed) {
-                if (!r.intersects(before)) continue;
-                r.moveLeft(before.right() + gap);
-                moved = true;
-            }
+        // Each move leaves the text it met behind; a text with no free place left keeps its last.
+        for (std::size_t moves = 0; moves <= 3 * placed.size(); ++moves) {
+            const auto met =
+                std::find_if(placed.begin(), placed.end(), [&r](const QRectF& p) { return r.intersects(p); });
+            if (met == placed.end()) break;
+            const QRectF right = r.translated(met->right() + gap - r.left(), 0);
+            const QRectF below = r.translated(0, met->bottom() + gap - r.top());
+            const QRectF above = r.translated(0, met->top() - gap - r.bottom());
+            if (bounds.contains(right))
+                r = right;
+            else if (bounds.contains(below))
+                r = below;
+            else if (bounds.contains(above))
+                r = above;
+            else
+                break;
         }
         placed.push_back(r);
     }
     return placed;
 }
 
-void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPerTwip) {
-    // The texts' places first, in pixels: the font does not stretch with the picture.
+std::vector<QRectF> TextPlaces(const TwipsPicture& picture, QSizeF pixelsPerTwip, const QFontMetrics& metrics,
+                               QSizeF area) {
+    // In pixels: the font does not stretch with the picture.
+    // A text cut by the picture's edge reads as another number ("20." for "20.0"): each is moved
+    // inside, before and after the texts are set apart.
+    const auto inside = [area](QRectF r) {
+        r.moveLeft(std::max(0.0, std::min(r.left(), area.width() - r.width())));
+        r.moveTop(std::max(0.0, std::min(r.top(), area.height() - r.height())));
+        return r;
+    };
     std::vector<QRectF> wanted;
     for (const TwipsItem& item : picture.items())
         if (item.kind == TwipsItem::Kind::Text)
-            wanted.emplace_back(QPointF(item.x1 * pixelsPerTwip.width(), item.y1 * pixelsPerTwip.height()),
-                                QSizeF(painter.fontMetrics().size(0, item.text)));
-    const std::vector<QRectF> places = PlaceTexts(wanted, kTextGap);
+            wanted.push_back(
+                inside(QRectF(QPointF(item.x1 * pixelsPerTwip.width(), item.y1 * pixelsPerTwip.height()),
+                              QSizeF(metrics.size(0, item.text)))));
+    std::vector<QRectF> places = PlaceTexts(wanted, kTextGap, area);
+    std::transform(places.begin(), places.end(), places.begin(), inside);
+    return places;
+}
+
+void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPerTwip, QSizeF area) {
+    const std::vector<QRectF> places = TextPlaces(picture, pixelsPerTwip, painter.fontMetrics(), area);
     std::size_t text = 0;
 
     painter.save();
