@@ -122,7 +122,9 @@ void FillList(QComboBox& list, const LanguageTable& language, const ListTexts& t
 frmDigOutput::frmDigOutput(ProgramContext& ctx) : ctx_(ctx) {
     setObjectName("frmDigOutput");
     setWindowTitle("Digital Output configuration");
-    resize(7800 / 15, 9600 / 15);
+    // The layout's width; as high as the fields and the sketch need, with no empty band under them
+    // (the flushing frames make it grow when they show).
+    resize(7800 / 15, 0);
     for (std::size_t i = 0; i < pinCaptions_.size(); ++i) pinCaptions_[i] = kPinCaptions[i];
     build();
     connectHandlers();

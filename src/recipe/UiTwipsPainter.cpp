@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 #include "recipe/RecipePlot.h"
 #include "ui/UiFieldColours.h"
@@ -12,6 +13,22 @@
 namespace {
 // The pixels a text keeps from the one it was moved beside.
 constexpr qreal kTextGap = 4;
+
+// `r` moved right past every placed text it meets; none when that leaves `bounds`.
+std::optional<QRectF> PushRight(QRectF r, const std::vector<QRectF>& placed, qreal gap,
+                                const QRectF& bounds) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF& before : placed) {
+            if (!r.intersects(before)) continue;
+            r.moveLeft(before.right() + gap);
+            moved = true;
+        }
+    }
+    if (!bounds.contains(r)) return std::nullopt;
+    return r;
+}
+
 }  // namespace
 
 TwipsPainter::TwipsPainter(QWidget& widget, const TwipsPicture& picture, QSizeF extent)
@@ -48,7 +65,8 @@ void TwipsAxis::addLabel(QLabel* label, float twipsY) {
 QSize TwipsAxis::sizeHint() const {
     int width = 0;
     for (const auto& [label, y] : labels_) width = std::max(width, label->sizeHint().width());
-    return QSize(width, picture_.sizeHint().height());
+    // As high as the picture, whose size is usually fixed rather than hinted.
+    return QSize(width, std::max(picture_.minimumHeight(), picture_.sizeHint().height()));
 }
 
 bool TwipsAxis::eventFilter(QObject* watched, QEvent* event) {
@@ -81,6 +99,8 @@ void TwipsAxis::place() {
 }
 
 std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSizeF area) {
+    // How far a text may leave its line, in half text heights each way, when the right has no room.
+    constexpr int kHalfSteps = 6;
     const QRectF bounds(QPointF(), area);
     std::vector<QRectF> placed;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -91,25 +111,14 @@ std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSi
             placed.push_back(placed[std::size_t(again - wanted.begin())]);
             continue;
         }
-        QRectF r = wanted[i];
-        // Each move leaves the text it met behind; a text with no free place left keeps its last.
-        for (std::size_t moves = 0; moves <= 3 * placed.size(); ++moves) {
-            const auto met =
-                std::find_if(placed.begin(), placed.end(), [&r](const QRectF& p) { return r.intersects(p); });
-            if (met == placed.end()) break;
-            const QRectF right = r.translated(met->right() + gap - r.left(), 0);
-            const QRectF below = r.translated(0, met->bottom() + gap - r.top());
-            const QRectF above = r.translated(0, met->top() - gap - r.bottom());
-            if (bounds.contains(right))
-                r = right;
-            else if (bounds.contains(below))
-                r = below;
-            else if (bounds.contains(above))
-                r = above;
-            else
-                break;
+        const QRectF& r = wanted[i];
+        std::optional<QRectF> spot;
+        for (int k = 0; !spot && k <= 2 * kHalfSteps; ++k) {
+            const qreal dy = (k % 2 ? 1 : -1) * ((k + 1) / 2) * r.height() / 2;  // 0, down, up, ...
+            spot = PushRight(r.translated(0, dy), placed, gap, bounds);
         }
-        placed.push_back(r);
+        // With no free place left it keeps its own.
+        placed.push_back(spot.value_or(r));
     }
     return placed;
 }

@@ -67,6 +67,7 @@ private:
 // Where texts go whose drawn rectangles are `wanted`, in drawing order: each keeps its place
 // unless it would run into a text placed before it; then it moves to the right of that one,
 // `gap` apart (a corrected value whose level meets another value's label, two X labels close
-// together), or, where that would leave `area`, below it, or else above it. A rectangle wanted
-// again, the same text at the same place, goes where the first went.
+// together); where that would leave `area`, it goes a little below or above its line, the nearest
+// place first, and as far right as it must there. A rectangle wanted again, the same text at the
+// same place, goes where the first went.
 std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSizeF area = QSizeF(1e9, 1e9));

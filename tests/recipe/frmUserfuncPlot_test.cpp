@@ -142,7 +142,9 @@ TEST_F(RecipePlotWindow, TheAxisLabelsStandOnTheirGridLines) {
     for (int k = 0; k <= 10; ++k) {
         const double want = lineY(top + (bottom - top) * float(k) / 10);
         for (const QLabel* label : {w->Label27[std::size_t(4 + k)], w->Label15[std::size_t(k)]}) {
-            EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
+            // Shown whole, not cut by the axis it stands in.
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect())
+                << label->objectName().toStdString();
             EXPECT_NEAR(places::InWindow(*label).center().y(), want, 1.0) << label->text().toStdString();
         }
     }
@@ -332,11 +334,13 @@ TEST_F(RecipeTest, APlotErrorStopsTheTest) {
 }
 
 // Texts of the plot keep apart with the font they are drawn in: one that would run into a text
-// drawn before it moves to its right, a gap apart, however many it meets; the rest stay.
+// drawn before it moves to its right, a gap apart, however many it meets, or to the nearest free
+// line when the picture has no room on the right; the rest stay.
 TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
     struct Case {
         const char* what;
         std::vector<QRectF> wanted, placed;
+        QSizeF area = QSizeF(1e9, 1e9);
     };
     const Case cases[] = {
         {"apart",
@@ -352,8 +356,16 @@ TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
         {"drawn again",
          {{100, 50, 30, 14}, {110, 50, 40, 14}, {110, 50, 40, 14}, {100, 50, 30, 14}},
          {{100, 50, 30, 14}, {134, 50, 40, 14}, {134, 50, 40, 14}, {100, 50, 30, 14}}},
+        {"no room on the right: the nearest free line below",
+         {{0, 0, 30, 14}, {10, 0, 80, 14}},
+         {{0, 0, 30, 14}, {10, 14, 80, 14}},
+         {100, 100}},
+        {"no room on the right nor below: above",
+         {{0, 86, 30, 14}, {10, 86, 80, 14}},
+         {{0, 86, 30, 14}, {10, 72, 80, 14}},
+         {100, 100}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4), c.placed) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4, c.area), c.placed) << c.what;
 }
 
 }  // namespace
