@@ -2419,8 +2419,13 @@ void frmUserfunc::writeRangeToMemory(bool guarded) {
             return unit == -1 ? QString("the unit (no unit code)") : UnitWriteFailure(written);
         };
     }
-    UiRecipeExchange view(ctx_.windows(), *txtNote,
-                          [this](RecipeValue value) { SetBackColor(LinearBox(*this, value), ColorWritten); });
+    UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
+        QLineEdit& box = LinearBox(*this, value);
+        SetBackColor(box, ColorWritten);
+        // The point table's offset and gain boxes show what the record now holds, as these do.
+        if (value == RecipeValue::Offset) txtRecipeOffset->setText(box.text());
+        if (value == RecipeValue::Gain) txtRecipeGain->setText(box.text());
+    });
     if (const QString failed = WriteRangeToRecord(ctx_, base, values, view, unitStep); !failed.isEmpty())
         txtNote->setText(failed);
 }

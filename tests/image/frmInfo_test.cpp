@@ -7,6 +7,7 @@
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/WidgetPlaces.h"
 
 namespace {
 
@@ -98,6 +99,35 @@ TEST_F(InfoWindow, OfflineWithoutAFileShowsNothingAndReadsNothing) {
     EXPECT_EQ(box("txtDeviceID"), "");
     EXPECT_EQ(box("txtSelection"), "");
     EXPECT_EQ(requests(), 0u);
+}
+
+// "Min" and "Max" each over its own column of the process values.
+TEST_F(InfoWindow, TheMinAndMaxHeadingsStandOverTheirColumns) {
+    frmInfo* w = open();
+    w->layout()->activate();
+    EXPECT_EQ(w->lblCap[45]->text(), "Min");
+    EXPECT_EQ(w->lblMaxHeading->text(), "Max");
+    for (QLineEdit* min : {w->txtPSmin, w->txtPStempMin, w->txtCaseTempMin})
+        EXPECT_TRUE(places::StandsOver(*w->lblCap[45], *min)) << min->objectName().toStdString();
+    for (QLineEdit* max : {w->txtPSmax, w->txtPStempMax, w->txtCaseTempMax})
+        EXPECT_TRUE(places::StandsOver(*w->lblMaxHeading, *max)) << max->objectName().toStdString();
+}
+
+// Off line the frame lies over the upload button and hides it: the window looks the same as
+// without the button.
+TEST_F(InfoWindow, OfflineTheOffLineFrameHidesTheUploadButton) {
+    ctx->state().OfflineMode = 1;
+    frmInfo* w = open();
+    w->layout()->activate();
+    ASSERT_TRUE(w->fraOff_Line->isVisible());
+    const QRect button = w->cmdReadAll->geometry();
+    EXPECT_TRUE(w->fraOff_Line->geometry().contains(button));
+    const QImage covered = w->grab(button).toImage();
+    QSizePolicy keepPlace = w->cmdReadAll->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    w->cmdReadAll->setSizePolicy(keepPlace);
+    w->cmdReadAll->hide();
+    EXPECT_EQ(covered, w->grab(button).toImage());
 }
 
 TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {

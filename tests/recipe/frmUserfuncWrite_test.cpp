@@ -524,6 +524,9 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 16), 95.0f);
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 24), 0.5f);
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 28), 2.0f);
+    // The other offset and gain boxes agree with what was written.
+    EXPECT_EQ((std::array{w->txtRecipeOffset->text(), w->txtRecipeGain->text()}),
+              (std::array<QString, 2>{"0.5", "2"}));
     EXPECT_EQ(BackColor(*w->txtUpperRange), FieldColour::ColorWritten);
     EXPECT_EQ(BackColor(*w->txtLowerRange), FieldColour::White);
     EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
