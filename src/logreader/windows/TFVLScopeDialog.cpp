@@ -38,9 +38,8 @@ T* Named(T* control, int id) {
     return control;
 }
 
-// A number in a box from its start, as a Windows edit box shows it: a box too narrow for the
-// whole text then shows its leading digits, never its end alone. A box the user types in keeps
-// the caret where the text puts it.
+// A number in a box from its start. A box the user types in keeps the caret where the text
+// puts it.
 void ShowNumber(QLineEdit& box, const QString& text) {
     box.setText(text);
     if (!box.hasFocus()) box.setCursorPosition(0);
@@ -273,6 +272,12 @@ QString TFVLScopeDialog::EdgeDate(std::int64_t timeKey) const {
 }
 
 void TFVLScopeDialog::RefreshDiagramPage() {
+    // Rows replaced since the read-outs were made (another log, a new read): read the cursor
+    // out again, so that no value of the previous rows stands beside the new labels.
+    if (main_.LogDialog->Rows.Generation() != readoutRows_) {
+        readoutRows_ = main_.LogDialog->Rows.Generation();
+        UpdateCursorReadouts();
+    }
     const double span = VisibleSpan(View.ZoomIndex);
     TopPercent->setText(PercentText(View.VerticalOffset + span, span));
     BottomPercent->setText(PercentText(View.VerticalOffset, span));
@@ -597,6 +602,7 @@ void TFVLScopeDialog::closeEvent(QCloseEvent* event) {
 // --- the cursor read-outs ---
 
 void TFVLScopeDialog::UpdateCursorReadouts() {
+    readoutRows_ = main_.LogDialog->Rows.Generation();
     if (!View.CursorSet) return;
     CursorRuntimeText = FormatRuntime(View.CursorTime, WindowTimePrecision(WindowLength(View.TimeScaleIndex)));
     CursorDateText = EdgeDate(View.CursorTime);

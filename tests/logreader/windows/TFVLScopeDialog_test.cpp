@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <vector>
 
@@ -268,6 +269,35 @@ TEST_F(ScopePage, LongLabelsInEveryRowLeaveTheRangesWhole) {
                   control<QLineEdit>(13200 + r).geometry().left());
     }
     EXPECT_GT(shown, kDiagramRows);
+}
+
+// Rows replaced while the diagram tab is away (another log opened, a new read) leave no value of
+// the previous log beside the new labels: coming back, the read-outs are those of the new rows
+// at the cursor, empty where they hold nothing there.
+TEST_F(ScopePage, ReplacedRowsRefreshTheCursorReadouts) {
+    Load({Data(1000, {{11, 10.0f}}), Event(1000, 3, 0, 3, "first log"), Data(1001, {{11, 10.0f}}),
+          Data(1002, {{11, 10.0f}})});
+    scope().ShowPresentEventCategories();
+    scope().PlaceCursorAtRecord(1);
+    ASSERT_EQ(control<QLineEdit>(13200).text(), "10.000000");
+    ASSERT_TRUE(scope().EventsBox->toPlainText().contains("first log"));
+
+    const auto replace = [&](const std::vector<LogFrame>& frames) {
+        main().SelectPage(0);
+        log().Rows.ClearRows();
+        for (LogFrame f : frames) log().Rows.AppendRow(f, true, false);
+        log().SyncList();
+        main().SelectPage(1);
+    };
+    replace({Data(5000, {{12, 4.0f}}), Data(5001, {{12, 5.0f}})});
+    EXPECT_EQ(control<QCheckBox>(13100).text(), "P");
+    EXPECT_EQ(control<QLineEdit>(13200).text(), "") << "the new log holds nothing at the cursor";
+    EXPECT_EQ(scope().EventsBox->toPlainText(), "");
+    EXPECT_FALSE(scope().EventsBox->isEnabled());
+
+    replace({Data(1000, {{11, 20.0f}}), Data(1001, {{11, 20.0f}}), Data(1002, {{11, 20.0f}})});
+    EXPECT_EQ(control<QLineEdit>(13200).text(), "20.000000");
+    EXPECT_EQ(scope().EventsBox->toPlainText(), "");
 }
 
 TEST_F(ScopePage, ZoomEnablesSaveAndSaveWritesTheRangeIntoTheSettings) {
