@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -211,7 +212,9 @@ TEST_F(ScopePage, ValueAndRangeBoxesShowTheirWholeNumbers) {
         EXPECT_EQ(box.text(), text) << id;
         EXPECT_TRUE(WholeTextShown(box)) << id << " " << text << " in " << box.width() << " pixels";
     }
-    const int itemsRight = DialogUnits(scope().font()).x(572);  // the right edge of the rows' group
+    int itemsRight = 0;  // the right edge of the rows' group
+    for (const QGroupBox* group : scope().findChildren<QGroupBox*>())
+        if (group->title() == "Items") itemsRight = group->geometry().right();
     EXPECT_LT(control<QLineEdit>(13402).geometry().right(), itemsRight);
     EXPECT_LT(control<QCheckBox>(13102).geometry().right(), control<QLineEdit>(13202).geometry().left());
 
