@@ -198,13 +198,15 @@ protected:
     QString probe() const { return folder_.path() + "/probe"; }
     QString requestLog() const { return folder_.path() + "/requests.txt"; }
 
-    // The simulated transmitter and the program; with startConnected() also Start in its start
-    // window, until the transmitter was identified.
-    void launch() {
+    // The simulated transmitter (with nk-sim's further `simOptions`) and the program; with
+    // startConnected() also Start in its start window, until the transmitter was identified.
+    void launch(const std::vector<std::string>& simOptions = {}) {
         // A turbidity transmitter: its diagnostics have the measurement monitor and the trim.
-        ASSERT_TRUE(sim_.start({"--data-folder", data().toStdString(), "--port", std::to_string(kPort),
-                                "--app-type", "1", "--request-log", requestLog().toStdString()}))
-            << sim_.error();
+        std::vector<std::string> options{
+            "--data-folder", data().toStdString(),      "--port", std::to_string(kPort), "--app-type", "1",
+            "--request-log", requestLog().toStdString()};
+        options.insert(options.end(), simOptions.begin(), simOptions.end());
+        ASSERT_TRUE(sim_.start(options)) << sim_.error();
         ASSERT_TRUE(WriteSetupStp(data(), QString::number(kPort), 0));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", XServer::instance().display());
