@@ -1,6 +1,6 @@
 // Fervelo's command line: any bytes as its arguments (separated by NUL bytes), taken over into
-// the settings file and read back. The port and the connection the file then holds must be the
-// ones the program took.
+// the settings file and read back. The file then holds no other key than the port and the
+// connection, and those must be the ones the program took.
 
 #include <QFile>
 #include <cstdlib>
@@ -30,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DiagramItemSettings items;
     LoadSettings(args, settings, items);
     if (settings.PortIndex < 0 || settings.PortIndex > 255) std::abort();
+    // The arguments reach only the port's and the connection's line: no line, no key of their
+    // own choosing.
+    QFile written(settings.IniPath);
+    if (!written.open(QIODevice::ReadOnly)) std::abort();
+    for (const QByteArray& line : written.readAll().split('\n')) {
+        if (!line.isEmpty() && line != "[Settings]\r" && !line.startsWith("Port=") &&
+            !line.startsWith("Connection="))
+            std::abort();
+    }
 
     FerveloSettings again;
     again.IniPath = settings.IniPath;

@@ -358,4 +358,11 @@ std::vector<StreamChunk> LogTakeUsbStream(TransmitterState& s, std::int64_t unti
     return chunks;
 }
 
+std::optional<std::int64_t> LogNextStreamMs(const TransmitterState& s) {
+    const LogMemory& m = s.logger.log;
+    if (!m.usbPending.empty()) return m.usbNextMs;
+    if (m.onlineRunning) return m.nextOnlineMs;
+    return std::nullopt;
+}
+
 }  // namespace sim

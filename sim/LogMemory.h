@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -148,5 +149,7 @@ struct StreamChunk {
 // The USB stream bytes due by `untilMs` (online frames made on the way), each chunk with the
 // time it goes out.
 std::vector<StreamChunk> LogTakeUsbStream(TransmitterState& s, std::int64_t untilMs);
+// When the USB stream has its next bytes or online frame due; none while it is quiet.
+std::optional<std::int64_t> LogNextStreamMs(const TransmitterState& s);
 
 }  // namespace sim

@@ -1,13 +1,14 @@
 #include "sim/NkSimProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
-extern char** environ;
+#include "sim/TiedChild.h"
 
 namespace sim {
 
@@ -18,26 +19,17 @@ NkSimProcess::~NkSimProcess() {
 bool NkSimProcess::start(const std::vector<std::string>& args) {
     std::vector<std::string> all{program_};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = StartTiedChild(all, {{pipeFds[1], 1}});
+    const int spawnError = errno;
     close(pipeFds[1]);
-    if (spawned != 0) {
+    if (pid_ < 0) {
         close(pipeFds[0]);
-        pid_ = -1;
-        error_ = std::string("nk-sim did not start: ") + std::strerror(spawned);
+        error_ = std::string("nk-sim did not start: ") + std::strerror(spawnError);
         return false;
     }
     out_ = fdopen(pipeFds[0], "r");

@@ -57,6 +57,26 @@ bool PtyServer::logRequestsTo(const std::string& path) {
     return requestLog_ != nullptr;
 }
 
+void PtyServer::sendUnsent() {
+    while (!unsent_.empty()) {
+        // A deque is not contiguous: hand over its front run by run.
+        std::uint8_t run[4096];
+        const std::size_t count = std::min(unsent_.size(), sizeof run);
+        std::copy_n(unsent_.begin(), count, run);
+        const ssize_t n = ::write(master_, run, count);
+        if (n > 0) {
+            unsent_.erase(unsent_.begin(), unsent_.begin() + n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;  // the line is full: ppoll wakes us when it has room
+        } else {
+            unsent_.clear();  // nobody can take them; the answer is lost as on a broken line
+            return;
+        }
+    }
+}
+
 void PtyServer::step(const sigset_t* waitMask) {
     // Idle, nothing is due: sleep until the master writes or a signal comes.
     std::int64_t waitMs = -1;
@@ -64,25 +84,24 @@ void PtyServer::step(const sigset_t* waitMask) {
         std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.nowMs();
         sim_.runBursts(now, now);
-        std::vector<std::uint8_t> due = sim_.takeDue(now);
-        std::size_t sent = 0;
-        while (sent < due.size()) {
-            const ssize_t n = ::write(master_, due.data() + sent, due.size() - sent);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-                break;  // nobody can take them; the answer is lost as on a broken line
-            }
-        }
+        const std::vector<std::uint8_t> due = sim_.takeDue(now);
+        // A reader that stopped reading for good must not make us hold its bytes without end:
+        // past this much a real line would have lost them too.
+        constexpr std::size_t kMostUnsent = 1 << 20;
+        const std::size_t room = kMostUnsent - std::min(unsent_.size(), kMostUnsent);
+        unsent_.insert(unsent_.end(), due.begin(), due.begin() + std::ptrdiff_t(std::min(room, due.size())));
+        sendUnsent();
         std::optional<std::int64_t> next;
-        if (const auto byte = sim_.peekByte()) next = byte->atMs;
-        if (const auto burst = sim_.nextBurstMs()) next = std::min(next.value_or(*burst), *burst);
+        for (const std::optional<std::int64_t> at :
+             {sim_.peekByte() ? std::optional(sim_.peekByte()->atMs) : std::nullopt, sim_.nextBurstMs(),
+              sim_.nextStreamMs()})
+            if (at) next = std::min(next.value_or(*at), *at);
         if (next) waitMs = std::clamp<std::int64_t>(*next - now, 0, std::numeric_limits<int>::max());
     }
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{master_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
     timespec timeout{static_cast<time_t>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1'000'000};
     const int ready = ::ppoll(&p, 1, waitMs < 0 ? nullptr : &timeout, waitMask);
-    if (ready <= 0) return;
+    if (ready <= 0) return;  // a byte is due, or a signal: the next round sees to it
     if (p.revents & POLLIN) {
         std::uint8_t buf[512];
         const ssize_t n = ::read(master_, buf, sizeof buf);

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,7 @@
 namespace sim {
 
 class PtyServer {
-  public:
+public:
     explicit PtyServer(Simulator& simulator) : sim_(simulator) {}
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
@@ -26,8 +27,8 @@ class PtyServer {
     const std::string& slavePath() const { return slavePath_; }
 
     // Serves until the flag that a handler of SIGINT or SIGTERM sets. Between requests and burst
-    // frames it sleeps: it wakes only for the master's bytes, a byte or frame that is due, or
-    // one of those signals.
+    // frames it sleeps: it wakes only for the master's bytes, a byte, frame or stream chunk that
+    // is due, room on the line for bytes it could not hand over yet, or one of those signals.
     void serve(const volatile std::sig_atomic_t& stop);
 
     // Held while serving each step; take it to read or change the simulator from another thread.
@@ -39,9 +40,11 @@ class PtyServer {
     bool logRequestsTo(const std::string& path);
 
 private:
-    // One round: sends what is due, then sleeps with the signal mask `waitMask` until bytes come
-    // or the next byte or burst frame is due.
+    // One round: sends what is due, as far as the line takes it, then sleeps with the signal mask
+    // `waitMask` until bytes come, the line has room again or the next byte is due.
     void step(const sigset_t* waitMask);
+    // Hands what waits in `unsent_` to the line without blocking; what it does not take stays.
+    void sendUnsent();
 
     Simulator& sim_;
     platform::SystemClock clock_;
@@ -50,6 +53,8 @@ private:
     int slave_ = -1;
     std::string slavePath_;
     std::FILE* requestLog_ = nullptr;
+    // Bytes that were due while the reader took none; they go out in order once it reads again.
+    std::deque<std::uint8_t> unsent_;
 };
 
 }  // namespace sim

@@ -293,6 +293,10 @@ void Simulator::runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrame
     }
 }
 
+std::optional<std::int64_t> Simulator::nextStreamMs() const {
+    return LogNextStreamMs(state_);
+}
+
 std::optional<TimedByte> Simulator::peekByte() const {
     if (out_.empty()) return std::nullopt;
     return out_.front();

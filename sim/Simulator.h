@@ -103,6 +103,8 @@ class Simulator {
     void runBursts(std::int64_t nowMs, std::int64_t untilMs, int maxFrames = 1000);
     // When the next burst frame is due; none while burst mode is off.
     std::optional<std::int64_t> nextBurstMs() const { return nextBurstMs_; }
+    // When the USB log stream has bytes due that runBursts has not queued yet.
+    std::optional<std::int64_t> nextStreamMs() const;
     std::optional<TimedByte> peekByte() const;
     void popByte();
     // Takes every byte due by `nowMs`.

@@ -264,13 +264,18 @@ int main(int argc, char** argv) {
     if (o.stmBoot) simulator.setStmBootMode(sim::StmBootMode::Always);
 
     if (!o.faultFile.empty()) {
-        std::ifstream in(o.faultFile);
+        // A folder opens as a stream that reads nothing, which would look like an empty script.
+        std::error_code kind;
+        const bool regular = std::filesystem::is_regular_file(o.faultFile, kind);
+        std::ifstream in;
+        if (regular) in.open(o.faultFile);
         std::stringstream text;
-        text << in.rdbuf();
+        if (in) text << in.rdbuf();
         std::vector<sim::ScriptedFault> faults;
         std::string error;
-        if (!in || !sim::ParseFaultScript(text.str(), faults, error)) {
-            std::cerr << "nk-sim: " << o.faultFile << ": " << (in ? error : "cannot read") << "\n";
+        if (!regular || !in || in.bad() || !sim::ParseFaultScript(text.str(), faults, error)) {
+            std::cerr << "nk-sim: " << o.faultFile << ": "
+                      << (!regular ? "not a file" : (in && !in.bad()) ? error : "cannot read") << "\n";
             return 2;
         }
         for (auto& f : faults) simulator.inject(f.fault, f.trigger);

@@ -6,6 +6,7 @@
 #include "image/InfoFormats.h"
 #include "link/LinkWatch.h"
 #include "link/MemoryMap.h"
+#include "link/RefusedStep.h"
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -113,7 +114,9 @@ std::optional<std::int16_t> ReadBasicConfiguration(ProgramContext& ctx,
 }
 
 std::optional<MeasuredValue> MeasureTry(ProgramContext& ctx, int& failedTries, int tries) {
-    if (ctx.comm().haCommand(3) != hart::SUCCESS && ++failedTries < tries) return std::nullopt;
+    const HartResult r = ctx.comm().haCommand(3);
+    if (IsRefused(r)) return std::nullopt;  // nothing was sent: no failed try
+    if (r != hart::SUCCESS && ++failedTries < tries) return std::nullopt;
     failedTries = 0;
     const LiveDeviceData& live = ctx.live();
     const PrimaryOutputInfo& out = live.PrimaryOutputInfo;

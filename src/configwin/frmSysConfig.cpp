@@ -396,6 +396,7 @@ void frmSysConfig::cmdWriteAll_Click() {
         wait->setSendArrow(arrow);
         wait->refresh();
     };
+    const LinkSequence sequence(ctx_);
     cmdWriteBurstMode_Click();
     progress(12.5, true);
     cmdBurstSet_Click();
@@ -405,6 +406,10 @@ void frmSysConfig::cmdWriteAll_Click() {
     cmdWriteProtect_Click();
     progress(50, false);
     cmdWriteLedCurrent_Click();  // also while its own button is disabled
+    if (sequence.stopped()) {
+        setResponse(LostLinkText() + " The values could not all be written.");
+        SetBackColor(*txtResponse, ColorBusy);
+    }
     hideBusy();
     enable(held, true);
 }

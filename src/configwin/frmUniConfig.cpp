@@ -86,6 +86,14 @@ void ColourByReadBack(QWidget& field, bool sent, bool same) {
     if (sent) SetBackColor(field, same ? White : ColorError);
 }
 
+// A single write that did not go in: its fields lose the colour of a written value, and the
+// response line keeps `text` and the result (nothing after write protection, which had its box).
+QString NotWritten(HartResult r, std::initializer_list<QWidget*> fields, const QString& text) {
+    if (r == hart::SUCCESS) return QString();
+    for (QWidget* field : fields) SetBackColor(*field, ColorBusy);
+    return r == hart::IN_WRITE_PROTECT_MODE ? QString() : text + QString::number(r);
+}
+
 }  // namespace
 
 frmUniConfig::frmUniConfig(ProgramContext& ctx) : ctx_(ctx) {
@@ -683,15 +691,19 @@ void frmUniConfig::endSingleWrite() {
 void frmUniConfig::cmdWriteAlarm_SecVar_Click() {
     HoldWindow hold(*this);
     beginSingleWrite();
+    QString failure;
     // A list without a selection has no code to send.
     if (TakesMakersCommands(ctx_.live()) && cmbAlarm->currentIndex() >= 0) {
         ctx_.live().PrimaryOutputInfo.AlarmSelectCode = std::int16_t(cmbAlarm->currentIndex());
         ctx_.live().DynamicVariables.SVUnitsCode =
             cmbSecVarUnit->currentIndex() == 1 ? kFahrenheit : kCelsius;
-        WriteFields(ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(133); },
-                    *txtResponse, {cmbAlarm, cmbSecVarUnit});
+        const std::initializer_list<QWidget*> fields{cmbAlarm, cmbSecVarUnit};
+        const HartResult r = WriteFields(
+            ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(133); },
+            *txtResponse, fields);
+        failure = NotWritten(r, fields, "???: ");
     }
-    endSingleWrite();
+    endRead(failure);
 }
 
 void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
@@ -706,12 +718,7 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
         const HartResult r = WriteFields(ctx_, {.protectNote = kLedProtectNote, .failureText = "???: "},
                                          [this, p = *percent] { return WriteLedCurrent(ctx_, p); },
                                          *txtResponse, {txtLedCurrent});
-        if (r != hart::SUCCESS) {
-            // Not written: the field loses the colour of a written value, and the response line
-            // keeps why (write protection has had its box).
-            SetBackColor(*txtLedCurrent, ColorBusy);
-            if (r != hart::IN_WRITE_PROTECT_MODE) failure = "???: " + QString::number(r);
-        }
+        failure = NotWritten(r, {txtLedCurrent}, "???: ");
     }
     endRead(failure);
 }
@@ -719,6 +726,7 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
 void frmUniConfig::cmdWriteDamping_Click() {
     HoldWindow hold(*this);
     beginSingleWrite(".");
+    QString failure;
     const std::optional<double> d = TypedNumber(txtDamping->text(), ctx_.locale().decimalSeparator);
     if (!d) {
         txtDamping->setText("?");
@@ -727,14 +735,17 @@ void frmUniConfig::cmdWriteDamping_Click() {
         const HartResult r =
             WriteFields(ctx_, {.protectNote = UniMsg[kProtected], .failureText = "??? :"},
                         [this] { return ctx_.comm().haCommand(34); }, *txtResponse, {txtDamping});
+        failure = NotWritten(r, {txtDamping}, "??? :");
         if (r == hart::IN_WRITE_PROTECT_MODE) return endSingleWrite();
     }
     setResponse("..");
     std::int16_t& cycles = ctx_.image().Values.MeasCycles;
     cycles = MeasCyclesForIndex(cmbAverage->currentIndex());
-    WriteFields(ctx_, {.tries = 1, .pauseAfterFailure = false, .protectNote = UniMsg[kProtected]},
-                [this, cycles] { return WriteAveraging(ctx_, cycles); }, *txtResponse, {cmbAverage});
-    endSingleWrite();
+    const HartResult r =
+        WriteFields(ctx_, {.tries = 1, .pauseAfterFailure = false, .protectNote = UniMsg[kProtected]},
+                    [this, cycles] { return WriteAveraging(ctx_, cycles); }, *txtResponse, {cmbAverage});
+    const QString averaging = NotWritten(r, {cmbAverage}, "Averaging not written: ");
+    endRead(failure.isEmpty() || averaging.isEmpty() ? failure + averaging : failure + " " + averaging);
 }
 
 bool frmUniConfig::takeTagDescriptorDate() {
@@ -766,20 +777,25 @@ bool frmUniConfig::takeTagDescriptorDate() {
 void frmUniConfig::cmdWriteTDD_Click() {
     HoldWindow hold(*this);
     beginSingleWrite(QString());
-    if (takeTagDescriptorDate())
-        WriteFields(ctx_, {.protectNote = UniMsg[kProtected], .failureText = "???: "},
-                    [this] { return ctx_.comm().haCommand(18); }, *txtResponse,
-                    {txtTag, txtDescription, txtPv, txtKk, txtVv});
-    endSingleWrite();
+    QString failure;
+    if (takeTagDescriptorDate()) {
+        const std::initializer_list<QWidget*> fields{txtTag, txtDescription, txtPv, txtKk, txtVv};
+        const HartResult r = WriteFields(
+            ctx_, {.protectNote = UniMsg[kProtected], .failureText = "???: "},
+            [this] { return ctx_.comm().haCommand(18); }, *txtResponse, fields);
+        failure = NotWritten(r, fields, "???: ");
+    }
+    endRead(failure);
 }
 
 void frmUniConfig::WriteMessage_Click() {
     HoldWindow hold(*this);
     beginSingleWrite(".");
     ctx_.live().HartTextInfo.Message = MessageForWrite(txtMessage->text());
-    WriteFields(ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(17); },
-                *txtResponse, {txtMessage});
-    endSingleWrite();
+    const HartResult r =
+        WriteFields(ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(17); },
+                    *txtResponse, {txtMessage});
+    endRead(NotWritten(r, {txtMessage}, "???: "));
 }
 
 void frmUniConfig::cmdSetDate_Click() {
@@ -792,6 +808,7 @@ void frmUniConfig::cmdSetDate_Click() {
 
 void frmUniConfig::cmdSend1_Click() {
     HoldWindow hold(*this);
+    const LinkSequence sequence(ctx_);
     LiveDeviceData& live = ctx_.live();
     const bool makers = TakesMakersCommands(live);
     Sent sent;
@@ -862,7 +879,21 @@ void frmUniConfig::cmdSend1_Click() {
                     *txtResponse, {txtMessage}) == hart::SUCCESS)
         setResponse("?");
 
+    if (sequence.stopped()) {
+        // An upload now could read nothing and would empty the fields: the typed values stay
+        // for another try.
+        setResponse(LostLinkText() + " The settings were not all written.");
+        SetBackColor(*txtResponse, ColorBusy);
+        wait.setSendArrow(false);
+        hideBusyWindow();
+        return;
+    }
     upload();
+    // The upload says so when it lost the link; values it did not read get no read-back colour.
+    if (sequence.stopped()) {
+        wait.setSendArrow(false);
+        return;
+    }
     // Read-back: white where the transmitter now holds what was sent, red where it does not; a
     // field whose value was not sent keeps the upload's colour.
     const PrimaryOutputInfo& out = live.PrimaryOutputInfo;

@@ -12,6 +12,7 @@
 #include "image/InfoFormats.h"
 #include "image/UiConfigFileSequences.h"
 #include "image/UiInfoSources.h"
+#include "link/RefusedStep.h"
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -85,7 +86,9 @@ void frmUniConfig::measureRound() {
         cmdSetUpperR->setEnabled(false);
         return;
     }
+    RefusedStep step(ctx_);
     MittaaP();
+    if (step.retry(this, [this] { measureRound(); })) return;
     ctx_.clock().startTimer(0, this, [this] { measureRound(); });
 }
 

@@ -13,6 +13,7 @@
 #include "common/NumberPattern.h"
 #include "common/NumberText.h"
 #include "diag/StatusReads.h"
+#include "link/RefusedStep.h"
 #include "link/clsComm.h"
 #include "program/ProgramContext.h"
 #include "ui/UiKeyFilter.h"
@@ -276,7 +277,17 @@ void frmCurrent::Step() {
     if (RunState != 1 || Closing == -1 || !steps_) return;
     const float output = steps_->next();
     lblStepOut->setText(PatternText(output, u"##0.000", ctx_.locale().decimalSeparator));
+    sendLevel(output);
+}
+
+void frmCurrent::sendLevel(float output) {
+    if (RunState != 1 || Closing == -1) return;
+    RefusedStep step(ctx_);
     SendFixedCurrent(output);
+    if (step.retry(this, [this, output, wait = waitNumber_] {
+            if (wait == waitNumber_) sendLevel(output);
+        }))
+        return;
     if (Closing == -1) return;
     Viive();
 }

@@ -61,6 +61,8 @@ private:
     void cmdSetNormal_Click();
     // One pass of the step loop: sends the next level, then waits.
     void Step();
+    // Sends a step's level; a refused exchange sends it again once the link is free.
+    void sendLevel(float output);
     std::optional<float> Level(QComboBox* box) const;
     void markInvalid(QComboBox* box);
     void setStepControls(bool running);

@@ -20,10 +20,14 @@
 namespace {
 
 constexpr platform::TextItem kTexts[] = {
-    {160, "frmDiag"},       {160, "lblHeader"},     {161, "Frame1"},          {162, "cmdReadErrors"},
-    {163, "cmdReadAlarms"}, {164, "cmdResetFlags"}, {165, "cmdRestart"},      {166, "cmdFactoryReset"},
-    {167, "lblWindow"},     {168, "lblWarning"},    {166, "lblFactoryReset"}, {174, "cmdClose"},
+    {160, "frmDiag"},       {160, "lblHeader"},       {162, "cmdReadErrors"},   {163, "cmdReadAlarms"},
+    {164, "cmdResetFlags"}, {165, "cmdRestart"},      {166, "cmdFactoryReset"}, {167, "lblWindow"},
+    {168, "lblWarning"},    {166, "lblFactoryReset"}, {174, "cmdClose"},
 };
+
+// The flag frame's title with the headings of its two columns, as one text spread with blanks.
+constexpr int kFlagHeadingsText = 161;
+const QString kFlagHeadings = "Transmitter Status:      Error Flags                              Alarm Flags";
 
 }  // namespace
 
@@ -51,13 +55,19 @@ frmDiag::frmDiag(ProgramContext& ctx) : ctx_(ctx) {
 
     lblHeader = label("lblHeader", "Diagnostics");
     lblHeader->setStyleSheet("font-weight: bold");
-    Frame1 =
-        new QGroupBox("Transmitter Status:      Error Flags                              Alarm Flags", this);
+    Frame1 = new QGroupBox(this);
     Frame1->setObjectName("Frame1");
     auto* flags = new QGridLayout(Frame1);
+    lblErrorFlags = new QLabel(Frame1);
+    lblErrorFlags->setObjectName("lblErrorFlags");
+    lblAlarmFlags = new QLabel(Frame1);
+    lblAlarmFlags->setObjectName("lblAlarmFlags");
+    flags->addWidget(lblErrorFlags, 0, 0, Qt::AlignHCenter);
+    flags->addWidget(lblAlarmFlags, 0, 1, Qt::AlignHCenter);
+    showFlagHeadings(kFlagHeadings);
     for (int i = 0; i < 32; ++i) {
         txtAlarm[static_cast<std::size_t>(i)] = field(QString("txtAlarm(%1)").arg(i));
-        flags->addWidget(txtAlarm[static_cast<std::size_t>(i)], i % 16, i / 16);
+        flags->addWidget(txtAlarm[static_cast<std::size_t>(i)], 1 + i % 16, i / 16);
     }
     for (int i = 0; i < 11; ++i) Text1[static_cast<std::size_t>(i)] = field(QString("Text1(%1)").arg(i));
 
@@ -144,6 +154,14 @@ std::span<const platform::TextItem> frmDiag::TextBlock() {
 
 void frmDiag::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
+    showFlagHeadings(ctx_.language().textOr(kFlagHeadingsText, kFlagHeadings));
+}
+
+void frmDiag::showFlagHeadings(const QString& padded) {
+    const QStringList parts = HeadingParts(padded);
+    Frame1->setTitle(parts.value(0));
+    lblErrorFlags->setText(parts.value(1));
+    lblAlarmFlags->setText(parts.value(2));
 }
 
 void frmDiag::Form_Load() {

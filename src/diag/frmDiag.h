@@ -28,6 +28,9 @@ public:
 
     QLabel* lblHeader = nullptr;
     QGroupBox* Frame1 = nullptr;
+    // The headings over the error-flag and the alarm-flag column.
+    QLabel* lblErrorFlags = nullptr;
+    QLabel* lblAlarmFlags = nullptr;
     // 0 to 15 the error flags, 16 to 31 the alarm flags.
     std::array<QLineEdit*, 32> txtAlarm{};
     // 0 to 8 and 10 the device status; 9 the status line.
@@ -65,6 +68,7 @@ private:
     // The restart and the factory reset: the busy check, the question, the command.
     void ConfirmedCommand(int question, std::int16_t command, bool keepAnswer);
     void setStatusLine(const QString& text);
+    void showFlagHeadings(const QString& padded);
     void showWindow(const char* name);
 
     ProgramContext& ctx_;

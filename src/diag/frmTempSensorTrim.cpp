@@ -16,6 +16,7 @@
 #include "link/DeviceMemoryValues.h"
 #include "link/HartUnits.h"
 #include "link/MemoryMap.h"
+#include "link/RefusedStep.h"
 #include "program/ConfigImage.h"
 #include "platform/Clock.h"
 #include "program/ProgramContext.h"
@@ -326,7 +327,12 @@ void frmTempSensorTrim::cmdMittaa1_Click() {
 void frmTempSensorTrim::processValuesPass() {
     if (MonitorRunning != -1) return;
     LinkWatch watch;
+    RefusedStep step(ctx_);
     const HartResult result = SendCommand(ctx_, 3, watch);
+    if (step.retry(this, [this, run = passRun_] {
+            if (run == passRun_) processValuesPass();
+        }))
+        return;
     if (result != hart::SUCCESS) {
         setStatus("HART ERROR!");
         setStatus("?");
@@ -359,7 +365,13 @@ void frmTempSensorTrim::secondLoopPass() {
     LinkWatch watch;
     const QChar sep = ctx_.locale().decimalSeparator;
     const Loop2Values& l2 = ctx_.live().Loop2Values;
-    if (SendCommand(ctx_, 194, watch) != hart::SUCCESS) {
+    RefusedStep step(ctx_);
+    const HartResult result = SendCommand(ctx_, 194, watch);
+    if (step.retry(this, [this, run = passRun_] {
+            if (run == passRun_) secondLoopPass();
+        }))
+        return;
+    if (result != hart::SUCCESS) {
         txtCurrent[1]->setText(kMissing);
         txtPercentOfRange[1]->setText(kMissing);
     } else {

@@ -15,6 +15,7 @@
 #include "diag/SensorTrims.h"
 #include "image/DeviceExchange.h"
 #include "link/MemoryMap.h"
+#include "link/RefusedStep.h"
 #include "platform/Clock.h"
 #include "program/ProgramContext.h"
 #include "ui/UiControls.h"
@@ -226,7 +227,13 @@ void frmTrbdTrim::livePass() {
     SetBackColor(*txtMeasValue, FieldColour::ColorBusy);
     LinkWatch watch;
     const Mem::F& live = Mem::LiveFuValue;
-    if (const auto bytes = ReadMemoryBlock(ctx_, live.area, live.address, 4, 1, watch)) {
+    RefusedStep step(ctx_);
+    const auto bytes = ReadMemoryBlock(ctx_, live.area, live.address, 4, 1, watch);
+    if (step.retry(this, [this, run = passRun_] {
+            if (run == passRun_) livePass();
+        }))
+        return;
+    if (bytes) {
         const float value = bytes::GetFloatLE(*bytes);
         txtMeasValue->setText(PatternText(value, u"0.0######", ctx_.locale().decimalSeparator));
     } else {

@@ -23,9 +23,13 @@ constexpr platform::TextItem kTexts[] = {
     {448, "lblCap(16)"}, {449, "lblCap(18)"}, {450, "lblCap(19)"}, {451, "lblCap(28)"}, {452, "lblCap(34)"},
     {453, "lblCap(35)"}, {454, "lblCap(30)"}, {455, "lblCap(21)"}, {456, "lblCap(24)"}, {457, "lblCap(25)"},
     {458, "lblCap(26)"}, {459, "lblCap(27)"}, {460, "lblCap(20)"}, {461, "lblCap(33)"}, {462, "lblCap(43)"},
-    {463, "lblCap(44)"}, {464, "lblCap(45)"}, {465, "lblCap(46)"}, {466, "lblCap(47)"}, {467, "lblCap(48)"},
-    {468, "cmdReadAll"}, {469, "cmdPrint"},   {470, "cmdClose"},
+    {463, "lblCap(44)"}, {465, "lblCap(46)"}, {466, "lblCap(47)"}, {467, "lblCap(48)"}, {468, "cmdReadAll"},
+    {469, "cmdPrint"},   {470, "cmdClose"},
 };
+
+// The headings of the minimum and the maximum column, as one text spread with blanks.
+constexpr int kMinMaxText = 464;
+const QString kMinMax = "  Min        Max  ";
 
 constexpr const char* kWhite = "white";
 constexpr const char* kYellow = "yellow";
@@ -119,6 +123,8 @@ void frmInfo::build() {
     cmdClose->setObjectName("cmdClose");
     fraOff_Line = new QGroupBox("   Off Line   ", this);
     fraOff_Line->setObjectName("fraOff_Line");
+    // Opaque: off line the upload button under it must not show through.
+    fraOff_Line->setAutoFillBackground(true);
     fraOff_Line->hide();
 
     auto* history = new QGridLayout;
@@ -128,10 +134,15 @@ void frmInfo::build() {
          txtOpTimeUnit = box("txtOpTimeUnit", Qt::AlignLeft, " h"));
     QLabel* values = label(44, "Process values");
     values->setFont(boxFont);
-    QLabel* minMax = label(45, "  Min        Max  ");
-    minMax->setFont(boxFont);
+    QLabel* minHeading = label(45, "");
+    minHeading->setFont(boxFont);
+    lblMaxHeading = new QLabel(this);
+    lblMaxHeading->setObjectName("lblMaxHeading");
+    lblMaxHeading->setFont(boxFont);
+    SpreadHeadings(kMinMax, std::array<QLabel*, 2>{lblCap[45], lblMaxHeading});
     history->addWidget(values, row, 0);
-    history->addWidget(minMax, row++, 1, 1, 2);
+    history->addWidget(minHeading, row, 1, Qt::AlignHCenter);
+    history->addWidget(lblMaxHeading, row++, 2, Qt::AlignHCenter);
     const auto extremes = [&](QLabel* l, QLineEdit* min, QLineEdit* max, QLineEdit* unit) {
         history->addWidget(l, row, 0);
         history->addWidget(min, row, 1);
@@ -232,6 +243,8 @@ void frmInfo::build() {
 
 void frmInfo::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
+    SpreadHeadings(ctx_.language().textOr(kMinMaxText, kMinMax),
+                   std::array<QLabel*, 2>{lblCap[45], lblMaxHeading});
 }
 
 void frmInfo::Form_Load() {

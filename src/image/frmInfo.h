@@ -53,6 +53,7 @@ public:
     QLineEdit *txtSensor1No, *txtSensor2No, *txtSen_Lower, *txtSen_Upper, *txtSen_MinSpan;
     QLineEdit *txtSen_Lo_Unit, *txtSen_Up_Unit, *txtSen_MinS_Unit;
     std::array<QLabel*, 49> lblCap{};
+    QLabel* lblMaxHeading = nullptr;  // over the maximum column; lblCap(45) stands over the minimum one
     QLabel* lblRevNumber;
     QLineEdit* txtResponse;
     QPushButton *cmdReadAll, *cmdPrint, *cmdClose;

@@ -1,5 +1,8 @@
 #include "io/PinTypes.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <iterator>
 #include <span>
 
@@ -165,4 +168,23 @@ HartResult PreparePinEditor(ProgramContext& ctx, BusySteps& busy, int pin, int t
     busy.step(kEditorSteps);
     ctx.state().SelectedPin = static_cast<std::int16_t>(pin);
     return WriteType(ctx, pin, type);
+}
+
+WiringLine SplitWiringLine(const QString& caption) {
+    static const QRegularExpression kPin("^\\s*(\\d+\\.)\\s*(.*)$");
+    static const QRegularExpression kGap("\\s{2,}");
+    WiringLine line;
+    QString rest = caption.trimmed();
+    if (const QRegularExpressionMatch m = kPin.match(rest); m.hasMatch()) {
+        line.pin = m.captured(1);
+        rest = m.captured(2);
+    }
+    const QStringList parts = rest.split(kGap, Qt::SkipEmptyParts);
+    if (parts.size() >= 2) {
+        line.transmitterSide = parts.front();
+        line.systemSide = parts.mid(1).join(' ');
+    } else if (!parts.isEmpty()) {
+        (line.pin.isEmpty() ? line.systemSide : line.transmitterSide) = parts.front();
+    }
+    return line;
 }

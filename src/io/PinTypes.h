@@ -31,6 +31,14 @@ bool PinTypeOffered(int pin, int type);
 // no rule matches and the picture keeps its state.
 std::optional<bool> HousingPictureShown(std::string_view selectionCode);
 
+// One line of a wiring picture: "1. Dig In     Dig Out" is pin "1.", the transmitter's side
+// "Dig In" and the automation system's side "Dig Out" (the parts apart by two or more blanks). A
+// line without a pin number and a second part ("+Vi", "0 V") is a system side alone.
+struct WiringLine {
+    QString pin, transmitterSide, systemSide;
+};
+WiringLine SplitWiringLine(const QString& caption);
+
 // The registered name of the editor for a pin's type; empty when the type has none on that pin.
 QString PinEditorName(int pin, int type);
 

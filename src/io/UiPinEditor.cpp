@@ -8,6 +8,7 @@
 #include "io/frmIOsetting.h"
 #include "io/frmRemoteIO.h"
 #include "ui/UiFieldColours.h"
+#include "ui/WindowRoutines.h"
 
 bool PinEditorsFromFile(ProgramContext& ctx) {
     return frmIOsetting::IOSettingsFromFile(ctx) || frmRemoteIO::IOSettingsFromFile(ctx);
@@ -23,9 +24,15 @@ void ShowFileNote(QLabel& note, const QString& fileName) {
     SetEditorNote(note, "Values read from saved file:  ' " + fileName + " ' .", FieldColour::ColorBusy);
 }
 
-void ShowTransferNote(QLabel& note, HartResult result, const QString& success) {
-    SetEditorNote(note, result == hart::SUCCESS ? success : "Error no. " + QString::number(result),
-                  FieldColour::ButtonFace);
+void ShowTransferNote(QLabel& note, HartResult result, const QString& success, bool linkLost) {
+    const QString text = linkLost                  ? LostTransferText()
+                         : result == hart::SUCCESS ? success
+                                                   : "Error no. " + QString::number(result);
+    SetEditorNote(note, text, FieldColour::ButtonFace);
+}
+
+QString LostTransferText() {
+    return LostLinkText() + " The transfer stopped before its end.";
 }
 
 EditorFoot AddEditorFoot(QWidget& window, QVBoxLayout& column, const EditorFootCaptions& captions,

@@ -9,6 +9,7 @@
 #include "io/IOConfigFile.h"
 #include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
@@ -216,6 +217,7 @@ void frmDigInput::cmdUpload_Click() {
 
 void frmDigInput::Upload() {
     const int pin = ctx_.state().SelectedPin;
+    const LinkSequence sequence(ctx_);
     const DigitalInputRead read = ReadDigitalInput(ctx_, pin);
     if (read.code) DiFunctionCode = static_cast<std::int16_t>(*read.code);
     if (read.switchValue) selectSwitch(*read.switchValue);
@@ -229,7 +231,7 @@ void frmDigInput::Upload() {
     // A function that could not be read leaves the list as it was.
     if (read.code) showFunction(level);
     Label1[14]->setText(message(OptionSwitchMode[1]->isChecked() ? Msg::HeadingReverse : Msg::HeadingDirect));
-    ShowTransferNote(*LblNote, read.result, message(Msg::UploadNote));
+    ShowTransferNote(*LblNote, read.result, message(Msg::UploadNote), sequence.stopped());
 }
 
 void frmDigInput::cmdDownload_Click() {
@@ -237,11 +239,12 @@ void frmDigInput::cmdDownload_Click() {
         BusyPointer busy;
         const int code = DiIndexToCode();
         const int switchValue = OptionSwitchMode[0]->isChecked() ? 0 : 1;
+        const LinkSequence sequence(ctx_);
         const HartResult r = DownloadDigitalInput(ctx_, ctx_.state().SelectedPin, code, switchValue);
         if (r == hart::IN_WRITE_PROTECT_MODE) {
             ShowWriteProtectNote(ctx_);
         } else {
-            ShowTransferNote(*LblNote, r, QString());
+            ShowTransferNote(*LblNote, r, QString(), sequence.stopped());
         }
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());

@@ -1,5 +1,6 @@
 #include "io/frmDigOutput.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "io/SourceRange.h"
 #include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
@@ -121,7 +123,9 @@ void FillList(QComboBox& list, const LanguageTable& language, const ListTexts& t
 frmDigOutput::frmDigOutput(ProgramContext& ctx) : ctx_(ctx) {
     setObjectName("frmDigOutput");
     setWindowTitle("Digital Output configuration");
-    resize(7800 / 15, 9600 / 15);
+    // The layout's width; as high as the fields and the sketch need, with no empty band under them
+    // (the flushing frames make it grow when they show).
+    resize(7800 / 15, 0);
     for (std::size_t i = 0; i < pinCaptions_.size(); ++i) pinCaptions_[i] = kPinCaptions[i];
     build();
     connectHandlers();
@@ -165,12 +169,9 @@ void frmDigOutput::build() {
     }
     constexpr int kFieldsRow = 6;
     grid->addWidget(buildFields(), kFieldsRow, 0, 1, 2);
-    grid->addWidget(buildRelayTrace(), kFieldsRow + 1, 0, 1, 2);
-    grid->setRowStretch(kFieldsRow, 2);
-    grid->setRowStretch(kFieldsRow + 1, 1);
-    // In front of the limit fields and the sketch: the status frame; of those and the relay trace
-    // too: the flushing frames.
-    fraStatus12 = Cover(frame, "fraStatus12");
+    // In front of the limit fields and the sketch above the relay trace: the status frame; of
+    // those and the relay trace too: the flushing frames.
+    fraStatus12 = Cover(sketch->parentWidget(), "fraStatus12");
     Label1[21] = Named(new QLabel(fraStatus12), "Label1(21)");
     Label1[21]->setAlignment(Qt::AlignCenter);
     SetBackColor(*Label1[21], FieldColour::ColorBusy);
@@ -178,7 +179,7 @@ void frmDigOutput::build() {
     statusColumn->addStretch();
     statusColumn->addWidget(Label1[21]);
     statusColumn->addStretch();
-    grid->addWidget(fraStatus12, kFieldsRow, 0, 1, 2);
+    sketch->installEventFilter(this);
     grid->addWidget(buildFlushing(), kFieldsRow, 0, 2, 2);
 
     auto* column = new QVBoxLayout(this);
@@ -234,14 +235,17 @@ QWidget* frmDigOutput::buildFields() {
     for (QLineEdit* twin : {txtNkIO1OnDelay2, txtNkIO1OffDelay2, txtNkIO1DeadBand2})
         SetBackColor(*twin, FieldColour::ButtonFace);
 
-    // The measured value over time, with the levels the limit groups switch at.
-    valueSketch = new LineSketch(QRectF(1200, 300, 5760, 1500), cell);
-    Line1[0] = valueSketch->addLine("Line1(0)", {1320, 1750, 1320, 350});
-    Line1[1] = valueSketch->addLine("Line1(1)", {1320, 1750, 6840, 1750});
-    Line2 = valueSketch->addLine("Line2", {1320, 1400, 6840, 1400});
+    // One sketch in the frame's own units, so that the relay edges stand under the limit
+    // crossings they follow: the measured value over time with the levels the limit groups
+    // switch at, and under it the relay state with the two contacts.
+    sketch = new LineSketch(QRectF(300, 300, 6660, 2550), cell);
+    sketch->setHeightFollowsWidth(true);
+    Line1[0] = sketch->addLine("Line1(0)", {1320, 1750, 1320, 350});
+    Line1[1] = sketch->addLine("Line1(1)", {1320, 1750, 6840, 1750});
+    Line2 = sketch->addLine("Line2", {1320, 1400, 6840, 1400});
     constexpr int kHigh = 700, kHighOff = 850, kLow = 1350, kLowOff = 1200;
     const auto dotted = [this](int index, QLineF l) {
-        return Line3[std::size_t(index)] = valueSketch->addLine(ArrayName("Line3", index), l, Qt::DotLine);
+        return Line3[std::size_t(index)] = sketch->addLine(ArrayName("Line3", index), l, Qt::DotLine);
     };
     high_.guides = {dotted(0, {TraceStart, kHigh, TraceEnd, kHigh}),
                     dotted(1, {TraceStart, kHighOff, TraceEnd, kHighOff}),
@@ -260,6 +264,8 @@ QWidget* frmDigOutput::buildFields() {
                    dotted(41, {PulseBStart - 120, kLow, PulseBStart, kLow}),
                    dotted(42, {PulseBEnd, kLowOff, PulseBEnd + 120, kLowOff})};
     Label1[6] = label(6, "Time");
+    sketch->addLabel(Label1[6], {TraceEnd, 1770}, Qt::AlignRight | Qt::AlignTop);
+    buildRelayTrace();
 
     const std::pair<QLabel*, QLineEdit*> highRows[] = {{label(0, "Hi-Limit"), txtNkIO1HiLimit},
                                                        {label(1, "On delay"), txtNkIO1OnDelay},
@@ -281,20 +287,19 @@ QWidget* frmDigOutput::buildFields() {
         grid->addWidget(field, row++, 4);
         low_.controls.insert(low_.controls.end(), {caption, field});
     }
-    grid->addWidget(valueSketch, 0, 2, 4, 1);
-    grid->addWidget(Label1[6], 4, 2, Qt::AlignRight);
+    grid->addWidget(sketch, 0, 2, 5, 1, Qt::AlignTop);
     grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1);
     return cell;
 }
 
-QWidget* frmDigOutput::buildRelayTrace() {
+void frmDigOutput::buildRelayTrace() {
     using namespace RelaySketch;
-    auto* line = NewCell<QHBoxLayout>(fraDOut[0]);
-    QWidget* cell = line->parentWidget();
-    Label1[18] = Named(new QLabel("Relay state", cell), "Label1(18)");
-    relaySketch = new LineSketch(QRectF(300, 1950, 6600, 900), cell);
+    // Above the contacts, left of the time axis.
+    Label1[18] = Named(new QLabel("Relay state", sketch), "Label1(18)");
+    sketch->addLabel(Label1[18], {360, 2020}, Qt::AlignLeft | Qt::AlignBottom);
     const auto trace = [this](int index, QLineF l) {
-        return Line4[std::size_t(index)] = relaySketch->addLine(ArrayName("Line4", index), l);
+        return Line4[std::size_t(index)] = sketch->addLine(ArrayName("Line4", index), l);
     };
     trace(0, {TraceStart, LowLevel, PulseAStart, LowLevel});
     high_.rise = trace(1, {PulseAStart, LowLevel, PulseAStart, HighLevel});
@@ -311,23 +316,19 @@ QWidget* frmDigOutput::buildRelayTrace() {
     constexpr double kRadius = 30;
     constexpr int kRightCircleX = 1020;
     const auto contact = [&](int first, int level, int lever, int leverEnd, int circle) {
-        Line5[std::size_t(first)] = relaySketch->addLine(
+        Line5[std::size_t(first)] = sketch->addLine(
             ArrayName("Line5", first), {360, double(level), LeverFixedX - kRadius, double(level)});
-        relaySketch->addCircle(ArrayName("Shape1", circle), {double(LeverFixedX), double(level)}, kRadius);
+        sketch->addCircle(ArrayName("Shape1", circle), {double(LeverFixedX), double(level)}, kRadius);
         Line5[std::size_t(lever)] =
-            relaySketch->addLine(ArrayName("Line5", lever),
-                                 {double(LeverFixedX), double(level), double(LeverFreeX), double(leverEnd)});
-        relaySketch->addCircle(ArrayName("Shape1", circle + 1), {double(kRightCircleX), double(level)},
-                               kRadius);
+            sketch->addLine(ArrayName("Line5", lever),
+                            {double(LeverFixedX), double(level), double(LeverFreeX), double(leverEnd)});
+        sketch->addCircle(ArrayName("Shape1", circle + 1), {double(kRightCircleX), double(level)}, kRadius);
         Line5[std::size_t(first + 1)] =
-            relaySketch->addLine(ArrayName("Line5", first + 1),
-                                 {kRightCircleX + kRadius, double(level), double(TraceStart), double(level)});
+            sketch->addLine(ArrayName("Line5", first + 1),
+                            {kRightCircleX + kRadius, double(level), double(TraceStart), double(level)});
     };
     contact(6, HighLevel, 8, Reverse.upper, 0);
     contact(0, LowLevel, 2, Reverse.lower, 2);
-    line->addWidget(Label1[18]);
-    line->addWidget(relaySketch, 1);
-    return cell;
 }
 
 QGroupBox* frmDigOutput::buildFlushing() {
@@ -439,6 +440,19 @@ void frmDigOutput::Form_Load() {
 
 // ---- Field layout and drawings --------------------------------------------------------------
 
+bool frmDigOutput::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sketch && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeStatusCover();
+    return platform::Form::eventFilter(watched, event);
+}
+
+void frmDigOutput::placeStatusCover() {
+    // Just under the time axis: the relay trace stays in view.
+    const QRect sketchArea = sketch->geometry();
+    const int bottom = sketchArea.top() + int(sketch->layoutToPixels().map(QPointF(0, 1760)).y());
+    fraStatus12->setGeometry(0, 0, sketch->parentWidget()->width(), bottom);
+}
+
 void frmDigOutput::showGroup(LimitGroup& group, GroupShow show) {
     if (show == GroupShow::Unchanged) return;
     const bool shown = show == GroupShow::Shown;
@@ -539,6 +553,7 @@ void frmDigOutput::cmdDownload_Click() {
     try {
         DigitalOutputFields f = fields();
         HartResult result = hart::SUCCESS;
+        const LinkSequence sequence(ctx_);
         {
             UiBusySteps busy(ctx_);
             result = DownloadDigitalOutput(ctx_, busy, f);
@@ -555,7 +570,7 @@ void frmDigOutput::cmdDownload_Click() {
         if (result == hart::IN_WRITE_PROTECT_MODE) {
             ShowWriteProtectNote(ctx_);
         } else {
-            ShowTransferNote(*LblNote, result, kDownloadNote);
+            ShowTransferNote(*LblNote, result, kDownloadNote, sequence.stopped());
         }
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());
@@ -573,6 +588,7 @@ void frmDigOutput::cmdUpload_Click() {
 void frmDigOutput::Upload() {
     BusyPointer pointer;
     SetEditorNote(*LblNote, "...", FieldColour::White);
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     HartResult result = hart::SUCCESS;
     const DigitalOutputShown shown = UploadDigitalOutput(ctx_, busy, result);
@@ -592,7 +608,7 @@ void frmDigOutput::Upload() {
     for (const auto& [box, text] : boxes)
         if (*text) box->setText(**text);
     const HartResult range = ShowSourceRange();
-    ShowTransferNote(*LblNote, result != hart::SUCCESS ? result : range, kReadNote);
+    ShowTransferNote(*LblNote, result != hart::SUCCESS ? result : range, kReadNote, sequence.stopped());
     busy.end();
 }
 

@@ -54,9 +54,9 @@ public:
     std::array<QRadioButton*, 2> OutputFreezeOpt{};
     std::array<QRadioButton*, 2> OptManualFlushControl{};
     QPushButton *cmdUpload = nullptr, *cmdDownload = nullptr, *cmdOpenFile = nullptr, *cmdClose = nullptr;
-    // The sketch: a measured value with the limit groups' guide lines, and the relay state.
-    LineSketch* valueSketch = nullptr;
-    LineSketch* relaySketch = nullptr;
+    // The sketch: a measured value with the limit groups' guide lines, and under it the relay
+    // state, in one transform.
+    LineSketch* sketch = nullptr;
     std::array<SketchLine*, 2> Line1{};
     SketchLine* Line2 = nullptr;
     std::array<SketchLine*, 43> Line3{};  // 0 to 7 high group; 8 and 36 to 42 low group
@@ -74,9 +74,12 @@ private:
     void build();
     QWidget* buildRange();
     QWidget* buildFields();
-    QWidget* buildRelayTrace();
+    void buildRelayTrace();
     QGroupBox* buildFlushing();
     void connectHandlers();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The status frame over the limit fields and the sketch down to its time axis.
+    void placeStatusCover();
 
     void cmbSelectDOut1_Click();
     void cmbRelayContMode_Click();

@@ -8,7 +8,9 @@
 #include "common/RuntimeError.h"
 #include "io/IOConfigFile.h"
 #include "io/PinTypes.h"
+#include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusySteps.h"
@@ -57,14 +59,30 @@ void frmIOsetting::build() {
         l->setObjectName(name);
         return l;
     };
-    // A wiring picture: a borderless frame of labels.
+    // A wiring picture: a borderless frame of labels. A pin's line ("1. Dig In     Dig Out") is drawn as the
+    // pin, the transmitter's side, a wire and the automation system's side; the supply lines stand under the
+    // system's side.
     const auto picture = [this](const char* name, std::initializer_list<const char*> captions) {
         auto* f = new QFrame(this);
         f->setObjectName(name);
         f->setFrameShape(QFrame::NoFrame);
-        auto* column = new QVBoxLayout(f);
-        column->setContentsMargins(4, 2, 4, 2);
-        for (const char* caption : captions) column->addWidget(new QLabel(caption, f));
+        auto* grid = new QGridLayout(f);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setColumnStretch(2, 1);
+        int row = 0;
+        for (const char* caption : captions) {
+            const WiringLine line = SplitWiringLine(caption);
+            if (!line.pin.isEmpty()) grid->addWidget(new QLabel(line.pin, f), row, 0);
+            if (!line.transmitterSide.isEmpty()) {
+                grid->addWidget(new QLabel(line.transmitterSide, f), row, 1);
+                auto* wire = new QFrame(f);
+                wire->setFrameShape(QFrame::HLine);
+                wire->setMinimumWidth(16);
+                grid->addWidget(wire, row, 2);
+            }
+            if (!line.systemSide.isEmpty()) grid->addWidget(new QLabel(line.systemSide, f), row, 3);
+            ++row;
+        }
         return f;
     };
     const auto list = [this](const char* name) {
@@ -95,6 +113,10 @@ void frmIOsetting::build() {
     fraPin4_GND = picture("fraPin4_GND", {"4.", "+Vi", "Gi", "0 V"});
     Frame1 = picture("Frame1", {"1.", "+24 V", "150 mA min", "2. Iout1        Isig1 IN", "3.", "0 V"});
     Frame3 = picture("Frame3", {"Housing with M12 connectors"});
+    // A pin's pictures share one place: none shows until the pin's type picks one.
+    for (QFrame* f : {fraPin1_BI, fraPin2_BI, fraPin3_BI, fraPin1_BO, fraPin2_BO, fraPin3_BO, fraPn23_IoutExt,
+                      fraPin34_IoutInt})
+        f->hide();
 
     Label1[23] = label("Label1(23)", "Connector 2     Pin No.");
     Label1[24] = label("Label1(24)", "Connector 1   Pin No.");
@@ -313,6 +335,7 @@ void frmIOsetting::cmdUpload_Click() {
 
 void frmIOsetting::Upload() {
     if (AskStopRunningWindows(ctx_)) return;
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     const auto housing = [this] {
         if (const auto shown = HousingPictureShown(ctx_.live().DeviceInfo.SelectionCode.view()))
@@ -323,7 +346,7 @@ void frmIOsetting::Upload() {
         SelectListPosition(pinList(pin), ctx_.image().Values.IOChannelConfig.Pin[std::size_t(pin - 1)].Type);
     };
     if (const HartResult r = UploadPinTypes(ctx_, busy, housing, select); r != hart::SUCCESS) {
-        setNote("Error no. " + QString::number(r));
+        setNote(sequence.stopped() ? LostTransferText() : "Error no. " + QString::number(r));
         return;
     }
     setNote(kept(kUploadNote));
@@ -335,11 +358,14 @@ void frmIOsetting::cmdDownload_Click() {
     std::array<std::optional<int>, kPinCount> types;
     for (int pin = 1; pin <= kPinCount; ++pin)
         if (pinList(pin).currentIndex() >= 0) types[std::size_t(pin - 1)] = pinList(pin).currentIndex();
+    const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
     const HartResult r =
         DownloadPinTypes(ctx_, busy, types, [this](int pin) { setNote(QString(pin, QChar('.'))); });
     // The note keeps its colour: a file's types stay the window's after they were written.
-    if (r == hart::IN_WRITE_PROTECT_MODE) {
+    if (sequence.stopped()) {
+        setNote(LostTransferText());
+    } else if (r == hart::IN_WRITE_PROTECT_MODE) {
         ShowWriteProtectNote(ctx_);
     } else {
         setNote(r == hart::SUCCESS ? QString("Ok...") : "Error no. " + QString::number(r));

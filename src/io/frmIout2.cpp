@@ -12,6 +12,7 @@
 #include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
 #include "link/DeviceMemoryValues.h"
+#include "link/LostLink.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
@@ -352,9 +353,10 @@ void frmIout2::setButtons(bool enabled) {
 void frmIout2::cmdUpload_Click() {
     try {
         setButtons(false);
+        const LinkSequence sequence(ctx_);
         const HartResult r = Upload();
         setButtons(true);
-        ShowTransferNote(*LblNote, r, uploadNote_);
+        ShowTransferNote(*LblNote, r, uploadNote_, sequence.stopped());
     } catch (const RuntimeError& e) {
         setButtons(true);
         ShowRuntimeError(ctx_, e.number(), e.description());
@@ -384,12 +386,15 @@ void frmIout2::cmdDownload_Click() {
         // The retries wait with the window events running: no second action meanwhile.
         HoldWindow hold(*this);
         setButtons(false);
+        const LinkSequence sequence(ctx_);
         const SecondLoopDownload d = Download();
         if (ctx_.ending()) return;
         Upload();
         setButtons(true);
         QString note = "Ok...";
-        if (d.noSource) {
+        if (sequence.stopped()) {
+            note = LostTransferText();
+        } else if (d.noSource) {
             note = kNoSourceNote;
         } else if (d.refused) {
             note = kRefusedNote;

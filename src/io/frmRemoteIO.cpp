@@ -7,6 +7,8 @@
 
 #include "io/IOConfigFile.h"
 #include "io/PinTypes.h"
+#include "io/UiPinEditor.h"
+#include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusySteps.h"
@@ -196,7 +198,12 @@ void frmRemoteIO::Form_Load() {
     DispLang();
     // No busy check: the reads take turns with a running polling window's on the one link.
     UiBusySteps busy(ctx_);
+    const LinkSequence sequence(ctx_);
     ReadRemotePinBlocks(ctx_, busy);
+    if (sequence.stopped()) {
+        setNote(LostTransferText(), kNoteCleared);
+        return;
+    }
     setNote("Select pin/function for configuration: click yellow label", kNoteReady);
 }
 

@@ -21,7 +21,7 @@ clsComm& LinkContext::newComm() {
 }
 
 void LinkContext::beginSequence() {
-    if (sequences_++ == 0) unansweredAtSequenceStart_ = lostLink_.unanswered();
+    if (sequences_++ == 0) lostLink_.sequenceBegins();
 }
 
 void LinkContext::endSequence() {
@@ -31,7 +31,20 @@ void LinkContext::endSequence() {
 bool LinkContext::sequenceStopped() const {
     // A sequence that began on a lost link stops only once one of its own exchanges went
     // unanswered; a port gone during it stops it at once.
-    return sequences_ > 0 && lostLink_.lost() && lostLink_.unanswered() > unansweredAtSequenceStart_;
+    return sequences_ > 0 && lostLink_.sequenceLostIt();
+}
+
+void LinkContext::whenLinkFree(QObject* owner, std::function<void()> step) {
+    if (ending_) return;
+    waitingSteps_.push_back({owner, std::move(step)});
+    if (!comm().busy()) linkFreed();
+}
+
+void LinkContext::linkFreed() {
+    std::vector<WaitingStep> steps;
+    steps.swap(waitingSteps_);
+    for (WaitingStep& s : steps)
+        if (s.owner) clock().startTimer(0, s.owner, std::move(s.step));
 }
 
 void LinkContext::setLinkEvents(std::unique_ptr<LinkEvents> events) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/DeviceMemoryValues.h"
 #include "link/HartLinkState.h"
@@ -54,17 +57,37 @@ public:
     void endSequence();
     bool sequenceStopped() const;
 
+    // Exchanges the master refused (another one was running, or the program is ending).
+    long long refusedExchanges() const { return refusedExchanges_; }
+    void exchangeRefused() { ++refusedExchanges_; }
+    // Runs `step` from the event loop once the exchange running now has ended; at once (from the
+    // event loop) when none runs, and never once the program is ending.
+    void whenLinkFree(QObject* owner, std::function<void()> step);
+    // The master's exchange ended: the steps that waited for the link run next.
+    void linkFreed();
+
     // Whether the program began to end: from then on the HART master sends nothing, so a
     // sequence that resumes after a wait ends without traffic.
     bool ending() const { return ending_; }
     void setEnding() { ending_ = true; }
 
+    // Whether a sequence lets the user's input run between the attempts of its exchanges
+    // (InputBetweenAttempts).
+    bool inputBetweenAttempts() const { return inputBetweenAttempts_ > 0; }
+
 private:
+    friend class InputBetweenAttempts;
     platform::Services services_;
     bool ending_ = false;
+    int inputBetweenAttempts_ = 0;
     LostLink lostLink_;
+    long long refusedExchanges_ = 0;
+    struct WaitingStep {
+        QPointer<QObject> owner;
+        std::function<void()> step;
+    };
+    std::vector<WaitingStep> waitingSteps_;
     int sequences_ = 0;
-    int unansweredAtSequenceStart_ = 0;
     LiveDeviceData live_;
     DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;
@@ -72,4 +95,19 @@ private:
     std::unique_ptr<LinkEvents> linkEvents_;
     std::unique_ptr<modCOMM> serial_;
     std::unique_ptr<clsComm> comm_;
+};
+
+// While it lives, the HART master gives pending user input its turn after each failed attempt
+// of an exchange, not only once the exchange ended, and stops retrying when the program began to
+// end. For a sequence whose window takes nothing but Exit (the start's polls of a silent port
+// take seconds): Exit then acts after the attempt in flight.
+class InputBetweenAttempts {
+public:
+    explicit InputBetweenAttempts(LinkContext& ctx) : ctx_(ctx) { ++ctx_.inputBetweenAttempts_; }
+    ~InputBetweenAttempts() { --ctx_.inputBetweenAttempts_; }
+    InputBetweenAttempts(const InputBetweenAttempts&) = delete;
+    InputBetweenAttempts& operator=(const InputBetweenAttempts&) = delete;
+
+private:
+    LinkContext& ctx_;
 };

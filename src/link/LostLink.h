@@ -28,9 +28,16 @@ public:
     int unanswered() const { return unanswered_; }
     // True for the first failed read of a lost link: whether its box is to be shown.
     bool takeReadErrorBox();
+    // The outermost sequence begins: its own exchanges count from here, or from the next answer.
+    void sequenceBegins() { unansweredBeforeSequence_ = unanswered_; }
+    // Whether the running sequence lost the link: the link is lost and one of its own exchanges
+    // went unanswered since its start or since the last answer, whichever came later.
+    bool sequenceLostIt() const { return lost() && unanswered_ > unansweredBeforeSequence_; }
 
 private:
     int unanswered_ = 0;
+    // Reset with the count by an answer: silence is counted from the last answer.
+    int unansweredBeforeSequence_ = 0;
     bool gone_ = false;
     bool boxShown_ = false;
 };

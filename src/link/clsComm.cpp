@@ -62,6 +62,11 @@ bool IsRetried(HartResult r) {
 
 clsComm::clsComm(LinkContext& ctx) : ctx_(ctx) {}
 
+HartResult clsComm::refuse() {
+    ctx_.exchangeRefused();
+    return hart::NO_ANSWER;
+}
+
 void clsComm::count(HartCounter counter) {
     ctx_.linkEvents().statisticsCounting();
     ctx_.counters().increment(counter);
@@ -78,14 +83,18 @@ void clsComm::haInitCommunication(std::int16_t port) {
 HartResult clsComm::haCommand(const std::int16_t& command) {
     // One exchange at a time: the frames, the command text and the pause are shared. Once the
     // program is ending nothing more goes out either, nor for a window closed under its handler.
-    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return hart::NO_ANSWER;
+    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return refuse();
     // A sequence that lost the link sends nothing more: it ends at once and says so.
     if (ctx_.sequenceStopped()) return hart::TOO_FEW_CHARS;
     busy_ = true;
     struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+        clsComm& comm;
+        ~Release() {
+            comm.busy_ = false;
+            // The loops' steps that were refused meanwhile run again.
+            comm.ctx_.linkFreed();
+        }
+    } release{*this};
 
     HartLinkState& link = ctx_.linkState();
     LinkEvents& events = ctx_.linkEvents();
@@ -109,7 +118,13 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
         } else {
             r = ClassifyResult(r);
         }
-        events.runPendingEvents();
+        if (ctx_.inputBetweenAttempts()) {
+            events.runPendingInput();
+            // Exit took its turn: nothing more goes out.
+            if (ctx_.ending()) break;
+        } else {
+            events.runPendingEvents();
+        }
         if (IsNeverRepeated(command)) break;
     }
     events.repaintStatistics();
@@ -281,7 +296,7 @@ HartResult clsComm::haHGSData(std::int16_t write, std::int16_t area, std::int32_
                               std::int16_t format) {
     static const TextCodePage ansi{[](QStringView t) { return platform::UnicodeToAnsi(t); },
                                    [](std::string_view b) { return platform::AnsiToUnicode(b); }};
-    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return hart::NO_ANSWER;
+    if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return refuse();
     HgsTransfer& transfer = ctx_.live().HgsTransfer;
     const QChar separator = ctx_.locale().decimalSeparator;
     const auto command = PrepareHgsRequest(transfer, write, area, address, value, format, separator, ansi);

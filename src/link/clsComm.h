@@ -59,6 +59,8 @@ private:
     // the running request (a burst frame, stored, or an answer to another command).
     std::optional<HartResult> DecodeFrame(const CheckedFrame& f);
     void count(HartCounter counter);
+    // A call made while an exchange runs or the program ends: nothing sent, no counter moved.
+    HartResult refuse();
 
     LinkContext& ctx_;
     int command_ = 0;

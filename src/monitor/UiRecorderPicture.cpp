@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <optional>
+#include <vector>
 
 #include "monitor/RecorderChart.h"
 
@@ -15,6 +16,15 @@ public:
     ~PicturePainter() override {
         for (std::size_t i = 0; i < painters_.size(); ++i) {
             if (!painters_[i]) continue;
+            // The texts last, each on its own white ground: no time line of the drawing crosses
+            // the date or a time label.
+            QPainter& p = *painters_[i];
+            p.resetTransform();
+            for (const Queued& t : texts_[i]) {
+                p.fillRect(t.area, Qt::white);
+                p.setPen(t.colour);
+                p.drawText(t.area, Qt::AlignLeft | Qt::AlignTop, t.text);
+            }
             painters_[i].reset();
             pictures_[i]->update();
         }
@@ -41,11 +51,8 @@ public:
         // it shows once it fits whole.
         const qreal width = p.fontMetrics().horizontalAdvance(text);
         if (corner.x() < 0 || corner.x() + width > p.device()->width()) return;
-        p.save();
-        p.resetTransform();
-        p.setPen(colour);
-        p.drawText(QRectF(corner, QSizeF(1000, 100)), Qt::AlignLeft | Qt::AlignTop, text);
-        p.restore();
+        texts_[picture == ChartPicture::Traces ? 0 : 1].push_back(
+            {QRectF(corner, QSizeF(width, p.fontMetrics().height())), text, colour});
     }
 
 private:
@@ -65,8 +72,14 @@ private:
         return *painters_[i];
     }
 
+    struct Queued {
+        QRectF area;  // in pixels
+        QString text;
+        QColor colour;
+    };
     std::array<RecorderPicture*, 2> pictures_;
     std::array<std::optional<QPainter>, 2> painters_;
+    std::array<std::vector<Queued>, 2> texts_;
 };
 
 }  // namespace

@@ -119,7 +119,8 @@ private:
     void scheduleStep();
     bool leaveLoop();
     void endLoop();
-    void runExchange(int exchange);
+    // False when the link refused the exchange: it runs again once the link is free.
+    bool runExchange(int exchange);
     void afterCycle();
     void writeRow();
     void reportLimit(const QString& text);

@@ -11,6 +11,7 @@
 #include "common/OleDate.h"
 #include "common/Palette.h"
 #include "link/LinkPauses.h"
+#include "link/RefusedStep.h"
 #include "monitor/frmDevMonitor.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
@@ -174,7 +175,11 @@ void frmDevMonitor::nextStep() {
             stamps_.RecTime[std::size_t(cycle_)] = OleDateOf(ctx_.clock().wallClock());
     }
     if (step_ < kCycleExchanges) {
-        runExchange(step_);
+        if (!runExchange(step_)) {
+            // The cycle begins again when its first exchange runs.
+            if (step_ == 0) --cycle_;
+            return;
+        }
         ++step_;
         scheduleStep();
         return;
@@ -183,11 +188,16 @@ void frmDevMonitor::nextStep() {
     afterCycle();
 }
 
-void frmDevMonitor::runExchange(int exchange) {
+bool frmDevMonitor::runExchange(int exchange) {
     setGaugeColour(Palette::PaleCyan);
     Gauge1->setValue(10 * (exchange + 1));
+    RefusedStep step(ctx_);
     const CycleStepResult result = RunMonitorExchange(ctx_, exchange, CycleValues);
-    if (unloaded_) return;
+    if (unloaded_) return true;
+    if (step.retry(this, [this, run = run_] {
+            if (run == run_) nextStep();
+        }))
+        return false;
     for (const auto& [box, text] : result.texts) setText(box, text);
     if (!result.ok) {
         setGaugeColour(Palette::Red);
@@ -195,6 +205,7 @@ void frmDevMonitor::runExchange(int exchange) {
         ctx_.linkState().WaitMsCount = kFailureWaitMs;
         WaitMs(ctx_.clock(), kFailureWaitMs);
     }
+    return true;
 }
 
 void frmDevMonitor::afterCycle() {

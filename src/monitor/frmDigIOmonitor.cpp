@@ -10,6 +10,7 @@
 #include "common/RuntimeError.h"
 #include "io/PinValues.h"
 #include "link/HgsFormat.h"
+#include "link/RefusedStep.h"
 #include "monitor/DigIOMonitor.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -129,14 +130,15 @@ void frmDigIOmonitor::build() {
 
     frmDigInput =
         Place(new QGroupBox("Digital Input Test", this), "frmDigInput", Twips(1320, 600, 5055, 1935));
-    txtDiAct = activity(frmDigInput, "txtDiAct", Twips(2520, 120, 255, 285));
+    // The activity marks stand in the title's row, right of it, off the frame's border.
+    txtDiAct = activity(frmDigInput, "txtDiAct", Twips(2520, 0, 255, 225));
     cmdReadIState =
         button(frmDigInput, "cmdReadIState", "Start Input State monitor", Twips(1080, 480, 2895, 495));
     cmdStop = button(frmDigInput, "cmdStop", "Stop Input State monitor", Twips(1080, 1200, 2895, 495));
 
     fraDigOutTest =
         Place(new QGroupBox("Digital Output Test", this), "fraDigOutTest", Twips(8040, 600, 5055, 1935));
-    txtAct = activity(fraDigOutTest, "txtAct", Twips(2760, 120, 255, 285));
+    txtAct = activity(fraDigOutTest, "txtAct", Twips(2760, 0, 255, 225));
     cmdReadDO =
         button(fraDigOutTest, "cmdReadDO", "Start Output  Relays monitor", Twips(240, 480, 2535, 495));
     cmdStopDoRead =
@@ -145,7 +147,8 @@ void frmDigIOmonitor::build() {
                             Twips(3000, 480, 1815, 495));
     cmdBackToNormal =
         button(fraDigOutTest, "cmdBackToNormal", "Back to normal operation", Twips(3000, 1200, 1815, 495));
-    auto* separator = Place(new QFrame(fraDigOutTest), "Line1", Twips(2880, 240, 15, 1560));
+    // Inside the border, under the title.
+    auto* separator = Place(new QFrame(fraDigOutTest), "Line1", Twips(2880, 420, 15, 1380));
     separator->setFrameShape(QFrame::VLine);
 
     for (int n = 1; n <= 3; ++n) {
@@ -401,6 +404,7 @@ void frmDigIOmonitor::scheduleRead(Monitor monitor) {
 // The part after the event loop ran: the read, then the next round.
 void frmDigIOmonitor::readRound(Monitor monitor) {
     if (MonitorRunning != -1) return;
+    RefusedStep step(ctx_);
     try {
         if (monitor == Monitor::Input) {
             Read_DI();
@@ -412,6 +416,10 @@ void frmDigIOmonitor::readRound(Monitor monitor) {
         monitorError();
         return;
     }
+    if (step.retry(this, [this, monitor, run = run_] {
+            if (run == run_) readRound(monitor);
+        }))
+        return;
     if (CloseRequested) {
         endMonitor();
         return;

@@ -14,6 +14,7 @@
 #include "common/OleDate.h"
 #include "common/Palette.h"
 #include "link/HartResult.h"
+#include "link/RefusedStep.h"
 #include "link/clsComm.h"
 #include "monitor/RecorderFile.h"
 #include "monitor/RecorderSession.h"
@@ -95,16 +96,17 @@ void frmRecorder::ReadScalePanel() {
 }
 
 std::vector<std::pair<const char*, QString>> frmRecorder::valueTexts(const QString& lowerRange,
-                                                                      const QString& upperRange,
-                                                                      const QString& lowerRange2,
-                                                                      const QString& upperRange2) {
+                                                                     const QString& upperRange,
+                                                                     const QString& lowerRange2,
+                                                                     const QString& upperRange2) {
     const RecorderSample sample = RecorderSampleOf(ctx_, lowerRange, upperRange, lowerRange2, upperRange2);
     return ::ShowRecorderValues(sample, ctx_.recorder().Extremes, ctx_.state().TempUnitText,
                                 ctx_.locale().decimalSeparator);
 }
 
 void frmRecorder::ShowRecorderValues() {
-    const auto texts = valueTexts(txtLRange->text(), txtURange->text(), txtLRange2->text(), txtURange2->text());
+    const auto texts =
+        valueTexts(txtLRange->text(), txtURange->text(), txtLRange2->text(), txtURange2->text());
     for (const auto& [box, text] : texts) setText(box, text);
 }
 
@@ -274,7 +276,12 @@ void frmRecorder::sampleTry(int attempt) {
         return;
     }
     if (rec.LoopRunning == 0) return afterSample();
+    RefusedStep step(ctx_);
     const HartResult result = ctx_.comm().haCommand(198);
+    if (step.retry(this, [this, attempt, run = recordingRun_] {
+            if (run == recordingRun_) sampleTry(attempt);
+        }))
+        return;
     rec.CurrentRecipe = ctx_.live().Cmd198States.ActiveRecipe;
     rec.LastSampleStamp = nowText();
     if (result != hart::SUCCESS) setStatus("HART ERROR!", RgbColour(Palette::Red));

@@ -5,9 +5,9 @@ namespace platform {
 // Where the next text of a line printer goes, in the units of its device. The printer on
 // paper and the capture for tests both keep their position here, so they break lines and
 // pages alike. Lengths come from the device: the current font's column width (its average
-// character width) and line height, the page's usable height and where lines start.
+// character width as Windows weighs it) and line height, the page's usable height and where lines start.
 class LineLayout {
-  public:
+public:
     struct Spot {
         double x = 0;
         double y = 0;
@@ -34,7 +34,7 @@ class LineLayout {
     double top() const { return top_; }
     int page() const { return page_; }
 
-  private:
+private:
     double pageHeight_ = 0;
     double lineStartX_ = 0;
     double top_ = 0;

@@ -178,22 +178,24 @@ void ProfileFile::insertLine(std::size_t index, const QString& text) {
     lines_.insert(lines_.begin() + std::ptrdiff_t(index), parse(UnicodeToAnsiBytes(text) + kLineEnd));
 }
 
-void ProfileFile::writeString(QStringView section, QStringView key, QStringView value) {
+bool ProfileFile::writeString(QStringView section, QStringView key, QStringView value) {
     const qsizetype nul = value.indexOf(QChar(u'\0'));
     if (nul >= 0) value = value.first(nul);
+    const auto breaksLine = [](QStringView text) { return text.contains(u'\n') || text.contains(u'\r'); };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
 
     const Position position = find(section, key);
     if (position.key >= 0) {
         Line& line = lines_[std::size_t(position.key)];
         line = parse(UnicodeToAnsiBytes(Joined({line.name, u"=", value})) + kLineEnd);
         index_.reset();
-        return;
+        return true;
     }
     const QString entry = Joined({key, u"=", value});
     if (position.section < 0) {
         insertLine(lines_.size(), Joined({u"[", section, u"]"}));
         insertLine(lines_.size(), entry);
-        return;
+        return true;
     }
     // After the section's last non-blank line, so that blank lines before the next section stay there.
     std::size_t last = std::size_t(position.section);
@@ -201,6 +203,7 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
         if (!lines_[i].raw.trimmed().isEmpty()) last = i;
     }
     insertLine(last + 1, entry);
+    return true;
 }
 
 void ProfileFile::removeKey(QStringView section, QStringView key) {
@@ -239,7 +242,10 @@ bool WritePrivateProfileString(QStringView section, QStringView key, std::option
     if (!profile.load(path, error)) return false;
     const QByteArray before = profile.toBytes();
     if (value) {
-        profile.writeString(section, key, *value);
+        if (!profile.writeString(section, key, *value)) {
+            if (error) *error = QStringLiteral("A line break cannot be written into a profile");
+            return false;
+        }
     } else {
         profile.removeKey(section, key);
         if (profile.toBytes() == before) return true;  // nothing to remove: leave the file alone

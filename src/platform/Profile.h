@@ -45,7 +45,9 @@ class ProfileFile {
 
     // Writes "key=value" with the value cut at its first NUL: over the key's line when the key
     // exists, after the last line of its section when it does not, or in a new section at the end.
-    void writeString(QStringView section, QStringView key, QStringView value);
+    // A section, key or value holding a line break would write lines of its own: it is refused,
+    // nothing is written, and the result is false.
+    bool writeString(QStringView section, QStringView key, QStringView value);
     // Removes the key's line; nothing when it is absent (the Windows write with no value).
     void removeKey(QStringView section, QStringView key);
 
@@ -89,7 +91,7 @@ QString GetPrivateProfileString(QStringView section, QStringView key, QStringVie
                                 int bufferSize, const QString& path);
 int GetPrivateProfileInt(QStringView section, QStringView key, int defaultValue, const QString& path);
 // No value removes the key. Creates the file when missing; false when the file cannot be read or
-// written (the file is then unchanged).
+// written, or the write is refused (the file is then unchanged).
 bool WritePrivateProfileString(QStringView section, QStringView key, std::optional<QStringView> value,
                                const QString& path, QString* error = nullptr);
 

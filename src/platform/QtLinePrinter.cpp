@@ -12,7 +12,26 @@ namespace platform {
 
 namespace {
 constexpr double kTwipsPerInch = 1440.0;
+
+// The width of one column of a font. The reports' columns were laid out for the average
+// character width Windows gives a font, which weighs the lower-case letters and the blank by how
+// often they occur in English text (Arial 8 pt: 3.53 pt). The average over all of a font's
+// glyphs, which Qt reports, is a third wider for the same font (Liberation Sans 8 pt: 4.71 pt)
+// and pushes the right-hand columns off the page; with the weighted width every line of a report
+// stays where its layout put it, inside the printable area.
+double ColumnWidth(const QFontMetricsF& fm) {
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    double sum = 0;
+    int weights = 0;
+    for (int i = 0; i < 27; ++i) {
+        const QChar c = i < 26 ? QChar(u'a' + i) : QChar(u' ');
+        sum += kWeights[i] * fm.horizontalAdvance(c);
+        weights += kWeights[i];
+    }
+    return sum / weights;
 }
+}  // namespace
 
 struct QtLinePrinter::State {
     std::unique_ptr<QPrinter> printer;
@@ -32,7 +51,7 @@ struct QtLinePrinter::State {
 
     void applyFont() {
         const QFontMetricsF fm = metrics();
-        layout.setFont(fm.averageCharWidth(), fm.lineSpacing());
+        layout.setFont(ColumnWidth(fm), fm.lineSpacing());
         if (painter.isActive()) painter.setFont(font);
     }
 

@@ -18,12 +18,14 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -38,10 +40,18 @@ constexpr int kWindowsBaseWidth = 6;
 constexpr int kWindowsBaseHeight = 13;
 // What a grown control keeps between itself and the next control, when there was room for it.
 constexpr int kGap = 2;
-// Room a push button keeps on each side of its text inside its bevel.
+// Room a check box or option button keeps after its text.
 constexpr int kButtonPadding = 3;
 
+// The largest client area a window takes: the work area of a 1366 x 768 screen (less a 40-px
+// task bar), less a window frame's title bar (30 px) and borders (4 px a side).
+constexpr QSize kLargestClient(1366 - 2 * 4, 768 - 40 - 30 - 4);
+// A window keeps around its controls at most this much more than the margin they keep at its
+// top left; a larger empty band is cut off.
+constexpr int kSpareBand = 16;
+
 const char* const kScaledProperty = "windowFitScaled";
+const char* const kScrollName = "windowFitScroll";
 const char* const kReservedProperty = "windowFitReserved";
 
 // Qt widgets that place children of their own (scroll bars, the tab bar, a list's viewport):
@@ -166,7 +176,9 @@ QSize RoomFor(const QWidget& w, const QString& text) {
         if (button->isDefault() || button->autoDefault())
             option.features |= QStyleOptionButton::AutoDefaultButton;
         const QRect contents = w.style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        int width = fm.horizontalAdvance(Shown(text)) + 2 * kButtonPadding;
+        // The text keeps the style's button margin from the bevel on either side.
+        const int margin = w.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        int width = fm.size(Qt::TextShowMnemonic, text).width() + 2 * margin;
         if (!button->icon().isNull()) width += button->iconSize().width() + 4;
         return own.expandedTo(
             {width + own.width() - contents.width(), fm.height() + own.height() - contents.height()});
@@ -421,6 +433,96 @@ private:
     WindowUnits units_;
 };
 
+QScrollArea* ScrollOf(const QWidget& window) {
+    return window.findChild<QScrollArea*>(kScrollName, Qt::FindDirectChildrenOnly);
+}
+
+// Moves what `window` shows into a scroll area that fills it, its layout and menu bar included:
+// the controls keep their places, now inside the scrolled content.
+QWidget& WrapInScroll(QWidget& window) {
+    auto* content = new QWidget;
+    content->setObjectName("windowFitContent");
+    QWidget* menu = nullptr;
+    if (QLayout* layout = window.layout()) {
+        menu = layout->menuBar();
+        layout->setMenuBar(nullptr);
+        content->setLayout(layout);  // takes the widgets the layout places along
+    }
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child == menu) continue;
+        const QRect r = child->geometry();
+        const bool hidden = child->isHidden();
+        child->setParent(content);
+        child->setGeometry(r);
+        child->setVisible(!hidden);
+    }
+    auto* scroll = new QScrollArea(&window);
+    scroll->setObjectName(kScrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setBackgroundRole(QPalette::Window);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setMenuBar(menu);
+    outer->addWidget(scroll);
+    scroll->show();  // a child made while its window shows is not shown by itself
+    return *content;
+}
+
+// Whether a control that `layout` places wants to grow in `direction` (a picture, a box).
+bool ControlsGrow(const QLayout& layout, Qt::Orientations direction) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (const QLayout* inner = item->layout(); inner && ControlsGrow(*inner, direction)) return true;
+        if (const QWidget* w = item->widget()) {
+            if (w->sizePolicy().expandingDirections() & direction) return true;
+            if (w->layout() && ControlsGrow(*w->layout(), direction)) return true;
+        }
+    }
+    return false;
+}
+
+// The size a window needs around its controls, give or take kSpareBand: the extent of what it
+// places with, right and below, the margin its controls keep at its top left; with a layout, its
+// preferred size in a direction where no control wants to grow (what lies beyond is empty).
+// Null when it has no control.
+QSize ContentExtent(QWidget& window) {
+    if (const QLayout* layout = window.layout()) {
+        const QSize preferred =
+            layout->sizeHint().expandedTo(layout->minimumSize()) + QSize(kSpareBand, kSpareBand);
+        return {ControlsGrow(*layout, Qt::Horizontal) ? QWIDGETSIZE_MAX : preferred.width(),
+                ControlsGrow(*layout, Qt::Vertical) ? QWIDGETSIZE_MAX : preferred.height()};
+    }
+    QRect extent;
+    for (const QWidget* child : Placed(window))
+        if (StartsInside(*child, window)) extent = extent.united(child->geometry());
+    if (extent.isEmpty()) return {};
+    const int margin = std::max(std::min(extent.left(), extent.top()), 0);
+    return {extent.right() + 1 + margin + kSpareBand, extent.bottom() + 1 + margin + kSpareBand};
+}
+
+// The window's size for what it needs to show: no larger than the largest client area, with scroll
+// bars to reach the rest.
+void KeepWithinWorkArea(QWidget& window, QSize need) {
+    QScrollArea* scroll = ScrollOf(window);
+    if (!scroll && need.width() <= kLargestClient.width() && need.height() <= kLargestClient.height()) return;
+    QWidget& content = scroll ? *scroll->widget() : WrapInScroll(window);
+    if (!content.layout()) content.setMinimumSize(need);
+    need = need.expandedTo(content.minimumSizeHint());
+    const int bar = ScrollOf(window)->verticalScrollBar()->sizeHint().width();
+    const QWidget* menu = window.layout()->menuBar();
+    const int menuHeight = menu ? menu->sizeHint().height() : 0;
+    const QSize largest = kLargestClient - QSize(0, menuHeight);
+    QSize size = need.boundedTo(largest);
+    if (need.height() > size.height()) size.setWidth(std::min(size.width() + bar, largest.width()));
+    if (need.width() > size.width()) size.setHeight(std::min(size.height() + bar, largest.height()));
+    size.rheight() += menuHeight;
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window.resize(size);
+}
+
 }  // namespace
 
 QSize DialogBaseUnits(const QFont& font) {
@@ -432,16 +534,41 @@ QSize DialogBaseUnits(const QFont& font) {
 
 void FitWindow(QWidget& window, WindowUnits units) {
     ScaleOnce(window, units);
+    if (QScrollArea* scroll = ScrollOf(window)) {
+        KeepWithinWorkArea(window, Fit(*scroll->widget()));
+        return;
+    }
+    // A window far larger than its controls keeps only the room they need: a layout's controls
+    // before they are fitted (the fit then gives them what their texts need), placed ones after.
+    const bool own = window.isWindow();
+    if (own && window.layout()) {
+        window.resize(window.size().boundedTo(ContentExtent(window)));
+        window.layout()->activate();
+    }
     const QSize need = Fit(window);
+    QSize size = window.size().expandedTo(need);
+    if (const QSize extent = ContentExtent(window); own && !window.layout() && extent.isValid())
+        size = size.boundedTo(extent);
     if (IsFixed(window))
-        window.setFixedSize(need);
+        window.setFixedSize(size);
     else
-        window.resize(window.size().expandedTo(need));
+        window.resize(size);
     // A layout takes the new minimum sizes now, not at its next turn of the event loop.
     if (QLayout* layout = window.layout()) {
         layout->invalidate();
         layout->activate();
     }
+    if (own) KeepOnScreen(window);
+}
+
+void KeepOnScreen(QWidget& window) {
+    if (QScrollArea* scroll = ScrollOf(window)) {
+        QWidget& content = *scroll->widget();
+        KeepWithinWorkArea(window, content.layout() ? content.minimumSizeHint() : content.minimumSize());
+        return;
+    }
+    KeepWithinWorkArea(window,
+                       window.layout() ? window.size().expandedTo(window.minimumSizeHint()) : window.size());
 }
 
 void ReserveText(QWidget& control, const QStringList& texts) {

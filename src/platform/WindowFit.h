@@ -23,6 +23,9 @@ namespace platform {
 //    across the whole container: what lies beyond moves, what spans the edge (a group's frame,
 //    the container itself) grows with it.
 //
+// 3. A window far larger than its controls shrinks to them (keeping their margin all round); one
+//    larger than a 1366 x 768 screen's work area scrolls (KeepOnScreen).
+//
 // The rule only touches controls placed by position; what a Qt layout places already keeps
 // its minimum sizes.
 
@@ -50,5 +53,10 @@ void CentreAtFirstShow(QWidget& window);
 
 // Fits `window` at once: what FitOnShow does at each show.
 void FitWindow(QWidget& window, WindowUnits units);
+
+// Keeps a window within the work area of a 1366 x 768 screen: what it cannot show there it shows
+// in a scroll area, so that every control can be reached. FitWindow ends with it; a window whose
+// content grows while it is shown (a view opened) calls it then.
+void KeepOnScreen(QWidget& window);
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // The six exported functions over one program-wide connection: the library's callers (Fervelo,
 // or any program that loads it) have no handle to pass, so the connection lives here.
 
-#include <fstream>
-#include <iterator>
-#include <mutex>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -27,6 +29,44 @@ qzflash::StmBootClient& Client() {
     return client;
 }
 
+// The calls are C functions: no exception may leave them. Whatever a call throws (a failed
+// allocation, a failing system call inside the platform layer) ends it with `failure`.
+template <class Call>
+std::int32_t Guarded(std::int32_t failure, Call call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// The whole file as text; nothing when it cannot be opened or read through (a directory, a
+// device, a read error). Only regular files are read: a FIFO or a device would block the
+// update or never end.
+std::optional<std::string> ReadWholeFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.emplace();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0) {
+                text->append(buffer, std::size_t(got));
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                text.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 }  // namespace
 
 void qzflash::UseServices(const platform::SerialPorts& ports, platform::Clock& clock) {
@@ -34,32 +74,33 @@ void qzflash::UseServices(const platform::SerialPorts& ports, platform::Clock& c
 }
 
 std::int32_t QzFlashDllConnect(std::int32_t port) {
-    return Client().Connect(port);
+    return Guarded(qzflash::kNoPort, [&] { return Client().Connect(port); });
 }
 
 std::int32_t QzFlashDllDisconnect(void) {
-    return Client().Disconnect();
+    return Guarded(qzflash::kNoPort, [] { return Client().Disconnect(); });
 }
 
 std::int32_t QzFlashDllErase(void) {
-    return Client().Erase();
+    return Guarded(qzflash::kBadAnswer, [] { return Client().Erase(); });
 }
 
 std::int32_t QzFlashDllRead(std::uint32_t start, std::uint32_t length, std::uint8_t* buffer,
                             FlashProgress progress) {
-    return Client().Read(start, length, buffer, progress);
+    return Guarded(qzflash::kBadAnswer, [&] { return Client().Read(start, length, buffer, progress); });
 }
 
 std::int32_t QzFlashDllWrite(std::uint32_t start, std::uint32_t length, const std::uint8_t* buffer,
                              FlashProgress progress) {
-    return Client().Write(start, length, buffer, progress);
+    return Guarded(qzflash::kBadAnswer, [&] { return Client().Write(start, length, buffer, progress); });
 }
 
 std::int32_t QzFlashDllFile2Mem(const char* path, std::uint8_t* image, std::uint32_t* size) {
-    if (!path) return qzflash::kFileOpen;
-    if (!image || !size) return qzflash::kOutsideWindow;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return qzflash::kFileOpen;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return qzflash::ReadIntelHex(text, std::span(image, qzflash::kImageSize), *size);
+    return Guarded(qzflash::kFileOpen, [&] {
+        if (!path) return qzflash::kFileOpen;
+        if (!image || !size) return qzflash::kOutsideWindow;
+        const std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return qzflash::kFileOpen;
+        return qzflash::ReadIntelHex(*text, std::span(image, qzflash::kImageSize), *size);
+    });
 }

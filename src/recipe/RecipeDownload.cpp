@@ -166,6 +166,11 @@ RecipeUnitWrite WriteRecipeUnitCode(ProgramContext& ctx, std::int32_t base, std:
     return w;
 }
 
+QString UnitWriteFailure(const RecipeUnitWrite& unit) {
+    if (!unit.sent || unit.result == hart::SUCCESS) return QString();
+    return QString("the unit (result %1)").arg(unit.result);
+}
+
 bool DownloadWritesRange(const DeviceMemoryValues& m) {
     return m.FirmwareDate > kRangeWrittenAfter && m.MeasType == kConsistency;
 }
@@ -228,6 +233,7 @@ RecipeDownloadResult DownloadRecipeToRecord(ProgramContext& ctx, std::int32_t ba
         }
         result.unit = WriteRecipeUnitCode(ctx, base, live.PrimaryOutputInfo.RangeUnitsCode,
                                           values.customUnitText, values.loop);
+        if (result.unit.sent) failed.note("the unit", result.unit.result);
     } else {
         live.PrimaryOutputInfo.TransferFunctionCode = 0;
         failed.note("the transfer function",

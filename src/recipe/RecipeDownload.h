@@ -52,6 +52,10 @@ struct RecipeUnitWrite {
 RecipeUnitWrite WriteRecipeUnitCode(ProgramContext& ctx, std::int32_t base, std::int16_t unitCode,
                                     const QString& customText, int loop);
 
+// "the unit (result N)" for a unit write the transmitter refused; empty when it went in or
+// nothing was sent.
+QString UnitWriteFailure(const RecipeUnitWrite& unit);
+
 // ---- the download of a whole recipe -----------------------------------------------------------
 
 // Whether a table download writes the range values too: consistency transmitters on firmware

@@ -227,7 +227,7 @@ float ScreenX(const RecipePlotState& s, float x) {
 }
 
 float ScreenY(const RecipePlotState& s, float y) {
-    return 4200.0f - (y - s.PlotYMin) / s.PlotYSpan * 3600.0f;
+    return kPlotBottomLine - (y - s.PlotYMin) / s.PlotYSpan * (kPlotBottomLine - kPlotTopLine);
 }
 
 void CalcPlotScale(RecipePlotState& s, const CurveInput& in) {
@@ -270,7 +270,7 @@ void CalcPlotScale(RecipePlotState& s, const CurveInput& in) {
 void PXline(TwipsPicture& picture) {
     picture.fillBox(0, 0, 7505, kPlotPictureHeight, White);
     for (int k = 0; k <= 5; ++k) {
-        const float y = 600.0f + 720.0f * float(k);
+        const float y = kPlotTopLine + 720.0f * float(k);
         picture.line(0, y, 7000, y, Grey);
     }
 }

@@ -58,6 +58,8 @@ constexpr std::uint32_t Blue = Palette::Blue;
 
 // The size of the plot picture, and the output-bar pictures' height, in twips.
 constexpr float kPlotPictureWidth = 8175, kPlotPictureHeight = 4680;
+// The heights of the plot's top grid line (PlotYMin + PlotYSpan) and bottom one (PlotYMin).
+constexpr float kPlotTopLine = 600, kPlotBottomLine = 4200;
 // The output bars' width in twips.
 constexpr float kOutputBarWidth = 600;
 

@@ -18,11 +18,15 @@ HartResult SampleValue(ProgramContext& ctx, std::int16_t write, int recipe, int 
     return ctx.comm().haHGSData(write, MemArea::Config, address, text, format);
 }
 
+// The value's text; none when the read failed, and then `failed` keeps its result unless it
+// holds an earlier one.
 std::optional<QString> GetSampleValue(ProgramContext& ctx, int recipe, int record, int offset,
-                                      std::int16_t format) {
+                                      std::int16_t format, HartResult& failed) {
     QString text;
-    if (SampleValue(ctx, 0, recipe, record, offset, format, text) != hart::SUCCESS) return std::nullopt;
-    return text;
+    const HartResult r = SampleValue(ctx, 0, recipe, record, offset, format, text);
+    if (r == hart::SUCCESS) return text;
+    if (failed == hart::SUCCESS) failed = r;
+    return std::nullopt;
 }
 
 HartResult PutSampleValue(ProgramContext& ctx, int recipe, int record, int offset, std::int16_t format,
@@ -40,7 +44,7 @@ SampleRowRead ReadSampleRow(ProgramContext& ctx, int recipe, int row, const Samp
     const int record = SampleRecordOfRow(row);
     SampleRowRead out;
     const std::optional<QString> state =
-        GetSampleValue(ctx, recipe, record, SampleOffset::State, HgsFormat::Byte);
+        GetSampleValue(ctx, recipe, record, SampleOffset::State, HgsFormat::Byte, out.result);
     if (state == "255") {
         out.flag = SampleFlag::Empty;
         return out;
@@ -52,7 +56,8 @@ SampleRowRead ReadSampleRow(ProgramContext& ctx, int recipe, int row, const Samp
     // A field keeps its text when its read fails.
     const auto readInto = [&](QString& shown, SampleField field, int offset, std::int16_t format, auto form) {
         Tell(step, field, std::nullopt);
-        if (const std::optional<QString> text = GetSampleValue(ctx, recipe, record, offset, format))
+        if (const std::optional<QString> text =
+                GetSampleValue(ctx, recipe, record, offset, format, out.result))
             shown = form(*text);
         Tell(step, field, shown);
     };
@@ -66,7 +71,7 @@ SampleRowRead ReadSampleRow(ProgramContext& ctx, int recipe, int row, const Samp
     Tell(step, SampleField::LabValue, std::nullopt);
     if (out.labTaken) {
         if (const std::optional<QString> text =
-                GetSampleValue(ctx, recipe, record, SampleOffset::LabValue, HgsFormat::Float))
+                GetSampleValue(ctx, recipe, record, SampleOffset::LabValue, HgsFormat::Float, out.result))
             out.labValue = *text;
     }
     Tell(step, SampleField::LabValue, out.labValue);
@@ -89,26 +94,32 @@ HartResult WriteSampleRow(ProgramContext& ctx, int recipe, int row, SampleFlag f
     return r;
 }
 
-void DeleteSampleRow(ProgramContext& ctx, int recipe, int row, const SampleFieldStep& step) {
+HartResult DeleteSampleRow(ProgramContext& ctx, int recipe, int row, const SampleFieldStep& step) {
     const int record = SampleRecordOfRow(row);
-    PutSampleValue(ctx, recipe, record, SampleOffset::State, HgsFormat::Byte, "255");
+    HartResult r = PutSampleValue(ctx, recipe, record, SampleOffset::State, HgsFormat::Byte, "255");
     Tell(step, SampleField::LabValue, std::nullopt);
-    PutSampleValue(ctx, recipe, record, SampleOffset::LabValue, HgsFormat::Float, "0");
+    const HartResult value =
+        PutSampleValue(ctx, recipe, record, SampleOffset::LabValue, HgsFormat::Float, "0");
     Tell(step, SampleField::LabValue, QString("---"));
+    if (r == hart::SUCCESS) r = value;
+    return r;
 }
 
-void MarkSamplesChanged(ProgramContext& ctx) {
+HartResult MarkSamplesChanged(ProgramContext& ctx) {
+    HartResult r = hart::SUCCESS;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::int32_t address = Mem::ChangedMark.address;
         QString one = "1";
-        if (ctx.comm().haHGSData(1, Mem::ChangedMark.area, address, one, Mem::ChangedMark.format) ==
-            hart::SUCCESS)
-            return;
+        r = ctx.comm().haHGSData(1, Mem::ChangedMark.area, address, one, Mem::ChangedMark.format);
+        if (r == hart::SUCCESS) break;
     }
+    return r;
 }
 
 QString ReadSampleLabValue(ProgramContext& ctx, int recipe, int sample) {
-    return GetSampleValue(ctx, recipe, sample, SampleOffset::LabValue, HgsFormat::Float).value_or(QString());
+    HartResult failed = hart::SUCCESS;
+    return GetSampleValue(ctx, recipe, sample, SampleOffset::LabValue, HgsFormat::Float, failed)
+        .value_or(QString());
 }
 
 std::optional<QString> RecipeCalAnswer::refusal() const {

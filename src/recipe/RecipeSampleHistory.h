@@ -22,11 +22,12 @@ using SampleFieldStep = std::function<void(SampleField field, const std::optiona
 
 // One row as the upload reads it. A field whose read failed keeps "---", as does the lab value
 // of a sample taken without one; the run time is followed by "/" and the time stamp when that
-// was read.
+// was read. `result` is the first failed read's, SUCCESS when every read of the row went through.
 struct SampleRowRead {
     SampleFlag flag = SampleFlag::Unknown;
     bool labTaken = false;  // state 2: the sample has its lab value
     QString displayValue = "---", runTime = "---", fuValue = "---", labValue = "---";
+    HartResult result = hart::SUCCESS;
 };
 
 // Reads row `row` of `recipe`'s sample block: the state byte first; only a taken sample's
@@ -39,11 +40,13 @@ SampleRowRead ReadSampleRow(ProgramContext& ctx, int recipe, int row, const Samp
 HartResult WriteSampleRow(ProgramContext& ctx, int recipe, int row, SampleFlag flag, const QString& labBox,
                           const SampleFieldStep& step = {});
 
-// Empties the row: state 255 and lab value 0, whatever the answers; its lab box shows "---" after.
-void DeleteSampleRow(ProgramContext& ctx, int recipe, int row, const SampleFieldStep& step = {});
+// Empties the row: state 255 and lab value 0, both tried whatever the answers; its lab box shows
+// "---" after. The first failed write's result, or SUCCESS.
+HartResult DeleteSampleRow(ProgramContext& ctx, int recipe, int row, const SampleFieldStep& step = {});
 
-// Tells the transmitter that its stored samples changed; a second try when the first fails.
-void MarkSamplesChanged(ProgramContext& ctx);
+// Tells the transmitter that its stored samples changed; a second try when the first fails. The
+// last try's result.
+HartResult MarkSamplesChanged(ProgramContext& ctx);
 
 // The lab value the transmitter holds for sample record `sample` of `recipe`; empty when the read
 // failed.

@@ -1,6 +1,7 @@
 #include "recipe/RecipeSamples.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
 #include <limits>
 
@@ -23,6 +24,18 @@ std::int32_t Int32OfText(const QString& text) {
 
 int SampleRecordOfRow(int row) {
     return row == 0 ? kWaterSample : row - 1;
+}
+
+void SampleRowFailures::note(int row, HartResult r) {
+    if (r == hart::SUCCESS) return;
+    if (rows.empty()) first = r;
+    rows.push_back(row);
+}
+
+QString SampleRowFailures::text(const QString& what) const {
+    QStringList names;
+    for (int row : rows) names << (row == 0 ? QString("H2O") : QString::number(row));
+    return QString("%1: samples %2 (result %3).").arg(what, names.join(", ")).arg(first);
 }
 
 std::vector<int> RowsToDelete(int listIndex) {

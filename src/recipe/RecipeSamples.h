@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "link/HartResult.h"
 #include "platform/Locale.h"
 
 // The lab samples a consistency transmitter keeps for each recipe, as the recipe window shows
@@ -23,6 +24,17 @@ int SampleRecordOfRow(int row);
 // H2O sample, 1 to 9 that sample, 10 samples 1 to 9, 11 all ten with H2O first. Nothing for any
 // other entry.
 std::vector<int> RowsToDelete(int listIndex);
+
+// The rows of the sample view that an upload, download or delete could not complete, and the
+// first result that failed one, for the note that ends the action.
+struct SampleRowFailures {
+    std::vector<int> rows;
+    HartResult first = hart::SUCCESS;
+    void note(int row, HartResult r);
+    bool any() const { return !rows.empty(); }
+    // `what` and the rows by their sample names: "Not deleted: samples H2O, 3 (result 72)."
+    QString text(const QString& what) const;
+};
 
 // What the download writes for a row: the state byte, and whether the lab value is the lab
 // box's number (otherwise 0). None for a row whose state is unknown: it is left alone.

@@ -1,9 +1,11 @@
 #include "recipe/UiTwipsPainter.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 #include "recipe/RecipePlot.h"
 #include "ui/UiFieldColours.h"
@@ -11,6 +13,22 @@
 namespace {
 // The pixels a text keeps from the one it was moved beside.
 constexpr qreal kTextGap = 4;
+
+// `r` moved right past every placed text it meets; none when that leaves `bounds`.
+std::optional<QRectF> PushRight(QRectF r, const std::vector<QRectF>& placed, qreal gap,
+                                const QRectF& bounds) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF& before : placed) {
+            if (!r.intersects(before)) continue;
+            r.moveLeft(before.right() + gap);
+            moved = true;
+        }
+    }
+    if (!bounds.contains(r)) return std::nullopt;
+    return r;
+}
+
 }  // namespace
 
 TwipsPainter::TwipsPainter(QWidget& widget, const TwipsPicture& picture, QSizeF extent)
@@ -18,16 +36,72 @@ TwipsPainter::TwipsPainter(QWidget& widget, const TwipsPicture& picture, QSizeF 
     widget.installEventFilter(this);
 }
 
+QTransform TwipsToPixels(QSizeF size, QSizeF extent) {
+    return QTransform::fromScale(size.width() / extent.width(), size.height() / extent.height());
+}
+
 bool TwipsPainter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &widget_ && event->type() == QEvent::Paint) {
         QPainter painter(&widget_);
-        PaintTwips(painter, picture_,
-                   QSizeF(widget_.width() / extent_.width(), widget_.height() / extent_.height()));
+        const QTransform t = TwipsToPixels(widget_.size(), extent_);
+        PaintTwips(painter, picture_, QSizeF(t.m11(), t.m22()), widget_.size());
     }
     return false;
 }
 
-std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap) {
+TwipsAxis::TwipsAxis(QWidget& picture, QSizeF extent, QWidget* parent)
+    : QWidget(parent), picture_(picture), extent_(extent) {
+    picture.installEventFilter(this);
+}
+
+void TwipsAxis::addLabel(QLabel* label, float twipsY) {
+    label->setParent(this);
+    label->show();
+    labels_.emplace_back(label, twipsY);
+    updateGeometry();
+    place();
+}
+
+QSize TwipsAxis::sizeHint() const {
+    int width = 0;
+    for (const auto& [label, y] : labels_) width = std::max(width, label->sizeHint().width());
+    // As high as the picture, whose size is usually fixed rather than hinted.
+    return QSize(width, std::max(picture_.minimumHeight(), picture_.sizeHint().height()));
+}
+
+bool TwipsAxis::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &picture_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
+    return false;
+}
+
+void TwipsAxis::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void TwipsAxis::moveEvent(QMoveEvent*) {
+    place();
+}
+
+void TwipsAxis::showEvent(QShowEvent*) {
+    place();
+}
+
+void TwipsAxis::place() {
+    // The picture's top in this widget's coordinates: the layout may set the two apart.
+    const QWidget* top = window();
+    const int pictureTop = picture_.mapTo(top, QPoint()).y() - mapTo(top, QPoint()).y();
+    const QTransform t = TwipsToPixels(picture_.size(), extent_);
+    for (const auto& [label, y] : labels_) {
+        const int height = label->sizeHint().height();
+        const double centre = pictureTop + t.map(QPointF(0, y)).y();
+        label->setGeometry(0, int(std::lround(centre - height / 2.0)), width(), height);
+    }
+}
+
+std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSizeF area) {
+    // How far a text may leave its line, in half text heights each way, when the right has no room.
+    constexpr int kHalfSteps = 6;
+    const QRectF bounds(QPointF(), area);
     std::vector<QRectF> placed;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // The same text drawn again at the same place (each view labels the points it draws)
@@ -37,28 +111,41 @@ std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap) {
             placed.push_back(placed[std::size_t(again - wanted.begin())]);
             continue;
         }
-        QRectF r = wanted[i];
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const QRectF& before : placed) {
-                if (!r.intersects(before)) continue;
-                r.moveLeft(before.right() + gap);
-                moved = true;
-            }
+        const QRectF& r = wanted[i];
+        std::optional<QRectF> spot;
+        for (int k = 0; !spot && k <= 2 * kHalfSteps; ++k) {
+            const qreal dy = (k % 2 ? 1 : -1) * ((k + 1) / 2) * r.height() / 2;  // 0, down, up, ...
+            spot = PushRight(r.translated(0, dy), placed, gap, bounds);
         }
-        placed.push_back(r);
+        // With no free place left it keeps its own.
+        placed.push_back(spot.value_or(r));
     }
     return placed;
 }
 
-void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPerTwip) {
-    // The texts' places first, in pixels: the font does not stretch with the picture.
+std::vector<QRectF> TextPlaces(const TwipsPicture& picture, QSizeF pixelsPerTwip, const QFontMetrics& metrics,
+                               QSizeF area) {
+    // In pixels: the font does not stretch with the picture.
+    // A text cut by the picture's edge reads as another number ("20." for "20.0"): each is moved
+    // inside, before and after the texts are set apart.
+    const auto inside = [area](QRectF r) {
+        r.moveLeft(std::max(0.0, std::min(r.left(), area.width() - r.width())));
+        r.moveTop(std::max(0.0, std::min(r.top(), area.height() - r.height())));
+        return r;
+    };
     std::vector<QRectF> wanted;
     for (const TwipsItem& item : picture.items())
         if (item.kind == TwipsItem::Kind::Text)
-            wanted.emplace_back(QPointF(item.x1 * pixelsPerTwip.width(), item.y1 * pixelsPerTwip.height()),
-                                QSizeF(painter.fontMetrics().size(0, item.text)));
-    const std::vector<QRectF> places = PlaceTexts(wanted, kTextGap);
+            wanted.push_back(
+                inside(QRectF(QPointF(item.x1 * pixelsPerTwip.width(), item.y1 * pixelsPerTwip.height()),
+                              QSizeF(metrics.size(0, item.text)))));
+    std::vector<QRectF> places = PlaceTexts(wanted, kTextGap, area);
+    std::transform(places.begin(), places.end(), places.begin(), inside);
+    return places;
+}
+
+void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPerTwip, QSizeF area) {
+    const std::vector<QRectF> places = TextPlaces(picture, pixelsPerTwip, painter.fontMetrics(), area);
     std::size_t text = 0;
 
     painter.save();

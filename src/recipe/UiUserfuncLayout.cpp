@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "recipe/UiTwipsPainter.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiFieldColours.h"
 
@@ -158,28 +159,35 @@ void frmUserfunc::build() {
     for (int k : {1, 3}) Label27[std::size_t(k)] = label(this, Indexed("Label27", k), "Output");
     plot->addWidget(Label27[1], 0, 0);
     plot->addWidget(Label27[3], 0, 4);
-    auto* mAxis = new QVBoxLayout;
-    auto* percentAxis = new QVBoxLayout;
-    for (int k = 0; k <= 10; ++k) {
-        auto* mA = Label27[std::size_t(4 + k)] =
-            label(this, Indexed("Label27", 4 + k), QString::number(20 - 1.6 * k, 'f', 1));
-        mAxis->addWidget(mA, 0, k == 0 ? Qt::AlignTop : k == 10 ? Qt::AlignBottom : Qt::AlignVCenter);
-        percentAxis->addWidget(Label15[std::size_t(k)] =
-                                   label(this, Indexed("Label15", k), QString::number(100 - 10 * k)));
-    }
-    plot->addLayout(mAxis, 1, 0);
+    // The axes' labels stand on the plot's grid: label k at the height 600 + 360 k of the picture,
+    // the top and the bottom grid lines at k 0 and 10. The output bars share the plot's heights.
     Picture1 = Named(new QFrame(this), "Picture1");
     Picture1->setFixedSize(kPlotWidth, kPlotHeight);
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setAutoFillBackground(true);
     SetBackColor(*Picture1, FieldColour::White);
-    plot->addWidget(Picture1, 1, 1, 1, 3);
-    plot->addLayout(percentAxis, 1, 4);
+    const QSizeF extent(kPlotPictureWidth, kPlotPictureHeight);
+    auto* mAxis = Named(new TwipsAxis(*Picture1, extent, this), "mAxis");
+    auto* percentAxis = Named(new TwipsAxis(*Picture1, extent, this), "percentAxis");
+    for (int k = 0; k <= 10; ++k) {
+        const float y = kPlotTopLine + (kPlotBottomLine - kPlotTopLine) * float(k) / 10;
+        auto* mA = Label27[std::size_t(4 + k)] =
+            label(this, Indexed("Label27", 4 + k), QString::number(20 - 1.6 * k, 'f', 1));
+        mA->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mAxis->addLabel(mA, y);
+        percentAxis->addLabel(
+            Label15[std::size_t(k)] = label(this, Indexed("Label15", k), QString::number(100 - 10 * k)), y);
+    }
+    plot->addWidget(mAxis, 1, 0, Qt::AlignTop);
+    plot->addWidget(Picture1, 1, 1, 1, 3, Qt::AlignTop);
+    plot->addWidget(percentAxis, 1, 4, Qt::AlignTop);
+    // Wide enough for the bars' end labels right of the bar.
+    const int barWidth = std::max(40, 2 * (fontMetrics().horizontalAdvance("20.0") + 6));
     for (int i = 0; i < 2; ++i) {
         pctOutput[std::size_t(i)] = Named(new QFrame(this), Indexed("pctOutput", i));
         pctOutput[std::size_t(i)]->setFrameShape(QFrame::Box);
-        pctOutput[std::size_t(i)]->setFixedWidth(40);
-        plot->addWidget(pctOutput[std::size_t(i)], 1, 5 + i);
+        pctOutput[std::size_t(i)]->setFixedSize(barWidth, kPlotHeight);
+        plot->addWidget(pctOutput[std::size_t(i)], 1, 5 + i, Qt::AlignTop);
     }
     plot->addWidget(lblSampleAxis = label(this, "lblSampleAxis", "FU value"), 2, 1, 1, 3, Qt::AlignHCenter);
     plot->addWidget(

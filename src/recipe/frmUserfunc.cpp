@@ -16,6 +16,8 @@
 #include "link/LinkPauses.h"
 #include "link/LostLink.h"
 #include "link/MemoryMap.h"
+#include "link/RefusedStep.h"
+#include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeDownload.h"
@@ -239,6 +241,25 @@ QCheckBox* TickOf(const frmUserfunc& w, int row) {
 void Show(QLineEdit& box, const QString& text, std::uint32_t colour) {
     box.setText(text);
     SetBackColor(box, colour);
+}
+
+// What a note says first when the sequence it ends lost the link; nothing otherwise.
+QString LostLinkPrefix(const LinkSequence& sequence) {
+    return sequence.stopped() ? LostLinkText() + " " : QString();
+}
+
+// Ends a download or delete of the samples: true when every write went in; otherwise the note
+// says which rows did not (write protection has its box first).
+bool SampleWritesDone(ProgramContext& ctx, QLineEdit& note, const LinkSequence& sequence,
+                      const SampleRowFailures& failed, HartResult mark, const QString& what) {
+    if (!failed.any() && mark == hart::SUCCESS) return true;
+    if ((failed.any() ? failed.first : mark) == hart::IN_WRITE_PROTECT_MODE)
+        ShowProtectNote(ctx, "No access to transmitter. Write protect is set: 'ON' ");
+    const QString text =
+        failed.any() ? failed.text(what)
+                     : QString("%1: the mark that the samples changed (result %2).").arg(what).arg(mark);
+    Show(note, LostLinkPrefix(sequence) + text, Yellow);
+    return false;
 }
 
 // Marks the box of row `row` that an exchange works on yellow, then shows what it ended with.
@@ -903,7 +924,9 @@ void frmUserfunc::measureStep(int index, int run) {
     setApplyEnabled(false);
     Show(*txtNote, {"Reading value...  ", LightCyan});
     txtNote->repaint();
+    RefusedStep step(ctx_);
     const std::optional<float> value = ReadLiveFuValue(ctx_);
+    if (step.retry(this, [this, index, run] { measureStep(index, run); })) return;
     QLineEdit& cell = *txtCons[std::size_t(index)];
     if (!value) {
         cell.setText("?");
@@ -980,7 +1003,10 @@ void frmUserfunc::referenceStep(int run) {
     }
     setApplyEnabled(false);
     setDownloadEnabled(false);
-    if (const std::optional<float> value = ReadLiveFuValue(ctx_)) {
+    RefusedStep step(ctx_);
+    const std::optional<float> value = ReadLiveFuValue(ctx_);
+    if (step.retry(this, [this, run] { referenceStep(run); })) return;
+    if (value) {
         txtReference->setText(MeasuredValueText(*value, ctx_.locale().decimalSeparator));
         SetBackColor(*txtReference, Yellow);
         txtNote->setText("Reading value... ");
@@ -1199,8 +1225,10 @@ void frmUserfunc::testPass(int run) {
     txtNote->setText("Reading...");
     txtNote->repaint();
     const QPointer<frmUserfunc> alive(this);
+    RefusedStep step(ctx_);
     const std::optional<LiveCurvePoint> point = ReadLiveCurvePoint(ctx_);
     if (!alive) return;
+    if (step.retry(this, [this, run] { testPass(run); })) return;
     if (!point) {
         txtNote->setText("?????");
         ctx_.linkState().WaitMsCount = kFailedReadPauseMs;
@@ -1333,6 +1361,7 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
+    platform::KeepOnScreen(*this);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;
@@ -1350,7 +1379,8 @@ void frmUserfunc::cmdReadSampleHistoryFromTransmitter_Click() {
     uploadSamples();
 }
 
-void frmUserfunc::uploadSamples() {
+bool frmUserfunc::uploadSamples() {
+    const LinkSequence sequence(ctx_);
     txtNote->setText(ctx_.text(kUploadingText));
     setSampleButtonsEnabled(false);
     for (std::size_t k = 0; k < 2; ++k) {
@@ -1365,38 +1395,46 @@ void frmUserfunc::uploadSamples() {
     const std::optional<int> recipe = sampleRecipe();
     if (!recipe) {
         setSampleButtonsEnabled(true);
-        return;
+        return false;
     }
     showSampleViewCaption();
     txtOffsUnit[2]->setText(txtOffsUnit[1]->text());
     txtOffsUnit[3]->setText(txtOffsUnit[1]->text());
+    SampleRowFailures unread;
     for (int row = 0; row < kSamples; ++row) {
         if (row > 0) SetBackColor(*lblSampHeader[std::size_t(row - 1)], White);
         txtNote->setText(RowNote(row));
         if (row == 0) SetBackColor(*txtNote, Yellow);
         SetBackColor(*lblSampHeader[std::size_t(row)], Yellow);
-        uploadSampleRow(row, *recipe);
+        unread.note(row, uploadSampleRow(row, *recipe));
     }
     SetBackColor(*lblSampHeader[kSamples - 1], White);
     setSampleButtonsEnabled(true);
-    Show(*txtNote, "Ok...", White);
+    // The "---" of a row not read is no empty sample: the note names those rows.
+    if (unread.any())
+        Show(*txtNote, LostLinkPrefix(sequence) + unread.text("The sample history could not be read"),
+             Yellow);
+    else
+        Show(*txtNote, "Ok...", White);
     if (cmbRecipeCalSample[0]->count() <= 1) {
         chkRecipeCalSample[1]->setChecked(false);
         chkRecipeCalSample[1]->setEnabled(false);
     }
+    return !unread.any();
 }
 
-void frmUserfunc::uploadSampleRow(int row, int recipe) {
+HartResult frmUserfunc::uploadSampleRow(int row, int recipe) {
     const auto i = std::size_t(row);
     const SampleRowRead read = ReadSampleRow(ctx_, recipe, row, MarkBoxes(*this, row));
-    takenFlag(row) = read.flag;
+    // A row read only in part is not written back: its lab box may lack the transmitter's value.
+    takenFlag(row) = read.result == hart::SUCCESS ? read.flag : SampleFlag::Unknown;
     QCheckBox* tick = TickOf(*this, row);
     QLineEdit& lab = *txtLabValue[i];
     if (read.flag == SampleFlag::Empty) {
         tick->setEnabled(false);
         lab.setEnabled(false);
     }
-    if (read.flag != SampleFlag::Taken) return;
+    if (read.flag != SampleFlag::Taken) return read.result;
     lab.setEnabled(true);
     const QChar sep = ctx_.locale().decimalSeparator;
     tick->setEnabled(read.labTaken && SingleOfBox(lab.text(), sep) &&
@@ -1414,6 +1452,7 @@ void frmUserfunc::uploadSampleRow(int row, int recipe) {
         }
         if (row > 0) chkRecipeCalSample_Click();
     }
+    return read.result;
 }
 
 void frmUserfunc::chkRecipeCalSample_Click() {
@@ -1431,8 +1470,9 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
         setSampleButtonsEnabled(true);
         return;
     }
+    const LinkSequence sequence(ctx_);
     bool written = false;
-    HartResult failure = hart::SUCCESS;
+    SampleRowFailures failed;
     for (int row = 0; row < kSamples; ++row) {
         if (row > 0) SetBackColor(*lblSampHeader[std::size_t(row - 1)], White);
         txtNote->setText(RowNote(row));
@@ -1443,25 +1483,18 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
         const HartResult r =
             WriteSampleRow(ctx_, *recipe, row, takenFlag(row), lab.text(), MarkBoxes(*this, row));
         SetBackColor(lab, r == hart::SUCCESS ? White : Yellow);
-        if (r == hart::SUCCESS)
-            written = true;
-        else if (failure == hart::SUCCESS)
-            failure = r;
+        written = written || r == hart::SUCCESS;
+        failed.note(row, r);
     }
     SetBackColor(*lblSampHeader[kSamples - 1], White);
     Show(*txtNote, "-", White);
-    if (written) MarkSamplesChanged(ctx_);
+    const HartResult mark = written ? MarkSamplesChanged(ctx_) : hart::SUCCESS;
     setSampleButtonsEnabled(true);
-    if (failure != hart::SUCCESS) {
-        // An upload now would put the transmitter's values over the typed ones: they stay for
-        // another try.
-        if (failure == hart::IN_WRITE_PROTECT_MODE)
-            ShowProtectNote(ctx_, "No access to transmitter. Write protect is set: 'ON' ");
-        Show(*txtNote, QString("Not written: the sample history (result %1).").arg(failure), Yellow);
-        return;
-    }
-    cmdReadSampleHistoryFromTransmitter_Click();
-    Show(*txtNote, "Ok...", White);
+    // After a failure an upload would put the transmitter's values over the typed ones: they stay
+    // for another try.
+    if (!SampleWritesDone(ctx_, *txtNote, sequence, failed, mark, "Not written")) return;
+    // The upload shows what the transmitter holds now; when it fails, its note stays.
+    if (AskStopRunningWindows(ctx_) || uploadSamples()) Show(*txtNote, "Ok...", White);
 }
 
 void frmUserfunc::cmdDeleteSample_Click() {
@@ -1478,18 +1511,26 @@ void frmUserfunc::cmdDeleteSample_Click() {
     const platform::MsgResult answer = ctx_.dialogs().message(
         {DeleteSampleTitle, DeleteSampleQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::Question});
     if (answer == platform::MsgResult::Yes) {
+        const LinkSequence sequence(ctx_);
         Show(*txtNote, "-", Yellow);
         const BusyPointer hourglass;
+        SampleRowFailures failed;
         for (int row : rows) {
             const auto i = std::size_t(row);
             txtNote->setText(RowNote(row));
             SetBackColor(*lblSampHeader[i], Yellow);
-            DeleteSampleRow(ctx_, *recipe, row, MarkBoxes(*this, row));
+            failed.note(row, DeleteSampleRow(ctx_, *recipe, row, MarkBoxes(*this, row)));
             SetBackColor(*lblSampHeader[i], White);
             txtNote->setText("-");
         }
-        MarkSamplesChanged(ctx_);
-        uploadSamples();
+        const HartResult mark = MarkSamplesChanged(ctx_);
+        // The upload shows what the transmitter holds, a sample it kept too; a failure, of the
+        // deletes or of the upload, stays on the note.
+        const bool shown = uploadSamples();
+        if (!SampleWritesDone(ctx_, *txtNote, sequence, failed, mark, "Not deleted") || !shown) {
+            setSampleButtonsEnabled(true);
+            return;
+        }
         Show(*txtNote, "Ok...", White);
     }
     Show(*txtNote, "-", White);
@@ -1543,6 +1584,7 @@ void frmUserfunc::leaveSampleView() {
                                                       cmbCalMode, cmbUnits, cmdTest, cmdClose})
         w->setEnabled(true);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
+    platform::KeepOnScreen(*this);
 }
 
 void frmUserfunc::cmdReturn_Click() {
@@ -1724,7 +1766,7 @@ void frmUserfunc::cmdRead_Click() {
             const BusyPointer hourglass;
             shown = ReadUserPValues();
         } else {
-            uploadByHart();
+            shown = uploadByHart();
         }
         HideBusyWindow(ctx_.windows());
         if (shown) {
@@ -1929,7 +1971,17 @@ void frmUserfunc::showLinearRecipe(const RecipeRecordRead& read) {
         SetBackColor(*box, White);
 }
 
-void frmUserfunc::uploadByHart() {
+bool frmUserfunc::uploadByHart() {
+    const LinkSequence sequence(ctx_);
+    readRecipeByHart();
+    if (!sequence.stopped()) return true;
+    txtNote->setText(LostLinkText() + " The recipe was not read completely.");
+    SetBackColor(*txtNote, Yellow);
+    setDownloadEnabled(false);
+    return false;
+}
+
+void frmUserfunc::readRecipeByHart() {
     UserCalibration& cal = ctx_.live().UserCalibration;
     const QChar sep = ctx_.locale().decimalSeparator;
     ShowBusyWindow(ctx_.windows());
@@ -1982,7 +2034,8 @@ void frmUserfunc::uploadByHart() {
         txtOffset[r]->setEnabled(true);
     };
     ReadPointsByCommands(ctx_, points, view, shown, [this] { return std::exchange(UploadCancel, 0) != 0; });
-    if (points == 0) return;
+    // A curve cut short by a lost link is not taken up as the one in use.
+    if (points == 0 || ctx_.sequenceStopped()) return;
     showUploadedCurve(std::span(cal.CalibCurve).subspan(17, std::size_t(points)));
 }
 
@@ -2052,14 +2105,16 @@ void frmUserfunc::showUnitWrite(const RecipeUnitWrite& unit) {
     if (unit.result == hart::IN_WRITE_PROTECT_MODE) HideBusyWindow(ctx_.windows());
 }
 
-void frmUserfunc::WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase,
-                                  std::int16_t useLinearList) {
+RecipeUnitWrite frmUserfunc::WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase,
+                                             std::int16_t useLinearList) {
     if (unitCode == -1) {
         refuseUnit();
-        return;
+        return {};
     }
-    showUnitWrite(WriteRecipeUnitCode(ctx_, recordBase, unitCode, customUnitText(useLinearList),
-                                      ctx_.state().SelectedLoop));
+    const RecipeUnitWrite written = WriteRecipeUnitCode(
+        ctx_, recordBase, unitCode, customUnitText(useLinearList), ctx_.state().SelectedLoop);
+    showUnitWrite(written);
+    return written;
 }
 
 std::optional<std::int32_t> frmUserfunc::writtenRecord() {
@@ -2363,12 +2418,17 @@ void frmUserfunc::writeRangeToMemory(bool guarded) {
         unitStep = [this, base] {
             CheckUnitsMask(-1);
             const std::int16_t unit = ctx_.live().PrimaryOutputInfo.RangeUnitsCode;
-            WriteRecipeUnit(unit, base, -1);
-            return unit == -1 ? QString("the unit (no unit code)") : QString();
+            const RecipeUnitWrite written = WriteRecipeUnit(unit, base, -1);
+            return unit == -1 ? QString("the unit (no unit code)") : UnitWriteFailure(written);
         };
     }
-    UiRecipeExchange view(ctx_.windows(), *txtNote,
-                          [this](RecipeValue value) { SetBackColor(LinearBox(*this, value), ColorWritten); });
+    UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
+        QLineEdit& box = LinearBox(*this, value);
+        SetBackColor(box, ColorWritten);
+        // The point table's offset and gain boxes show what the record now holds, as these do.
+        if (value == RecipeValue::Offset) txtRecipeOffset->setText(box.text());
+        if (value == RecipeValue::Gain) txtRecipeGain->setText(box.text());
+    });
     if (const QString failed = WriteRangeToRecord(ctx_, base, values, view, unitStep); !failed.isEmpty())
         txtNote->setText(failed);
 }

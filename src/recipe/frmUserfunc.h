@@ -107,7 +107,8 @@ public:
     QString WriteUserPValues();
     // Sets RangeUnitsCode from the unit list (`useLinearList` -1: the linear view's list).
     void CheckUnitsMask(std::int16_t useLinearList);
-    void WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase, std::int16_t useLinearList);
+    RecipeUnitWrite WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase,
+                                    std::int16_t useLinearList);
     // The single writes: the linear range, the table's offset and gain, the recipe name.
     void cmdWriteRange_Click();
     void cmdWOG_Click();
@@ -280,8 +281,9 @@ private:
     void showSampleViewCaption();
     // The covers and the sample view hidden, the recipe controls enabled again.
     void leaveSampleView();
-    void uploadSamples();
-    void uploadSampleRow(int row, int recipe);
+    // False when a row could not be read; the note then names the rows.
+    bool uploadSamples();
+    HartResult uploadSampleRow(int row, int recipe);
     // The six buttons of the view; `withCalibrate` false leaves out Calibrate (the five).
     void setSampleButtonsEnabled(bool enabled, bool withCalibrate = true);
     void labValueClicked(int row);
@@ -298,7 +300,10 @@ private:
     void selectSortOption(int index);
     void measureStep(int index, int run);
     int measureRun_ = 0;
-    void uploadByHart();
+    // The upload of firmware before the recipe records, by the user-curve commands; false when
+    // the link was lost on it (the note says so).
+    bool uploadByHart();
+    void readRecipeByHart();
     // The active recipe read (nothing: not read) kept, with its caption when it is one of the loop's.
     void showActiveRecipe(std::optional<int> active);
     // False when the recipe could not be read: then nothing of it is shown.

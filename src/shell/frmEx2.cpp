@@ -12,7 +12,7 @@ const PictureLabel kLabels[] = {
     {"lblString", 4, "Transmitter connection cable", 387, {50, 8}},
     {"lblString", 5, "Transmitter", 388, {80, 44}},
     {"lblString", 6, "Digital voltmeter", 389, {56, 37}},
-    {"lblString", 7, "Rendax Hart modem", 390, {30, 42}},
+    {"lblString", 7, "Rendax Hart modem", 390, {36, 23}},
     {"lblFnote", 1, "Line to DC adapter", 391, {24, 55}},
 };
 

@@ -1,5 +1,6 @@
 #include "ui/UiHoldWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMenuBar>
 #include <algorithm>
@@ -23,9 +24,12 @@ HoldWindow::HoldWindow(platform::Form& window, std::initializer_list<QObject*> k
 }
 
 void HoldWindow::holdChildren(QWidget& parent, const std::vector<QObject*>& keep) {
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(&parent);
     for (QWidget* w : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w->isWindow() || !w->isEnabled() || std::find(keep.begin(), keep.end(), w) != keep.end())
             continue;
+        // A scrolled window's bars stay usable: a kept control may lie out of sight.
+        if (scroll && w != scroll->viewport()) continue;
         // A menu bar's entries are held one by one, so that a kept one still opens.
         if (qobject_cast<QMenuBar*>(w)) continue;
         const bool holdsKept = std::any_of(keep.begin(), keep.end(), [w](QObject* k) {

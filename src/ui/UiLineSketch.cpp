@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kTwipsPerPixel = 15;
@@ -38,6 +39,44 @@ SketchLine* LineSketch::addLine(const QString& name, QLineF line, Qt::PenStyle s
 
 SketchCircle* LineSketch::addCircle(const QString& name, QPointF centre, double radius) {
     return new SketchCircle(*this, name, centre, radius);
+}
+
+void LineSketch::addLabel(QLabel* label, QPointF at, Qt::Alignment anchor) {
+    label->setParent(this);
+    label->show();
+    labels_.push_back({label, at, anchor});
+    placeLabels();
+}
+
+void LineSketch::resizeEvent(QResizeEvent*) {
+    placeLabels();
+}
+
+void LineSketch::placeLabels() {
+    const QTransform t = layoutToPixels();
+    for (const Anchored& a : labels_) {
+        const QPointF p = t.map(a.at);
+        QRectF r(QPointF(), QSizeF(a.label->sizeHint()));
+        r.moveLeft(a.anchor & Qt::AlignRight     ? p.x() - r.width()
+                   : a.anchor & Qt::AlignHCenter ? p.x() - r.width() / 2
+                                                 : p.x());
+        r.moveTop(a.anchor & Qt::AlignBottom    ? p.y() - r.height()
+                  : a.anchor & Qt::AlignVCenter ? p.y() - r.height() / 2
+                                                : p.y());
+        a.label->setGeometry(r.toAlignedRect());
+    }
+}
+
+void LineSketch::setHeightFollowsWidth(bool follows) {
+    heightFollowsWidth_ = follows;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(follows);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+int LineSketch::heightForWidth(int width) const {
+    return int(std::ceil(width * view_.height() / view_.width()));
 }
 
 QSize LineSketch::sizeHint() const {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QLineF>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 class LineSketch;
 
@@ -61,12 +63,29 @@ public:
     explicit LineSketch(QRectF view, QWidget* parent = nullptr);
     SketchLine* addLine(const QString& name, QLineF line, Qt::PenStyle style = Qt::SolidLine);
     SketchCircle* addCircle(const QString& name, QPointF centre, double radius);
+    // Takes `label` as a child placed through the sketch's transform: the corner or edge of the
+    // label that `anchor` names lies at `at` (layout units).
+    void addLabel(QLabel* label, QPointF at, Qt::Alignment anchor);
     QTransform layoutToPixels() const;
     QSize sizeHint() const override;
+    // When set, the layout gives the sketch the height its width asks for, so that no empty band
+    // lies above or below the drawing.
+    void setHeightFollowsWidth(bool follows);
+    bool hasHeightForWidth() const override { return heightFollowsWidth_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeLabels();
     QRectF view_;
+    bool heightFollowsWidth_ = false;
+    struct Anchored {
+        QLabel* label;
+        QPointF at;
+        Qt::Alignment anchor;
+    };
+    std::vector<Anchored> labels_;
 };

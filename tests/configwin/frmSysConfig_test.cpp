@@ -190,6 +190,19 @@ TEST_F(SystemSettingsWindow, AWriteProtectedTransmitterShowsTheNoteOnceForTheLed
     EXPECT_EQ(ctx->state().MsgAnswer.trimmed(), "1");
 }
 
+// Write-all on a transmitter gone silent stops at the lost link, three silent exchanges of
+// three attempts in, and says so.
+TEST_F(SystemSettingsWindow, WriteAllStopsAtALostLinkAndSaysSo) {
+    open();
+    sim.inject(sim::Fault::silent());
+    sim.clearLog();
+    press("cmdWriteAll");
+    EXPECT_EQ(requestLog().size(), 9u);
+    EXPECT_EQ(text("txtResponse"),
+              "The transmitter stopped answering: the link was lost. The values could not all be written.");
+    EXPECT_EQ(colour(w->txtResponse), ColorBusy);
+}
+
 // ---- burst and polling address ---------------------------------------------------------------
 
 TEST_F(SystemSettingsWindow, BurstAndPollingWritesSendOnlyWhatTheTransmitterTakes) {

@@ -12,6 +12,7 @@
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
 #include "ui/UiFieldColours.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -271,6 +272,62 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteTriesThreeTimesOneSecondApart) {
     EXPECT_EQ(sim.requestsFor(18), 3 * 3);  // the link's own three attempts per try
     EXPECT_GE(clock->nowMs() - before, 3000);
     EXPECT_NE(colour("txtTag"), ColorWritten);
+}
+
+// A single write that failed keeps its failure on the response line, as the LED write does, and
+// its fields lose the colour of a written value (each is written once first, to be cyan).
+TEST_F(BasicConfigWindow, AFailedSingleWriteKeepsItsFailureAndIsNotMarkedWritten) {
+    struct Case {
+        const char* button;
+        sim::Trigger silent;
+        std::vector<const char*> failed, written;
+        const char* response;
+    };
+    const Case cases[] = {
+        // The damping unanswered, the averaging still written: the field colours differ.
+        {"cmdWriteDamping", sim::Trigger::onCommand(34), {"txtDamping"}, {"cmbAverage"}, "??? :1002"},
+        {"cmdWriteDamping",
+         sim::Trigger::always(),
+         {"txtDamping", "cmbAverage"},
+         {},
+         "??? :1002 Averaging not written: 1002"},
+        {"cmdWriteTDD",
+         sim::Trigger::always(),
+         {"txtTag", "txtDescription", "txtPv", "txtKk", "txtVv"},
+         {},
+         "???: 1002"},
+        {"WriteMessage", sim::Trigger::always(), {"txtMessage"}, {}, "???: 1002"},
+        {"cmdWriteAlarm_SecVar", sim::Trigger::always(), {"cmbAlarm", "cmbSecVarUnit"}, {}, "???: 1002"},
+    };
+    open();
+    type("txtDamping", "5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.response + std::string(" ") + c.button);
+        press(c.button);
+        for (const char* field : c.failed) ASSERT_EQ(colour(field), ColorWritten) << field;
+        const int fault = sim.inject(sim::Fault::silent(), c.silent);
+        press(c.button);
+        sim.removeFault(fault);
+        EXPECT_EQ(text("txtResponse"), c.response);
+        EXPECT_EQ(colour("txtResponse"), ColorResponseIdle);
+        for (const char* field : c.failed) EXPECT_EQ(colour(field), ColorBusy) << field;
+        for (const char* field : c.written) EXPECT_EQ(colour(field), ColorWritten) << field;
+    }
+}
+
+// Write-all on a silent transmitter stops after three unanswered exchanges and says so; no
+// upload empties the typed values.
+TEST_F(BasicConfigWindow, WriteAllStopsAtALostLinkAndKeepsTheTypedValues) {
+    open();
+    type("txtTag", "line 4");
+    sim.inject(sim::Fault::silent());
+    sim.clearLog();
+    press("cmdSend1");
+    EXPECT_EQ(requestLog(),
+              (Log{"133", "133", "133", "150 3:525", "150 3:525", "150 3:525", "149", "149", "149"}));
+    EXPECT_EQ(text("txtResponse"), LostLinkText() + " The settings were not all written.");
+    EXPECT_EQ(text("txtTag"), "line 4");
+    EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
 }
 
 TEST_F(BasicConfigWindow, WriteAllWritesInItsOrderUploadsAndColoursTheReadBack) {

@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "diag/StatusTexts.h"
 #include "diag/frmDiag.h"
 #include "link/SimLinkFixture.h"
+#include "support/WidgetPlaces.h"
 #include "ui/frmWait.h"
 
 using namespace linktest;
@@ -256,6 +258,27 @@ TEST_F(DeviceStatusWindow, TheOpenersShowTheHartStatistics) {
     w->cmdDevMonitor->click();
     ASSERT_TRUE(ctx->windows().isLoaded("frmDevMonitor"));
     EXPECT_TRUE(ctx->windows().find("frmDevMonitor")->isVisible());
+}
+
+// The frame's heading text names its two columns: each part stands over its own column, in the
+// layout's text and in a translation spread with other blanks.
+TEST_F(DeviceStatusWindow, EachFlagHeadingStandsOverItsColumn) {
+    const std::pair<QString, std::array<QString, 3>> cases[] = {
+        {"", {"Transmitter Status:", "Error Flags", "Alarm Flags"}},
+        {"Laitteen tila:   Virheliput  Hälytysliput  ", {"Laitteen tila:", "Virheliput", "Hälytysliput"}},
+    };
+    for (const auto& [text, parts] : cases) {
+        ctx->language().LangText[161] = text;
+        open();
+        w->layout()->activate();
+        w->Frame1->layout()->activate();
+        EXPECT_EQ(w->Frame1->title(), parts[0]);
+        EXPECT_EQ(w->lblErrorFlags->text(), parts[1]);
+        EXPECT_EQ(w->lblAlarmFlags->text(), parts[2]);
+        EXPECT_TRUE(places::StandsOver(*w->lblErrorFlags, *w->txtAlarm[0])) << text.toStdString();
+        EXPECT_TRUE(places::StandsOver(*w->lblAlarmFlags, *w->txtAlarm[16])) << text.toStdString();
+        ctx->windows().unload("frmDiag");
+    }
 }
 
 }  // namespace

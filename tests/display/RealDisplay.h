@@ -28,6 +28,7 @@
 #include "TestPaths.h"
 #include "program/StartupFiles.h"
 #include "sim/NkSimProcess.h"
+#include "sim/TiedChild.h"
 
 namespace display {
 
@@ -70,8 +71,10 @@ private:
             error_ = "pipe failed";
             return;
         }
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            sim::TieToParent(parent);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
@@ -195,13 +198,15 @@ protected:
     QString probe() const { return folder_.path() + "/probe"; }
     QString requestLog() const { return folder_.path() + "/requests.txt"; }
 
-    // The simulated transmitter and the program; with startConnected() also Start in its start
-    // window, until the transmitter was identified.
-    void launch() {
+    // The simulated transmitter (with nk-sim's further `simOptions`) and the program; with
+    // startConnected() also Start in its start window, until the transmitter was identified.
+    void launch(const std::vector<std::string>& simOptions = {}) {
         // A turbidity transmitter: its diagnostics have the measurement monitor and the trim.
-        ASSERT_TRUE(sim_.start({"--data-folder", data().toStdString(), "--port", std::to_string(kPort),
-                                "--app-type", "1", "--request-log", requestLog().toStdString()}))
-            << sim_.error();
+        std::vector<std::string> options{
+            "--data-folder", data().toStdString(),      "--port", std::to_string(kPort), "--app-type", "1",
+            "--request-log", requestLog().toStdString()};
+        options.insert(options.end(), simOptions.begin(), simOptions.end());
+        ASSERT_TRUE(sim_.start(options)) << sim_.error();
         ASSERT_TRUE(WriteSetupStp(data(), QString::number(kPort), 0));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", XServer::instance().display());
@@ -215,6 +220,7 @@ protected:
         program_.setProcessEnvironment(env);
         program_.setStandardOutputFile(folder_.path() + "/kalvento.out");
         program_.setStandardErrorFile(folder_.path() + "/kalvento.out");
+        program_.setChildProcessModifier([parent = getpid()] { sim::TieToParent(parent); });
         program_.start(TEST_BINARY_DIR "/bin/kalvento", {});
         ASSERT_TRUE(program_.waitForStarted(10000));
     }

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "TestPaths.h"
 #include "image/QStringPrinter.h"
 #include "image/frmInfo.h"
 #include "link/HartUnits.h"
+#include "link/LanguageTable.h"
 #include "link/SimLinkFixture.h"
+#include "platform/QtLinePrinter.h"
 #include "program/ConfigImage.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/WidgetPlaces.h"
 
 namespace {
 
@@ -98,6 +108,35 @@ TEST_F(InfoWindow, OfflineWithoutAFileShowsNothingAndReadsNothing) {
     EXPECT_EQ(box("txtDeviceID"), "");
     EXPECT_EQ(box("txtSelection"), "");
     EXPECT_EQ(requests(), 0u);
+}
+
+// "Min" and "Max" each over its own column of the process values.
+TEST_F(InfoWindow, TheMinAndMaxHeadingsStandOverTheirColumns) {
+    frmInfo* w = open();
+    w->layout()->activate();
+    EXPECT_EQ(w->lblCap[45]->text(), "Min");
+    EXPECT_EQ(w->lblMaxHeading->text(), "Max");
+    for (QLineEdit* min : {w->txtPSmin, w->txtPStempMin, w->txtCaseTempMin})
+        EXPECT_TRUE(places::StandsOver(*w->lblCap[45], *min)) << min->objectName().toStdString();
+    for (QLineEdit* max : {w->txtPSmax, w->txtPStempMax, w->txtCaseTempMax})
+        EXPECT_TRUE(places::StandsOver(*w->lblMaxHeading, *max)) << max->objectName().toStdString();
+}
+
+// Off line the frame lies over the upload button and hides it: the window looks the same as
+// without the button.
+TEST_F(InfoWindow, OfflineTheOffLineFrameHidesTheUploadButton) {
+    ctx->state().OfflineMode = 1;
+    frmInfo* w = open();
+    w->layout()->activate();
+    ASSERT_TRUE(w->fraOff_Line->isVisible());
+    const QRect button = w->cmdReadAll->geometry();
+    EXPECT_TRUE(w->fraOff_Line->geometry().contains(button));
+    const QImage covered = w->grab(button).toImage();
+    QSizePolicy keepPlace = w->cmdReadAll->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    w->cmdReadAll->setSizePolicy(keepPlace);
+    w->cmdReadAll->hide();
+    EXPECT_EQ(covered, w->grab(button).toImage());
 }
 
 TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
@@ -215,6 +254,70 @@ TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
     dialogs->expectPrinter(nullptr);  // cancelled: nothing printed, nothing shown
     w->cmdPrint->click();
     EXPECT_EQ(capture.documents().size(), 1);
+}
+
+// On paper, with the English texts and Arial's stand-in: every word inside the printable area of
+// an A4 page, no two words of a line run into each other, and the values of the right-hand
+// columns whole.
+TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/setup installs it";
+    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    writeProgramFile("Nk-Gb.txt", shipped.readAll());
+    ctx->language().LangIndex = 0;
+    ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    ctx->services().locale = platform::Locale{'.', "dd.MM.yyyy", "HH:mm:ss"};
+    sim.state().tag = "LINE-3  ";
+    frmInfo* w = open();
+    ASSERT_EQ(box("txtCPU_ID"), "4711");
+    const QDateTime printed = ctx->clock().wallClock();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    dialogs->expectPrinter(platform::QtLinePrinter::toPdf(pdf, "report"));
+    w->cmdPrint->click();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(pdftotext.readAllStandardOutput());
+
+    struct Word {
+        QRectF box;
+        QString text;
+    };
+    std::vector<Word> words;
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (const auto& m : word.globalMatch(boxes))
+        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)});
+    ASSERT_GT(words.size(), 200u);
+
+    QPrinter a4(QPrinter::HighResolution);
+    a4.setOutputFormat(QPrinter::PdfFormat);
+    a4.setPageSize(QPageSize(QPageSize::A4));
+    const QRectF printable = a4.pageLayout().paintRectPoints();
+    QStringList shown;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& a = words[i];
+        shown << a.text;
+        EXPECT_TRUE(printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a.box))
+            << a.text.toStdString() << " at x " << a.box.left() << ".." << a.box.right() << " outside "
+            << printable.left() << ".." << printable.right();
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            const QRectF common = a.box & words[j].box;
+            EXPECT_FALSE(common.width() > 0.5 && common.height() > 2)
+                << a.text.toStdString() << " runs into " << words[j].text.toStdString();
+        }
+    }
+    EXPECT_TRUE(shown.contains("4711"));                   // the CPU ID, the right-hand column's last line
+    EXPECT_TRUE(shown.join(' ').contains("Hi, 22.5 mA"));  // the alarm current
+    EXPECT_TRUE(shown.contains(printed.toString("dd.MM.yyyy")));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& s) {
+        return QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(s).hasMatch();
+    }));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/WidgetPlaces.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -161,6 +162,36 @@ TEST_F(DigitalOutput, SwitchModeMovesTheLevers) {
     EXPECT_EQ(line("Line5(8)")->y2(), 2190);
     EXPECT_EQ(line("Line5(2)")->y2(), 2520);
     EXPECT_EQ(line("Line5(8)")->x2(), 960);
+}
+
+// As drawn in the window: each relay edge stands under the guide of the limit crossing that
+// switches it, the sketch fills its height, and the status frame leaves the relay trace in view.
+TEST_F(DigitalOutput, TheRelayEdgesStandAtTheirLimitCrossings) {
+    open();
+    choose(window->cmbSelectDOut1, 3);
+    window->layout()->activate();
+    const auto drawnX = [this](const char* name) {
+        const SketchLine& l = *line(name);
+        const auto& sketch = static_cast<const LineSketch&>(*l.parent());
+        return places::InWindow(sketch).left() + sketch.layoutToPixels().map(l.line().p1()).x();
+    };
+    const std::pair<const char*, const char*> edges[] = {{"Line4(1)", "Line3(2)"},
+                                                         {"Line4(4)", "Line3(3)"},
+                                                         {"Line4(5)", "Line3(37)"},
+                                                         {"Line4(7)", "Line3(38)"}};
+    for (const auto& [edge, crossing] : edges) EXPECT_NEAR(drawnX(edge), drawnX(crossing), 0.5) << edge;
+
+    const auto& sketch = static_cast<const LineSketch&>(*line("Line4(0)")->parent());
+    EXPECT_NEAR(sketch.layoutToPixels().map(QPointF(0, 2850)).y(), sketch.height(), 1.0);
+
+    choose(window->cmbSelectDOut1, 4);
+    window->layout()->activate();
+    const QRectF cover = places::InWindow(*window->fraStatus12);
+    const QRectF trace = sketch.layoutToPixels()
+                             .mapRect(QRectF(1320, 2280, 5520, 480))
+                             .translated(places::InWindow(sketch).topLeft());
+    EXPECT_TRUE(cover.contains(places::InWindow(*window->txtNkIO1HiLimit)));
+    EXPECT_FALSE(cover.intersects(trace));
 }
 
 TEST_F(DigitalOutput, KeyFiltersAndTheLowGroupMirrors) {

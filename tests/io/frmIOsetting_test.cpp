@@ -16,6 +16,7 @@
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/WidgetPlaces.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/frmWait.h"
@@ -269,6 +270,33 @@ TEST_F(PinSelection, AFailedReadKeepsThePinAndEndsTheUploadWithItsResult) {
     EXPECT_EQ(livePin(2).OverFeedTimer, 99);
     EXPECT_EQ(shownTypes(), (std::array<int, 3>{1, -1, -1}));
     EXPECT_FALSE(exchanges().join(",").contains("3:814"));
+}
+
+// A pin shows the wiring picture of its type only: none before a type is known, one after an
+// upload; each picture reads as pin, transmitter side, wire and system side, no text on another.
+TEST_F(PinSelection, EachPinShowsOnlyThePictureOfItsTypeReadably) {
+    setTypes(1, 2, 2);
+    sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, 758));
+    open();
+    EXPECT_TRUE(note().startsWith("Error no. ")) << note().toStdString();
+    EXPECT_EQ(pictures(), std::set<QString>{});
+    sim.clearFaults();
+    press("cmdUpload");
+    EXPECT_EQ(note(), "T507");
+    EXPECT_EQ(pictures(), (std::set<QString>{"fraPin1_BI", "fraPin2_BO", "fraPin3_BO"}));
+
+    window->layout()->activate();
+    std::vector<const QLabel*> texts;
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisibleTo(window) && l->parentWidget()->objectName().startsWith("fraPin"))
+            texts.push_back(l);
+    QStringList pin1;
+    for (const QLabel* l : window->fraPin1_BI->findChildren<QLabel*>()) pin1 << l->text();
+    EXPECT_EQ(pin1, (QStringList{"1.", "Dig In", "Dig Out", "+Vi", "0 V"}));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(places::InWindow(*texts[i]).intersects(places::InWindow(*texts[j])))
+                << texts[i]->text().toStdString() << " on " << texts[j]->text().toStdString();
 }
 
 struct EditorCase {

@@ -94,6 +94,46 @@ TEST_F(LostLinkTest, ASequenceStopsAtTheLostLinkWhileALoopGoesOnTrying) {
     EXPECT_FALSE(lost());
 }
 
+// Silence is counted from the last answer, whatever came before the sequence: after N silent
+// polls of a loop, a sequence whose first exchange finds the link again stops after three silent
+// exchanges; one that meets only silence stops once the count reaches three, trying at least its
+// first exchange.
+TEST_F(LostLinkTest, ASequenceCountsSilenceFromTheLastAnswer) {
+    struct Case {
+        int silentPolls;
+        bool firstAnswered;
+        int silentExchanges;  // the sequence's own, until it stops
+    };
+    const Case cases[] = {{0, false, 3}, {1, false, 2}, {2, false, 1}, {3, false, 1}, {45, false, 1},
+                          {0, true, 3},  {2, true, 3},  {3, true, 3},  {15, true, 3}, {45, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.silentPolls << " silent polls, first answered " << c.firstAnswered);
+        ctx->newComm();
+        addressTheTransmitter();
+        sim.clearFaults();
+        sim.inject(sim::Fault::silent());
+        for (int i = 0; i < c.silentPolls; ++i) EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+        const LinkSequence sequence(*ctx);
+        if (c.firstAnswered) {
+            sim.clearFaults();
+            EXPECT_EQ(exchange(15), hart::SUCCESS);
+            sim.inject(sim::Fault::silent());
+        }
+        int silent = 0;
+        while (!sequence.stopped() && silent < 50) {
+            const int sent = requests();
+            EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
+            ASSERT_GT(requests(), sent) << "an exchange before the stop is tried";
+            ++silent;
+        }
+        EXPECT_EQ(silent, c.silentExchanges);
+        const int sent = requests();
+        EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
+        EXPECT_EQ(requests(), sent) << "refused once stopped";
+    }
+}
+
 TEST_F(LostLinkTest, ANewStartOfCommunicationFindsTheLinkAgain) {
     sim.inject(sim::Fault::silent());
     for (int i = 0; i < 3; ++i) exchange(3);

@@ -1,12 +1,18 @@
 // The device monitor's log file as written: the header forms, the rows in both decimal forms,
 // the proposed file name, and a file that holds each line as soon as it was written.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 #include "TestPaths.h"
 #include "monitor/DevMonitorFileLog.h"
@@ -229,6 +235,32 @@ TEST_F(LogFile, AFolderThatTakesNoFileRefusesTheOpening) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(log.writeRow(FirstRow()));
+}
+
+// A FIFO or a folder chosen as the log is refused at once, with the reason: a FIFO that nobody
+// reads would hold the opening (and the window) for ever.
+TEST_F(LogFile, OnlyARegularFileIsTaken) {
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    for (const char* name : {"fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        DevMonitorFileLog log(path(name), platform::Locale::point());
+        QString error;
+        std::future<bool> opening = std::async(std::launch::async, [&] { return log.open(&error); });
+        if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            // A reader frees the blocked opening, so that the test ends.
+            const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+            opening.wait();
+            if (reader >= 0) ::close(reader);
+            ADD_FAILURE() << "the opening blocked";
+            continue;
+        }
+        EXPECT_FALSE(opening.get());
+        EXPECT_TRUE(error.contains(name) && error.contains("not a regular file")) << error.toStdString();
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_FALSE(log.writeRow(FirstRow()));
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "monitor/RecorderFixture.h"
 #include "monitor/frmRecorder.h"
 #include "sim/DeviceCommands.h"
+#include "support/kalvento/HeldLink.h"
 #include "ui/WindowRoutines.h"
 
 namespace {
@@ -202,6 +203,28 @@ TEST_F(Recording, ASilentTransmitterStoresTheLastGoodValuesAgain) {
     EXPECT_EQ(w->lblLogFile->text(), "T1101");
     EXPECT_EQ(w->statusColour(), QColor(255, 255, 255));
     EXPECT_TRUE(w->recording());
+}
+
+// Another window's exchange holds the link (its read-error box open) while samples fall due:
+// their polls are refused without sending anything, so no row is stored and no error shown; the
+// poll runs once the link is free.
+TEST_F(Recording, APollRefusedWhileTheLinkIsHeldStoresNoRowAndRunsAfterwards) {
+    frmRecorder* w = open();
+    w->cmdStart->click();
+    nextSample();
+    const int last = store().RecLastIndex;
+    const int polls = sim.requestsFor(198);
+    EXPECT_EQ(testkit::ExchangeHoldingTheLink(*ctx, *clock, 5000), hart::SUCCESS);
+    EXPECT_EQ(store().RecLastIndex, last);
+    EXPECT_EQ(sim.requestsFor(198), polls);
+    EXPECT_NE(w->lblLogFile->text(), "HART ERROR!");
+    EXPECT_TRUE(w->recording());
+
+    nextSample();
+    EXPECT_EQ(store().RecLastIndex, last + 1);
+    EXPECT_EQ(sim.requestsFor(198), polls + 1);
+    EXPECT_GT(samples().L1Value[std::size_t(last + 1)], samples().L1Value[std::size_t(last)]);
+    EXPECT_EQ(w->lblLogFile->text(), "T1101");
 }
 
 struct FirmwareCase {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include "io/IOWindowTest.h"
 #include "monitor/DigIOMonitor.h"
@@ -160,6 +162,31 @@ TEST_F(Monitor, TheRemoteDisplayShowsAllSixFramesWithItsOwnTerminals) {
     for (QLabel* l : w->LblDoPin) terminals << l->text();
     EXPECT_EQ(terminals, QStringList({"Pin 10", "Pin 12", "Pin 14", "Pin 11", "Pin 13", "Pin 15"}));
     EXPECT_FALSE(w->cmdBackToNormal->isEnabled());
+}
+
+// No control of a test frame lies across the frame's border: each stands in the title's row
+// above it or inside it (the activity marks and the divider once cut gaps into it).
+TEST_F(Monitor, NoControlCrossesATestFramesBorder) {
+    open();
+    for (QGroupBox* frame : {w->frmDigInput, w->fraDigOutTest}) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const auto area = [&](QStyle::SubControl part) {
+            return frame->style()->subControlRect(QStyle::CC_GroupBox, &option, part, frame);
+        };
+        // The border runs under the title, above the contents.
+        const int titleBottom = area(QStyle::SC_GroupBoxLabel).bottom();
+        const int contentsTop = area(QStyle::SC_GroupBoxContents).top();
+        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = child->geometry();
+            EXPECT_TRUE(r.bottom() <= titleBottom || r.top() >= contentsTop)
+                << frame->objectName().toStdString() << ": " << child->objectName().toStdString() << " at "
+                << r.top() << " to " << r.bottom() << ", border between " << titleBottom << " and "
+                << contentsTop;
+        }
+    }
 }
 
 // Each pin draws with its own mode: mode 1 closes the contact while the state is off, and a mode

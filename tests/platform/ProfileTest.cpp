@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 
 #include "TestPaths.h"
 
@@ -162,6 +163,24 @@ TEST(Profile, WrittenLinesEndCrLfAndKeepTheirNeighbours) {
         ProfileFile profile = ProfileFile::fromBytes(c.before);
         profile.writeString(c.section, u"k", u"v");
         EXPECT_EQ(profile.toBytes(), c.after);
+    }
+}
+
+// A line break anywhere in a write would add lines, and with them keys, of the writer's
+// choosing: the write is refused and the profile stays as it was.
+TEST(Profile, WritesThatWouldBreakTheLineAreRefused) {
+    const QByteArray before = "[Settings]\r\nPort=COM1\r\n";
+    const std::array<std::array<const char16_t*, 3>, 5> writes = {{
+        {u"Settings", u"Port", u"COM\n3\nDump=YES"},
+        {u"Settings", u"Port", u"COM3\r"},
+        {u"Settings", u"Dump\n", u"YES"},
+        {u"Settings]\r\n[Other", u"Dump", u"YES"},
+        {u"New", u"Key", u"\nDump=YES"},
+    }};
+    for (const auto& [section, key, value] : writes) {
+        ProfileFile profile = ProfileFile::fromBytes(before);
+        EXPECT_FALSE(profile.writeString(section, key, value)) << QString::fromUtf16(value).toStdString();
+        EXPECT_EQ(profile.toBytes(), before);
     }
 }
 

@@ -8,10 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "support/WindowTexts.h"
@@ -57,7 +61,7 @@ TEST_F(ArialWindow, ALabelTakesTheFreeRoomBesideItAndNothingElseMoves) {
     EXPECT_EQ(caption->x(), 10);
     EXPECT_GE(caption->width(), textWidth(caption->text()));
     EXPECT_EQ(box->geometry(), QRect(300, 10, 60, 20));
-    EXPECT_EQ(window.size(), QSize(400, 200));
+    EXPECT_LE(window.width(), 400) << "the window did not grow";
 }
 
 // Without free room the text's room is inserted at its edge across the whole window: what lies
@@ -151,7 +155,7 @@ TEST(WindowStretch, ATwipsLayoutForTheDefaultFontIsStretchedOnce) {
         QWidget window;
         window.resize(600, 300);
         auto* frame = new QFrame(&window);
-        frame->setGeometry(60, 30, 300, 120);
+        frame->setGeometry(60, 30, 520, 250);  // its margin all round: the window keeps its size
         auto* inner = new QFrame(frame);
         inner->setGeometry(12, 26, 90, 39);
         FitWindow(window, units);
@@ -159,7 +163,7 @@ TEST(WindowStretch, ATwipsLayoutForTheDefaultFontIsStretchedOnce) {
         const bool stretched = units == WindowUnits::Twips;
         const auto x = [&](int v) { return stretched ? int(std::lround(v * sx)) : v; };
         const auto y = [&](int v) { return stretched ? int(std::lround(v * sy)) : v; };
-        EXPECT_EQ(frame->geometry(), QRect(x(60), y(30), x(360) - x(60), y(150) - y(30)));
+        EXPECT_EQ(frame->geometry(), QRect(x(60), y(30), x(580) - x(60), y(280) - y(30)));
         EXPECT_EQ(inner->geometry(), QRect(x(12), y(26), x(102) - x(12), y(65) - y(26)));
         EXPECT_EQ(window.size(), QSize(x(600), y(300)));
     }
@@ -181,6 +185,85 @@ TEST(WindowPlace, AWindowToBeCentredIsCentredOnItsScreenWhenFirstShown) {
     window.show();
     const QRect screen = window.screen()->availableGeometry();
     EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The largest client area a window may take on a 1366 x 768 screen with a 40-px task bar, less
+// a 30-px title bar and 4-px borders.
+constexpr QSize kLargest(1358, 694);
+
+// A window larger than the screen scrolls: it takes no more than the largest client area, and
+// every control stays where the scroll bars reach it, its place among the others kept.
+TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
+    struct Case {
+        QSize size;
+        bool layout;
+    };
+    for (const Case& c : {Case{{1000, 900}, false}, Case{{1600, 500}, false}, Case{{1500, 1000}, true}}) {
+        QWidget window;
+        window.setObjectName("window");
+        window.resize(c.size);
+        auto* first = new QPushButton("First", &window);
+        auto* last = new QPushButton("Last", &window);
+        if (c.layout) {
+            auto* grid = new QGridLayout(&window);
+            grid->addWidget(first, 0, 0);
+            grid->addWidget(last, 1, 1);
+            grid->setRowMinimumHeight(0, c.size.height() - 100);
+            grid->setColumnMinimumWidth(0, c.size.width() - 200);
+        } else {
+            first->setGeometry(10, 10, 80, 25);
+            last->setGeometry(c.size.width() - 90, c.size.height() - 35, 80, 25);
+        }
+        window.show();
+        FitWindow(window, WindowUnits::DialogUnits);
+        SCOPED_TRACE(c.size.width());
+        EXPECT_LE(window.width(), kLargest.width());
+        EXPECT_LE(window.height(), kLargest.height());
+        EXPECT_TRUE(testkit::OutOfReach(window).empty());
+        auto* scroll = window.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_TRUE(scroll->widget()->isAncestorOf(last));
+        EXPECT_TRUE(last->isVisible());
+        if (!c.layout) EXPECT_EQ(last->pos(), QPoint(c.size.width() - 90, c.size.height() - 35));
+        // Only the direction that does not fit scrolls.
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.size.width() > kLargest.width());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.size.height() > kLargest.height());
+        scroll->ensureWidgetVisible(last);
+        EXPECT_TRUE(scroll->viewport()->rect().contains(
+            QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size())));
+    }
+}
+
+// A window far larger than its controls shrinks to them, keeping their top-left margin around
+// them (and a little more); one a little larger keeps its size.
+TEST(WindowSize, AWindowFarLargerThanItsControlsShrinksToThem) {
+    for (int right : {300, 590}) {
+        QWidget window;
+        window.resize(600, 400);
+        auto* a = new QPushButton("A", &window);
+        a->setGeometry(12, 12, 80, 25);
+        auto* b = new QPushButton("B", &window);
+        b->setGeometry(right - 80, 300, 80, 25);
+        window.show();
+        FitWindow(window, WindowUnits::DialogUnits);
+        EXPECT_EQ(window.width(), right == 300 ? 300 + 12 + 16 : 600);
+        EXPECT_EQ(window.height(), 325 + 12 + 16);
+    }
+    // A layout: where no control wants to grow, to its preferred size.
+    QWidget window;
+    window.resize(900, 700);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLineEdit(&window));
+    column->addWidget(new QPushButton("Close", &window));
+    column->addStretch();
+    window.show();
+    FitWindow(window, WindowUnits::DialogUnits);
+    EXPECT_EQ(window.width(), 900) << "the box grows across";
+    EXPECT_LE(window.height(), column->sizeHint().height() + 16);
 }
 
 }  // namespace

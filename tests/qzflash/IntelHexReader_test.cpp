@@ -2,6 +2,7 @@
 // them as the image to compare.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,6 +137,15 @@ TEST_F(HexReader, MissingFileAndNullArguments) {
     const QString hex = generate("fw.hex", {{0x08000000, 0x08000100}});
     EXPECT_EQ(QzFlashDllFile2Mem(QFile::encodeName(hex).constData(), nullptr, &size), -9);
     EXPECT_EQ(QzFlashDllFile2Mem(QFile::encodeName(hex).constData(), image.data(), nullptr), -9);
+}
+
+// Files that open but cannot be read through end the call with its error code: no exception
+// leaves the library, and a pipe nobody writes to does not hold the update.
+TEST_F(HexReader, FilesThatCannotBeReadGiveTheOpenError) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.hex"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.hex")).constData(), 0600), 0);
+    for (const QString& file : {path("folder.hex"), QStringLiteral("/proc/self/mem"), path("pipe.hex")})
+        EXPECT_EQ(file2Mem(file), -7) << file.toStdString();
 }
 
 }  // namespace

@@ -141,6 +141,8 @@ TEST_F(SampleRowReads, EachFieldIsMarkedInTurnAndAFailedReadLeavesItsDashes) {
         EXPECT_EQ(readRow({c.state, 3725, 0, 12.5f, 4.25f, 30.0f}, c.failing, row), c.steps);
         EXPECT_EQ(row.flag, c.flag);
         EXPECT_EQ(row.labTaken, c.flag == SampleFlag::Taken && c.state == 2);
+        // A read that failed is told, so the window can name the row.
+        EXPECT_EQ(row.result, c.failing < 0 ? hart::SUCCESS : hart::TOO_FEW_CHARS);
         if (c.steps.empty()) continue;
         EXPECT_EQ(row.runTime.toStdString(), c.steps[5].substr(2));
         EXPECT_EQ(row.labValue.toStdString(), c.steps.back().substr(2));

@@ -15,6 +15,8 @@
 #include "sim/Commands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
+#include "support/WidgetPlaces.h"
+#include "support/kalvento/HeldLink.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -125,6 +127,32 @@ TEST_F(RecipePlotWindow, AfterTheUploadThePlotShowsTheRecipeAndThePicturePaintsI
     ASSERT_EQ(w->plotPicture.items().size(), 1u);
 }
 
+// Each axis label stands on the grid line of its value, read back through the picture's own
+// transform: 20 mA and 100 % on the line of PlotYMin + PlotYSpan, 4 mA and 0 % on PlotYMin's.
+TEST_F(RecipePlotWindow, TheAxisLabelsStandOnTheirGridLines) {
+    putRecipe({{{0, 0}}, {{100, 10}}}, false);
+    open();
+    w->layout()->activate();
+    const QTransform toPixels =
+        TwipsToPixels(w->Picture1->size(), QSizeF(kPlotPictureWidth, kPlotPictureHeight));
+    const auto lineY = [&](float twips) {
+        return places::InWindow(*w->Picture1).top() + toPixels.map(QPointF(0, twips)).y();
+    };
+    const float top = recipeplot::ScreenY(*w, w->PlotYMin + w->PlotYSpan);
+    const float bottom = recipeplot::ScreenY(*w, w->PlotYMin);
+    for (int k = 0; k <= 10; ++k) {
+        const double want = lineY(top + (bottom - top) * float(k) / 10);
+        for (const QLabel* label : {w->Label27[std::size_t(4 + k)], w->Label15[std::size_t(k)]}) {
+            // Shown whole, not cut by the axis it stands in.
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect())
+                << label->objectName().toStdString();
+            EXPECT_NEAR(places::InWindow(*label).center().y(), want, 1.0) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(w->Label27[4]->text(), "20.0");
+    EXPECT_EQ(w->Label15[10]->text(), "0");
+}
+
 TEST_F(RecipePlotWindow, ARefusedTableShowsTheBoxAndLeavesTheWindowUsable) {
     putRecipe({{{0, 0}}, {{100, 10}}}, false);
     open();
@@ -175,6 +203,21 @@ TEST_F(RecipePlotWindow, ConsistencyRecipesShowOutputBarsInPlaceOfTheOutputColum
         EXPECT_EQ((std::array{bars[0].y1, bars[0].y2}), (std::array{2400.0f, 4200.0f}));
         EXPECT_EQ(bars[0].colour, i == 0 ? PlotColour::Blue : PlotColour::LightGreen);
         EXPECT_EQ(texts, i == 0 ? (QStringList{"4.0", "20.0"}) : (QStringList{"0", "100"}));
+    }
+    // As painted: the bars on the plot's heights, each end label whole inside its picture and
+    // clear of the bar.
+    w->layout()->activate();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QFrame& bar = *w->pctOutput[i];
+        EXPECT_EQ(places::InWindow(bar).top(), places::InWindow(*w->Picture1).top());
+        EXPECT_EQ(bar.height(), w->Picture1->height());
+        const QTransform t = TwipsToPixels(bar.size(), QSizeF(kOutputBarWidth, kPlotPictureHeight));
+        const double barRight = t.map(QPointF(150, 0)).x() + 2.5;
+        for (const QRectF& text :
+             TextPlaces(w->outputPictures[i], QSizeF(t.m11(), t.m22()), bar.fontMetrics(), bar.size())) {
+            EXPECT_TRUE(QRectF(QPointF(), bar.size()).contains(text)) << i;
+            EXPECT_GT(text.left(), barRight) << i;
+        }
     }
 }
 
@@ -253,6 +296,24 @@ TEST_F(RecipeTest, AFailedReadShowsQuestionMarksWaits200MsAndGoesOn) {
     EXPECT_TRUE(liveReadTimes().empty());
 }
 
+// A pass whose read is refused while another window's exchange holds the link shows no failure;
+// the loop reads again once the link is free.
+TEST_F(RecipeTest, APassRefusedWhileTheLinkIsHeldShowsNoFailureAndTheLoopGoesOn) {
+    setLive(50, 5);
+    atLiveRead([](int) {});
+    w->cmdTest->click();
+    clock->runTimersFor(1000);
+    const int before = reads;
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(testkit::ExchangeHoldingTheLink(*ctx, *clock, 5000), hart::SUCCESS);
+    EXPECT_EQ(reads, before) << "nothing sent while the link was held";
+    EXPECT_EQ(w->txtNote->text(), "Reading...");
+    EXPECT_EQ(w->TestRunning, -1);
+    clock->runTimersFor(1000);
+    EXPECT_GT(reads, before);
+    EXPECT_NE(w->txtNote->text(), "?????");
+}
+
 TEST_F(RecipeTest, AModeChangeEndsTheLoopAndTheNextClickOnlyRestoresTheControls) {
     setLive(50, 5);
     atLiveRead([&](int n) {
@@ -292,11 +353,13 @@ TEST_F(RecipeTest, APlotErrorStopsTheTest) {
 }
 
 // Texts of the plot keep apart with the font they are drawn in: one that would run into a text
-// drawn before it moves to its right, a gap apart, however many it meets; the rest stay.
+// drawn before it moves to its right, a gap apart, however many it meets, or to the nearest free
+// line when the picture has no room on the right; the rest stay.
 TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
     struct Case {
         const char* what;
         std::vector<QRectF> wanted, placed;
+        QSizeF area = QSizeF(1e9, 1e9);
     };
     const Case cases[] = {
         {"apart",
@@ -312,8 +375,16 @@ TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
         {"drawn again",
          {{100, 50, 30, 14}, {110, 50, 40, 14}, {110, 50, 40, 14}, {100, 50, 30, 14}},
          {{100, 50, 30, 14}, {134, 50, 40, 14}, {134, 50, 40, 14}, {100, 50, 30, 14}}},
+        {"no room on the right: the nearest free line below",
+         {{0, 0, 30, 14}, {10, 0, 80, 14}},
+         {{0, 0, 30, 14}, {10, 14, 80, 14}},
+         {100, 100}},
+        {"no room on the right nor below: above",
+         {{0, 86, 30, 14}, {10, 86, 80, 14}},
+         {{0, 86, 30, 14}, {10, 72, 80, 14}},
+         {100, 100}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4), c.placed) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4, c.area), c.placed) << c.what;
 }
 
 }  // namespace

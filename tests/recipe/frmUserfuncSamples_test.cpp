@@ -9,11 +9,14 @@
 #include "link/LanguageTable.h"
 #include "program/ProgramContext.h"
 #include "recipe/frmUserfunc.h"
+#include "sim/Commands.h"
+#include "sim/DeviceCommands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ using platform::MsgResult;
 constexpr std::uint32_t kYellow = 0x0000FFFF;
 constexpr int kBlock3 = 1712 + 2 * 320;  // recipe 3's samples: 2352
 constexpr int kRecipe3 = 944 + 2 * 192;
+
+// The reads (not the writes) of the memory at 3:`address`.
+sim::Trigger ReadOf(int address) {
+    sim::Trigger t = sim::Trigger::onMemory(3, address);
+    t.command = 151;
+    return t;
+}
 
 struct WithSimulator {
     sim::Simulator sim{sim::Profile::nk()};
@@ -192,12 +202,120 @@ TEST_F(SampleWindow, ARefusedDownloadSaysSoAndKeepsTheTypedValues) {
     dialogs->expectMessage("Write protect is set");
     w->cmdWriteSampleHistoryToTransmitter->click();
     EXPECT_EQ(dialogs->messages().back().title, "Note");
-    EXPECT_EQ(w->txtNote->text(), "Not written: the sample history (result 72).");
+    EXPECT_EQ(w->txtNote->text(), "Not written: samples H2O, 1, 2, 3, 4, 5, 6, 7, 8, 9 (result 72).");
     EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
     EXPECT_EQ(stateOf(3, 0), 1);
     EXPECT_FALSE(logged("150 13:12"));
     EXPECT_FALSE(logged("151 3:2640"));
     EXPECT_TRUE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+}
+
+// Rows the upload could not read show "---" like empty samples: the note names them instead of
+// "Ok...", and Download waits for a complete upload.
+TEST_F(SampleWindow, AnUploadThatCouldNotReadSaysWhichRows) {
+    const std::string all = "samples H2O, 1, 2, 3, 4, 5, 6, 7, 8, 9";
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        sim::Trigger trigger;
+        std::string note;
+        int stateReads;  // requests for the state bytes
+    };
+    const Case cases[] = {
+        {"every read refused", sim::Fault::responseCode(3), sim::Trigger::onCommand(151),
+         "The sample history could not be read: " + all + " (result 3).", 10},
+        // Three silent exchanges lose the link; the other rows are not tried.
+        {"silent", sim::Fault::silent(), sim::Trigger::always(),
+         LostLinkText().toStdString() + " The sample history could not be read: " + all + " (result 1002).",
+         9},
+        {"H2O's lab value", sim::Fault::silent(), ReadOf(kBlock3 + 308),
+         "The sample history could not be read: samples H2O (result 1002).", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openSamples();
+        ASSERT_EQ(w->txtNote->text(), "Ok...");
+        const int fault = sim.inject(c.fault, c.trigger);
+        sim.clearLog();
+        w->cmdReadSampleHistoryFromTransmitter->click();
+        sim.removeFault(fault);
+        EXPECT_EQ(w->txtNote->text().toStdString(), c.note);
+        EXPECT_EQ(BackColor(*w->txtNote), kYellow);
+        EXPECT_FALSE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
+        EXPECT_EQ(w->SampleH2OTaken, SampleFlag::Unknown);
+        int stateReads = 0;
+        for (const std::string& line : sim.requestLines())
+            for (int record = 0; record < 10; ++record)
+                stateReads += line == "151 3:" + std::to_string(sim::SampleBase(3, record));
+        EXPECT_EQ(stateReads, c.stateReads);
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+// The upload that follows a download shows what the transmitter holds; when it cannot read, its
+// note stays instead of "Ok...".
+TEST_F(SampleWindow, TheUploadAfterADownloadKeepsItsFailure) {
+    openSamples();
+    w->txtLabValue[1]->setText("4.25");
+    sim.inject(sim::Fault::responseCode(3), ReadOf(kBlock3));
+    w->cmdWriteSampleHistoryToTransmitter->click();
+    EXPECT_EQ(stateOf(3, 0), 2);
+    EXPECT_EQ(w->txtNote->text(), "The sample history could not be read: samples 1 (result 3).");
+}
+
+// Every write refused: a delete says which samples it could not empty, after the upload shows
+// them still there; write protection has its box first.
+TEST_F(SampleWindow, ARefusedDeleteSaysWhichSamplesAreKept) {
+    struct Case {
+        std::uint8_t code;
+        const char* box;
+        const char* note;
+    };
+    for (const Case& c : {Case{7, "Write protect is set: 'ON'", "Not deleted: samples 1 (result 72)."},
+                          Case{3, nullptr, "Not deleted: samples 1 (result 3)."}}) {
+        SCOPED_TRACE(c.note);
+        openSamples();
+        sim.setHandler(150, [code = c.code](sim::TransmitterState&, const sim::Request&) {
+            return sim::Reply{code, {}};
+        });
+        w->cmbDeleteSample->setCurrentIndex(1);
+        dialogs->expectMessage("T1044", MsgResult::Yes);
+        if (c.box) dialogs->expectMessage(c.box);
+        sim.clearLog();
+        w->cmdDeleteSample->click();
+        sim.setHandler(150, sim::writeMemory);
+        dialogs->verifyDone();
+        EXPECT_EQ(w->txtNote->text(), c.note);
+        EXPECT_EQ(BackColor(*w->txtNote), kYellow);
+        EXPECT_EQ(stateOf(3, 0), 1);
+        EXPECT_TRUE(logged("151 3:2352"));  // uploaded again: the sample is still there
+        EXPECT_EQ(w->lblRunTimeValue[1]->text(), "1:2:5/01.01.1970");
+        EXPECT_TRUE(w->cmdDeleteSample->isEnabled());
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
+// On a link lost to three silent exchanges, the download and the delete send nothing more and
+// say so; the download keeps the typed values.
+TEST_F(SampleWindow, ALostLinkStopsTheDownloadAndTheDeleteAfterThreeSilentExchanges) {
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "download" : "delete");
+        openSamples();
+        w->txtLabValue[1]->setText("4.25");
+        w->cmbDeleteSample->setCurrentIndex(11);
+        if (!download) dialogs->expectMessage("T1044", MsgResult::Yes);
+        const int fault = sim.inject(sim::Fault::silent());
+        sim.clearLog();
+        (download ? w->cmdWriteSampleHistoryToTransmitter : w->cmdDeleteSample)->click();
+        sim.removeFault(fault);
+        EXPECT_EQ(sim.requestLines().size(), 3u * 3u);  // three exchanges of three attempts
+        EXPECT_TRUE(
+            w->txtNote->text().startsWith(LostLinkText() + (download ? " Not written: " : " Not deleted: ")))
+            << w->txtNote->text().toStdString();
+        if (download) EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
+        EXPECT_EQ(stateOf(3, 9), 2);
+        ctx->windows().unload("frmUserfunc");
+    }
 }
 
 TEST_F(SampleWindow, DeleteEmptiesTheChosenSamples) {

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "program/ProgramContext.h"
+#include "recipe/SludgeRecipe.h"
 #include "recipe/frmUserfunc.h"
 #include "sim/Commands.h"
 #include "sim/DeviceCommands.h"
@@ -13,8 +14,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
-#include "recipe/SludgeRecipe.h"
 #include "ui/UiFieldColours.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(RecipeWrite, DownloadWritesTheEditedRecipeIntoTheShownRecipesRecord) {
     EXPECT_EQ(text(0, 8), "MUD     ");
     EXPECT_EQ(f32(24), 0.5f);
     EXPECT_EQ(f32(28), 1.25f);
-    EXPECT_EQ(byte(10), 5);   // spline
+    EXPECT_EQ(byte(10), 5);  // spline
     EXPECT_EQ(byte(11), 16);
     EXPECT_EQ(byte(9), 241);  // NTU, as uploaded
     EXPECT_EQ(f32(32), 0.0f);
@@ -362,6 +363,60 @@ TEST_F(OlderFirmwareDownload, AUnitWithoutACommandCodeIsRefusedAndWriteProtectio
     EXPECT_EQ(w->CurrentCalibY[1], before);
 }
 
+// Older firmware's upload by the curve commands stops at a lost link and says so.
+TEST_F(OlderFirmwareDownload, TheUploadStopsAtALostLinkAndSaysSo) {
+    sim.inject(sim::Fault::silent());
+    sim.clearLog();
+    w->cmdRead->click();
+    EXPECT_EQ(sim.requestLines().size(), 3u * 3u);  // three exchanges of three attempts
+    EXPECT_EQ(w->txtNote->text(), LostLinkText() + " The recipe was not read completely.");
+    EXPECT_FALSE(w->cmdWriteTr->isEnabled());
+}
+
+// A unit the transmitter refuses is named at the end of the download and of the range write
+// instead of "Ok"; write protection has its box.
+TEST_F(RecipeWrite, ARefusedUnitIsNamedAtTheEndOfBothDownloads) {
+    struct Case {
+        bool range;
+        std::uint8_t code;
+        const char* note;
+    };
+    const Case cases[] = {
+        {false, 3, "Download incomplete: writing the unit (result 3) failed."},
+        {false, sim::rc::kWriteProtected, "Download incomplete: writing the unit (result 72) failed."},
+        {true, 3, "Not written: the unit (result 3)."},
+        {true, sim::rc::kWriteProtected, "Not written: the unit (result 72)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        // A consistency transmitter's linear view writes its unit with the range.
+        sim.state().memory.setByte(3, 524, c.range ? 28 : 0);
+        const int unit = c.range ? kRecipe2 + 9 : kRecipe3 + 9;
+        if (c.range) {
+            openLinearRecipe2();
+            ASSERT_TRUE(w->cmbUnits_Linear->isEnabled());
+            w->txtLowerRange->setText("5");
+            w->txtUpperRange->setText("95");
+        } else {
+            openRecipe3();
+        }
+        const int before = sim.state().memory.byte(3, unit);
+        sim::Trigger unitWrite = sim::Trigger::onMemory(3, unit);
+        unitWrite.command = 150;
+        const int fault = sim.inject(sim::Fault::responseCode(c.code), unitWrite);
+        if (c.code == sim::rc::kWriteProtected) dialogs->expectMessage("Write protect is set: 'ON'");
+        if (c.range)
+            w->cmdWriteRange->click();
+        else
+            w->cmdWriteTr_Click();
+        sim.removeFault(fault);
+        dialogs->verifyDone();
+        EXPECT_EQ(w->txtNote->text(), c.note);
+        EXPECT_EQ(sim.state().memory.byte(3, unit), before);
+        ctx->windows().unload("frmUserfunc");
+    }
+}
+
 // ---- the single writes ------------------------------------------------------------------
 
 TEST_F(RecipeWrite, TheNameGoesAsEightCodePageBytesAndIsReadBack) {
@@ -374,7 +429,8 @@ TEST_F(RecipeWrite, TheNameGoesAsEightCodePageBytesAndIsReadBack) {
     } cases[]{
         {"AB", {0x41, 0x42, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, "AB      "},
         // No code for the Greek letter: "?"; the euro sign has one; the rest is cut at eight.
-        {QString::fromUtf8("\u03A9\u20ACabcdefghij"), {'?', 0x80, 'a', 'b', 'c', 'd', 'e', 'f'},
+        {QString::fromUtf8("\u03A9\u20ACabcdefghij"),
+         {'?', 0x80, 'a', 'b', 'c', 'd', 'e', 'f'},
          QString::fromUtf8("?\u20ACabcdef")},
     };
     for (const auto& c : cases) {
@@ -468,6 +524,9 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 16), 95.0f);
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 24), 0.5f);
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 28), 2.0f);
+    // The other offset and gain boxes agree with what was written.
+    EXPECT_EQ((std::array{w->txtRecipeOffset->text(), w->txtRecipeGain->text()}),
+              (std::array<QString, 2>{"0.5", "2"}));
     EXPECT_EQ(BackColor(*w->txtUpperRange), FieldColour::ColorWritten);
     EXPECT_EQ(BackColor(*w->txtLowerRange), FieldColour::White);
     EXPECT_EQ(w->txtNote->text(), "Not written: the lower range value (result 72).");
@@ -527,7 +586,8 @@ TEST_F(RecipeWrite, EveryWriterRefusesWhenTheChoiceNamesNoRecipe) {
     w->txtRecipeName->setText("X");
     w->txtRecipeOffset->setText("0");
     w->txtRecipeGain->setText("1");
-    for (QLineEdit* box : {w->txtLowerRange, w->txtUpperRange, w->txtRecipeOffset_Linear, w->txtRecipeGain_Linear})
+    for (QLineEdit* box :
+         {w->txtLowerRange, w->txtUpperRange, w->txtRecipeOffset_Linear, w->txtRecipeGain_Linear})
         box->setText("1");
     w->cmbCalMode->setCurrentIndex(2);
     const std::pair<const char*, std::function<void()>> writers[]{

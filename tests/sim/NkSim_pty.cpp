@@ -193,9 +193,11 @@ TEST_F(NkSimProgram, HelpExplainsTheFaultScriptWithAnExampleThatParses) {
     EXPECT_EQ(faults.size(), 4u);
 }
 
-TEST_F(NkSimProgram, RefusesUnknownOptions) {
-    const std::string exe = TEST_BINARY_DIR "/bin/nk-sim --profile nx --no-link 2>/dev/null";
-    EXPECT_EQ(WEXITSTATUS(std::system(exe.c_str())), 2);
+TEST_F(NkSimProgram, RefusesUnknownOptionsAndAFolderAsFaultScript) {
+    for (const std::string& args : {std::string("--profile nx --no-link"), "--no-link --faults " + dir.path().toStdString()}) {
+        const std::string exe = TEST_BINARY_DIR "/bin/nk-sim " + args + " 2>/dev/null";
+        EXPECT_EQ(WEXITSTATUS(std::system(exe.c_str())), 2) << args;
+    }
 }
 
 }  // namespace

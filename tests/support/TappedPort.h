@@ -4,6 +4,7 @@
 // transmitter cannot show or do: the bytes and settings exactly as the port got them (its
 // request log keeps whole frames, not the bytes around them), and a system call that fails.
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ struct PortTap {
     int configureError = 0;       // every configure fails with this
     int readError = 0;            // the next read fails with this
     bool readErrorStays = false;  // ... and every read after it, as on a vanished device
+    std::function<void()> beforeClose;
 };
 
 class TappedPort : public platform::SerialDevice {
@@ -25,7 +27,10 @@ public:
     TappedPort(std::unique_ptr<platform::SerialDevice> port, std::shared_ptr<PortTap> tap)
         : port_(std::move(port)), tap_(std::move(tap)) {}
     int open() override { return port_->open(); }
-    int close() override { return port_->close(); }
+    int close() override {
+        if (tap_->beforeClose) tap_->beforeClose();
+        return port_->close();
+    }
     bool isOpen() const override { return port_->isOpen(); }
     int configure(const platform::SerialSettings& s) override {
         tap_->configured.push_back(s);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -93,7 +94,13 @@ std::optional<Need> TextNeed(const QWidget& w) {
             return std::nullopt;
         QSize size = TextSize(button->font(), text);
         if (!button->icon().isNull()) size.rwidth() += button->iconSize().width() + 4;
-        return Need{text, size, button->style()->subElementRect(contents, &option, button)};
+        QRect room = button->style()->subElementRect(contents, &option, button);
+        // A push button's text keeps the style's margin from the bevel on either side.
+        if (contents == QStyle::SE_PushButtonContents) {
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+            room.adjust(margin, 0, -margin, 0);
+        }
+        return Need{text, size, room};
     }
     if (auto* group = qobject_cast<const QGroupBox*>(&w)) {
         if (group->title().isEmpty()) return std::nullopt;
@@ -127,6 +134,18 @@ bool IsFrame(const QWidget& w) {
     return qobject_cast<const QGroupBox*>(&w) || !TextNeed(w).has_value();
 }
 
+bool Filled(const QWidget& w) {
+    return w.autoFillBackground() || w.styleSheet().contains("background");
+}
+
+// A frame or container that shows controls of its own.
+bool HoldsControls(const QWidget& w) {
+    if (OwnParts(w)) return false;
+    for (const QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isVisible()) return true;
+    return false;
+}
+
 // A control that a filled control above it in the same parent hides whole (a cover frame): no
 // user sees it.
 bool Covered(const QWidget& w) {
@@ -136,8 +155,7 @@ bool Covered(const QWidget& w) {
     for (qsizetype k = siblings.indexOf(&w) + 1; k < siblings.size(); ++k) {
         auto* above = qobject_cast<const QWidget*>(siblings[k]);
         if (!above || above->isWindow() || !above->isVisible()) continue;
-        const bool filled = above->autoFillBackground() || above->styleSheet().contains("background");
-        if (filled && above->geometry().contains(w.geometry())) return true;
+        if (Filled(*above) && above->geometry().contains(w.geometry())) return true;
     }
     return false;
 }
@@ -222,10 +240,15 @@ std::vector<std::string> Overlaps(const QWidget& window,
                 // pixel, two where a layout was stretched for a larger font).
                 const QRect common = ra & rb;
                 if (common.width() <= 2 || common.height() <= 2 || isStacked(a, b)) continue;
-                // A frame or container around a control is no overlap.
-                if ((a.geometry().contains(b.geometry()) && IsFrame(a)) ||
-                    (b.geometry().contains(a.geometry()) && IsFrame(b)))
-                    continue;
+                // A frame around a control is no overlap, unless the frame holds controls of its
+                // own that show through the other (or it through them): stacked frames, a frame
+                // laid over a control. A filled one above hides what lies below.
+                const QWidget& upper = parent.children().indexOf(&a) > parent.children().indexOf(&b) ? a : b;
+                const auto around = [&](const QWidget& frame, const QWidget& other) {
+                    return frame.geometry().contains(other.geometry()) && IsFrame(frame) &&
+                           (!HoldsControls(frame) || Filled(upper));
+                };
+                if (around(a, b) || around(b, a)) continue;
                 faults.push_back(QString("%1: %2 and %3 overlap")
                                      .arg(window.objectName(),
                                           Describe(a, TextNeed(a) ? TextNeed(a)->text : ""),
@@ -234,6 +257,34 @@ std::vector<std::string> Overlaps(const QWidget& window,
             }
         }
     });
+    return faults;
+}
+
+std::vector<std::string> OutOfReach(const QWidget& window) {
+    std::vector<std::string> faults;
+    // A 1366 x 768 screen less a 40-px task bar, less the window's frame: a 30-px title bar and
+    // 4-px borders.
+    const QSize largest(1366 - 8, 768 - 40 - 30 - 4);
+    const QSize size = window.size();
+    if (size.width() > largest.width() || size.height() > largest.height())
+        faults.push_back(QString("%1 is %2 x %3 px, larger than a 1366 x 768 screen shows")
+                             .arg(window.objectName())
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+    // Scrolled content: each control inside it, where the scroll bars reach.
+    for (const QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
+        const QWidget* content = scroll->widget();
+        if (!content || !scroll->isVisible()) continue;
+        for (const QWidget* w : content->findChildren<QWidget*>()) {
+            if (w->isWindow() || !w->isVisibleTo(content)) continue;
+            const QRect r(w->mapTo(content, QPoint(0, 0)), w->size());
+            if (!content->rect().contains(r))
+                faults.push_back(QString("%1: %2 lies beyond the scrolled content")
+                                     .arg(window.objectName(), Describe(*w, ""))
+                                     .toStdString());
+        }
+    }
     return faults;
 }
 

@@ -16,10 +16,17 @@ namespace testkit {
 // and two visible controls side by side in one parent that overlap by more than a shared border
 // line (two pixels). A control laid wholly outside the window is not seen. A control that lies wholly
 // inside an empty frame or container is not an overlap; `stacked` names the pairs of controls
-// (objectNames, either order) that the window lays over each other on purpose.
+// (objectNames, either order) that the window lays over each other on purpose. A frame that holds
+// controls of its own overlaps whatever lies over it or under it (stacked frames, a frame over a
+// control: one's contents show through the other), unless the upper one is filled.
 std::vector<std::string> CutTexts(const QWidget& window);
 std::vector<std::string> Overlaps(const QWidget& window,
                                   const std::set<std::pair<QString, QString>>& stacked = {});
+
+// A window larger than a 1366 x 768 screen's work area (a 40-px task bar, a 30-px title bar and
+// 4-px borders off), and a control that its scroll area's content does not hold whole, so that
+// the scroll bars do not reach it.
+std::vector<std::string> OutOfReach(const QWidget& window);
 
 // The controls that set no font of their own yet draw with another font than their parent's (a
 // style sheet on a window or a frame can keep its controls from inheriting the window's font).

@@ -1,6 +1,8 @@
 // Every registered window of Kalvento, as a user meets it with the English texts and the fonts
 // installed: each visible label, button, check box, group title and read-only box shows its whole
-// text, and no two controls side by side run into each other. Without a transmitter, with one,
+// text (a button's with the style's margin), no two controls side by side run into each other, no
+// frame's controls show through another frame or control, and every window fits a 1366 x 768
+// screen or scrolls to every control. Without a transmitter, with one,
 // and in the views and runs the windows have.
 
 #include <gtest/gtest.h>
@@ -70,11 +72,27 @@ protected:
     void check(QWidget& window, const QString& state) {
         testkit::SaveShot(window, window.objectName() + "-" + state);
         // The recorder's cover frames lie over the column of colour marks of the rows they hide.
-        static const std::set<std::pair<QString, QString>> stacked = {{"Frame7", "Frame11"},
-                                                                      {"Frame6", "Frame11"}};
+        // Known until the drawings branch merges: the I/O settings window shows every pin wiring
+        // frame at once, one over the other; it is to show only the one its pin type selects.
+        static const std::set<std::pair<QString, QString>> stacked = {
+            {"Frame7", "Frame11"},
+            {"Frame6", "Frame11"},
+            {"fraPin1_BI", "fraPin1_BO"},
+            {"fraPin2_BI", "fraPin2_BO"},
+            {"fraPin2_BI", "fraPn23_IoutExt"},
+            {"fraPin2_BO", "fraPn23_IoutExt"},
+            {"fraPin3_BI", "fraPin3_BO"},
+            {"fraPin3_BI", "fraPin34_IoutInt"},
+            {"fraPin3_BI", "fraPn23_IoutExt"},
+            {"fraPin3_BO", "fraPin34_IoutInt"},
+            {"fraPin3_BO", "fraPn23_IoutExt"},
+            {"fraPn23_IoutExt", "fraPin34_IoutInt"},
+        };
         for (const std::string& f : testkit::CutTexts(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::LostFonts(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::OutOfReach(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window, stacked))
             ADD_FAILURE() << state.toStdString() << ": " << f;

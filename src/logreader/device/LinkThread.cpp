@@ -357,8 +357,7 @@ bool LinkThread::ReadConfiguration() {
         if (Hooks.ConfigToItemRates) Hooks.ConfigToItemRates();
     } else {
         state_.ConfigNotRead = true;
-        state_.PostMessage(
-            WithPort("Logging configuration not read:\nno answer from the device (COM%d)", PortNumber()));
+        PostNoAnswer("Logging configuration not read:\nno answer from the device (COM%d)");
     }
     hart_.HartTransaction(3);
     ReadPositions();
@@ -383,8 +382,7 @@ bool LinkThread::WriteConfiguration() {
         lock.unlock();
         if (!WriteMemory(kConfigArea, kConfigWriteAddress, 1, n)) {
             state_.ConfigNotWritten = true;
-            state_.PostMessage(WithPort(
-                "Configuration not written:\nno answer from the device (COM%d)", PortNumber()));
+            PostNoAnswer("Configuration not written:\nno answer from the device (COM%d)");
         }
     } else {
         lock.unlock();
@@ -413,8 +411,7 @@ void LinkThread::StartRead(std::int32_t w) {
     const bool positions = ReadPositions();
     const std::uint32_t pcTime = static_cast<std::uint32_t>(PcTimeNow(clock_));
     if (!positions || !ReadMemory(kRuntimeArea, kRuntimeAddress, 4, 1)) {
-        state_.PostMessage(
-            WithPort("Log read not started:\nno answer from the device (COM%d)", PortNumber()));
+        PostNoAnswer("Log read not started:\nno answer from the device (COM%d)");
         Finish();
         return;
     }
@@ -498,6 +495,12 @@ void LinkThread::StopRead() {
         state_.PostMessage(WithPort(
             "Log read ended:\nno answer from the device (COM%d),\nthe log may be incomplete", PortNumber()));
     state_.RefreshRequest = true;
+}
+
+void LinkThread::PostNoAnswer(const char* pattern) {
+    // A port that is gone is no silent device: the pass ends with LosePort, whose one message
+    // names the port.
+    if (!port_.Lost()) state_.PostMessage(WithPort(pattern, PortNumber()));
 }
 
 void LinkThread::LosePort() {

@@ -91,6 +91,8 @@ private:
     void RefuseOldFirmware(const char* what, const char* forType126, const char* forOthers);
     void StopUsbStream();
     void LosePort();
+    // The message that the device did not answer, unless its port is gone.
+    void PostNoAnswer(const char* pattern);
     void TakeStream();
     void CutFrames();
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <variant>
 
 #include "platform/AtomicFile.h"
@@ -73,16 +74,33 @@ void LogFile::OpenLogFile() {
     const auto chosen = services_.dialogs->openFile({{}, {}, {}, kLogFileFilter});
     if (!chosen || chosen->isEmpty()) return;
     QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    const auto refuse = [&](const QString& reason) {
+        ShowError(QStringLiteral("Cannot open file '%1'\n%2").arg(*chosen, reason));
+    };
+    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
 
     const QByteArray header = file.read(kLogFileHeaderSize);
     const auto decoded = DecodeLogFileHeader(std::span(
         reinterpret_cast<const std::uint8_t*>(header.constData()), static_cast<std::size_t>(header.size())));
-    if (const QString* refusal = std::get_if<QString>(&decoded)) {
-        ShowError(QStringLiteral("Cannot open file '%1'\n%2").arg(*chosen, *refusal));
-        return;
-    }
+    if (const QString* refusal = std::get_if<QString>(&decoded)) return refuse(*refusal);
     const LogFileIdentity& id = std::get<LogFileIdentity>(decoded);
+
+    // The frames, read before anything changes, so that a file that cannot be read or held
+    // leaves the page as it was. At most kMaxFileImage bytes: the rest of a longer file is cut.
+    std::vector<std::uint8_t> image;
+    bool cut = false;
+    try {
+        const qint64 limit = qint64(kMaxFileImage);
+        image.resize(std::size_t(
+            file.isSequential() ? limit : std::clamp(file.size() - file.pos(), qint64(0), limit)));
+        const qint64 got = file.read(reinterpret_cast<char*>(image.data()), qint64(image.size()));
+        if (got < 0) return refuse(file.errorString());
+        image.resize(std::size_t(got));
+        char beyond = 0;
+        cut = image.size() == kMaxFileImage && file.read(&beyond, 1) == 1;
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("Not enough memory to read it"));
+    }
 
     page_.ClearRows();
     page_.SetOnlineRows(false);
@@ -102,17 +120,19 @@ void LogFile::OpenLogFile() {
     decoding.LogZoneOffset = id.LogZoneOffset;
     page_.RefreshLogPage();
 
-    // The whole rest of the file; the record store's capacity bounds the rows.
-    FileImage.resize(static_cast<std::size_t>(std::max<qint64>(0, file.size() - file.pos())));
-    const qint64 got =
-        file.read(reinterpret_cast<char*>(FileImage.data()), static_cast<qint64>(FileImage.size()));
-    FileImage.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+    FileImage = std::move(image);
     FilePos = 0;
     FileSize = FileImage.size();
     page_.ParseStateChanged(FilePos, FileSize);
     page_.UpdateCaption(*chosen);
     page_.SetSelectedRow(-1);
     page_.RefreshLogPage();
+    if (cut)
+        ShowError(QStringLiteral(
+                      "File '%1' is longer than %2 bytes after its header\nThe frames beyond are not read")
+                      .arg(*chosen)
+                      .arg(kMaxFileImage),
+                  QStringLiteral("Information"));
     if (Parsing()) PostNextSlice();
 }
 

@@ -27,8 +27,9 @@ public:
 
     // Menu command 12328: the save dialog, then the file.
     void SaveLogFile();
-    // Menu command 12329: the open dialog, the header checks, then the file read whole; its rows
-    // follow by ParseStep.
+    // Menu command 12329: the open dialog, the header checks, then the file read (up to
+    // kMaxFileImage bytes after the header); its rows follow by ParseStep. A file that cannot be
+    // opened, read or held is refused with a message and changes nothing.
     void OpenLogFile();
     // One slice of the parse: frames until about SliceMs have passed (or SliceFrameLimit frames,
     // when set), then the next slice is posted at once while frames remain. At the end of the
@@ -39,6 +40,9 @@ public:
     bool Parsing() const { return FileSize > 0; }
     // FilePos in percent of FileSize, for the gauge's "Reading file".
     int ParseProgress() const;
+
+    // The most of a file read after its header; a longer file is cut there.
+    static constexpr std::size_t kMaxFileImage = 20'971'520;
 
     // The file's bytes after the header, their number while parsing (0 otherwise), and the parse
     // position.

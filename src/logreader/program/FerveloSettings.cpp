@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -51,6 +52,13 @@ const char* ScanByte(const char* p, const char* end, unsigned& value) {
 
 bool IsYes(const platform::ProfileFile& profile, QStringView key) {
     return profile.getString(kSettings, key, u"NO", kValueBuffer).compare(u"YES", Qt::CaseInsensitive) == 0;
+}
+
+// An argument with a control character (a line break above all) is no port name: it is
+// ignored, and nothing of it reaches the settings file.
+bool IsPlainText(QStringView text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 bool CanRead(const QString& path) {
@@ -155,8 +163,8 @@ void LoadSettings(const StartArguments& args, FerveloSettings& settings, Diagram
 
     const QString portArgument = QString::fromLocal8Bit(args.Entry[1]);
     QString port;
-    if (args.Count >= 2 && portArgument.startsWith(u"COM")) {
-        profile.writeString(kSettings, u"Port", portArgument);
+    if (args.Count >= 2 && portArgument.startsWith(u"COM") && IsPlainText(portArgument) &&
+        profile.writeString(kSettings, u"Port", portArgument)) {
         written = true;
         port = portArgument;
     } else {

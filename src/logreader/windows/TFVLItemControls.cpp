@@ -1,6 +1,9 @@
 #include "logreader/windows/TFVLItemControls.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "common/Palette.h"
 
@@ -12,6 +15,44 @@ std::uint32_t ToRgb(const QColor& c) {
 
 TFVLFocusCheckEdit::TFVLFocusCheckEdit(QWidget* parent, int id) : QLineEdit(parent) {
     setObjectName(QString::number(id));
+    connect(this, &QLineEdit::textChanged, this, &TFVLFocusCheckEdit::FitText);
+}
+
+void TFVLFocusCheckEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    FitText();
+}
+
+void TFVLFocusCheckEdit::FitText() {
+    // The room the line edit gives its text: its contents less the text margins and its own
+    // margin of 2 pixels a side; the text scrolls once it and the caret need more.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const qreal room =
+        contents.width() - 2 * 2 - 1 - style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    const auto fits = [&](const QFont& f) {
+        return QFontMetricsF(f).horizontalAdvance(text()) + 0.5 <= room;
+    };
+
+    const QFont natural = parentWidget() ? parentWidget()->font() : QFont();
+    if (fits(natural)) {
+        if (testAttribute(Qt::WA_SetFont)) setFont(QFont());  // back to the inherited font
+        return;
+    }
+    QFont smaller = natural;
+    const bool points = natural.pointSizeF() > 0;
+    qreal size = points ? natural.pointSizeF() : qreal(natural.pixelSize());
+    size *= room / QFontMetricsF(natural).horizontalAdvance(text());
+    for (; size > 1; size -= points ? 0.25 : 1) {
+        if (points)
+            smaller.setPointSizeF(size);
+        else
+            smaller.setPixelSize(int(size));
+        if (fits(smaller)) break;
+    }
+    setFont(smaller);
 }
 
 void TFVLFocusCheckEdit::SetAcceptsFocus(bool accepts) {

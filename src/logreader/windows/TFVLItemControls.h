@@ -6,6 +6,8 @@
 
 // An edit box that can refuse the keyboard focus: neither a click nor the Tab key enters it
 // while AcceptsFocus is false, and the focus stays where it was. Its owner still writes it.
+// It always shows its whole text: a text wider than the box is drawn in a smaller font, never
+// cut to its leading digits.
 class TFVLFocusCheckEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -13,7 +15,12 @@ public:
     bool AcceptsFocus() const { return accepts_; }
     void SetAcceptsFocus(bool accepts);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void FitText();
+
     bool accepts_ = true;
 };
 

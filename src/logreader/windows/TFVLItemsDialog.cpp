@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "logreader/program/FerveloContext.h"
 #include "logreader/windows/DialogUnits.h"
@@ -112,11 +113,18 @@ TFVLItemsDialog::TFVLItemsDialog(TFVLConfigGroup& group, TFVLLogDialog& page, TF
     connect(ModeList, &QComboBox::activated, this, &TFVLItemsDialog::OnModeSelect);
 
     GroupFrame(this, "Items", du.rect(4, 44, 592, 292), du);
+    // Each heading centred over its radio buttons. The three words are wider than the buttons'
+    // spacing, so Medium stands a line below Slow and Fast: side by side they ran together.
+    const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this);
     for (int column = 0; column < kColumns; ++column) {
         const int x0 = 6 + kColumnWidth * column;
         static const char* const kHeadings[] = {"Fast", "Medium", "Slow"};
-        // Side by side above their columns; the window's fit widens them for their texts.
-        for (int c = 0; c < 3; ++c) Label(this, kHeadings[c], du.rect(x0 + kRateX[c] - 4, 54, 18, 8));
+        for (int c = 0; c < 3; ++c) {
+            QLabel* heading = Label(this, kHeadings[c], {});
+            const int width = heading->sizeHint().width();
+            const int centre = du.x(x0 + kRateX[c]) + indicator / 2;
+            heading->setGeometry(centre - width / 2, du.y(c == kRateMedium ? 54 : 46), width, du.y(8));
+        }
     }
     for (int r = 0; r < kItemRows; ++r) {
         const int x0 = 6 + kColumnWidth * (r / kLines), y = kRowsTop + kRowPitch * (r % kLines);

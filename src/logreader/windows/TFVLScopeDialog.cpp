@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,16 +39,15 @@ T* Named(T* control, int id) {
     return control;
 }
 
-// A number in a box from its start, as a Windows edit box shows it: a box too narrow for the
-// whole text then shows its leading digits, never its end alone. A box the user types in keeps
-// the caret where the text puts it.
+// A number in a box from its start. A box the user types in keeps the caret where the text
+// puts it.
 void ShowNumber(QLineEdit& box, const QString& text) {
     box.setText(text);
     if (!box.hasFocus()) box.setCursorPosition(0);
 }
 
 // The rows' columns in dialog units: check box, value box, a gap, the two range boxes.
-constexpr int kRowLeft = 392, kRowRight = 568, kBoxGap = 4, kBoxWidth = 36;
+constexpr int kColorLeft = 382, kRowLeft = 392, kRowRight = 568, kBoxGap = 4, kBoxWidth = 36;
 
 // Where each event category's box and mark stand: filled column by column, three to a column.
 constexpr int kCategoryColumnX[] = {392, 440, 484, 542};
@@ -61,9 +61,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     setObjectName(QStringLiteral("13000"));
     const DialogUnits du(font());
 
-    auto* dataGroup = new QLabel(this);  // frames the left half
-    dataGroup->setFrameShape(QFrame::Box);
-    dataGroup->setGeometry(du.rect(4, 0, 372, 368));
+    (new QGroupBox(QStringLiteral("Data && Events"), this))->setGeometry(du.rect(4, 0, 372, 368));
     DrawingPlace = Named(new QLineEdit(this), 13001);
     DrawingPlace->setGeometry(du.rect(8, 8, 332, 252));
     DrawingPlace->hide();
@@ -126,9 +124,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
                           static_cast<QWidget*>(CursorDateBox)})
         platform::ReserveText(*edge, {date});
 
-    auto* itemsGroup = new QLabel(this);
-    itemsGroup->setFrameShape(QFrame::Box);
-    itemsGroup->setGeometry(du.rect(380, 0, 192, 340));
+    (new QGroupBox(QStringLiteral("Items"), this))->setGeometry(du.rect(380, 0, 192, 340));
     for (int r = 0; r <= kDiagramRows; ++r) {
         const int y = r < kDiagramRows ? 8 + 12 * r : 296;
         ItemBox[r] = Named(new QCheckBox(this), 13100 + r);
@@ -147,7 +143,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
             break;
         }
         ColorButton[r] = new TFVLItemColorControl(this, 14600 + r, TFVLItemColorControl::Bar);
-        ColorButton[r]->setGeometry(du.rect(382, 10 + 12 * r, 8, 8));
+        ColorButton[r]->setGeometry(du.rect(kColorLeft, 10 + 12 * r, 8, 8));
         connect(ItemBox[r], &QCheckBox::clicked, this, [this, r] { ItemCheckClicked(r); });
         connect(ColorButton[r], &QPushButton::clicked, this, [this, r] { ShowRowMenu(r); });
         connect(LowBox[r], &QLineEdit::returnPressed, this, &TFVLScopeDialog::NextRangeBox);
@@ -162,9 +158,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
         connect(CategoryBox[n], &QCheckBox::clicked, this, [this, n] { EventCategoryCheckClicked(n); });
         connect(CategoryMark[n], &QPushButton::clicked, CategoryMark[n], qOverload<>(&QWidget::update));
     }
-    auto* onlineGroup = new QLabel(this);
-    onlineGroup->setFrameShape(QFrame::Box);
-    onlineGroup->setGeometry(du.rect(380, 340, 98, 28));
+    (new QGroupBox(QStringLiteral("Online"), this))->setGeometry(du.rect(380, 340, 98, 28));
     TrackBox = Named(new QCheckBox(QStringLiteral("Track"), this), 13016);
     TrackBox->setGeometry(du.rect(384, 350, 32, 12));
     OnlineButton = Named(new QPushButton(QStringLiteral("Online"), this), 13017);
@@ -273,6 +267,12 @@ QString TFVLScopeDialog::EdgeDate(std::int64_t timeKey) const {
 }
 
 void TFVLScopeDialog::RefreshDiagramPage() {
+    // Rows replaced since the read-outs were made (another log, a new read): read the cursor
+    // out again, so that no value of the previous rows stands beside the new labels.
+    if (main_.LogDialog->Rows.Generation() != readoutRows_) {
+        readoutRows_ = main_.LogDialog->Rows.Generation();
+        UpdateCursorReadouts();
+    }
     const double span = VisibleSpan(View.ZoomIndex);
     TopPercent->setText(PercentText(View.VerticalOffset + span, span));
     BottomPercent->setText(PercentText(View.VerticalOffset, span));
@@ -359,9 +359,11 @@ void TFVLScopeDialog::LayOutRows() {
     }
     const RowColumns c =
         LayRowColumns(du.x(kRowRight - kRowLeft), du.x(kBoxGap), du.x(kBoxWidth), labelNeed, boxNeed);
+    // The rows start beside their colour buttons, wherever the window's fit has moved those.
+    const int left = ColorButton[0]->x() + du.x(kRowLeft - kColorLeft);
     for (int r = 0; r <= kDiagramRows; ++r) {
         const QRect row = ItemBox[r]->geometry();
-        int x = du.x(kRowLeft);
+        int x = left;
         ItemBox[r]->setGeometry(x, row.y(), c.Label, row.height());
         x += c.Label;
         ValueBox[r]->setGeometry(x, row.y(), c.Box[0], row.height());
@@ -597,6 +599,7 @@ void TFVLScopeDialog::closeEvent(QCloseEvent* event) {
 // --- the cursor read-outs ---
 
 void TFVLScopeDialog::UpdateCursorReadouts() {
+    readoutRows_ = main_.LogDialog->Rows.Generation();
     if (!View.CursorSet) return;
     CursorRuntimeText = FormatRuntime(View.CursorTime, WindowTimePrecision(WindowLength(View.TimeScaleIndex)));
     CursorDateText = EdgeDate(View.CursorTime);

@@ -148,4 +148,5 @@ private:
     FerveloContext& ctx_;
     QTimer* clock_ = nullptr;
     bool setUp_ = false;
+    std::uint64_t readoutRows_ = 0;  // the rows' generation the cursor read-outs come from
 };

@@ -41,12 +41,13 @@ TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVL
     const DialogUnits du(font());
     setFixedSize(du.x(455), du.y(135));
     platform::FitOnShow(*this, platform::WindowUnits::DialogUnits);
-    // Screen rows of the boxes: FuN at the top, then FuA..FuD.
+    // Screen rows of the boxes: FuN at the top, then FuA..FuD, 16 apart in every column (the
+    // Windows layout had FuDM2 and FuDM3 2 units lower than FuDM1).
     constexpr int kRowY[kFunctionParameters] = {40, 56, 72, 88, 24};
     for (int f = 0; f < kOutputFunctions; ++f) {
         (new QLabel(QString::fromLatin1(kFunctionNames[f]), this))->setGeometry(du.rect(60 + 130 * f, 12, 60, 8));
         for (int p = 0; p < kFunctionParameters; ++p) {
-            const int y = p == 3 && f > 0 ? 90 : kRowY[p];
+            const int y = kRowY[p];
             (new QLabel(ParameterName(f, p) + ' ' + QString::fromLatin1(kParameterRoles[p]), this))
                 ->setGeometry(du.rect(8 + 130 * f, y + 2, 56, 8));
             auto* box = new QLineEdit(this);

@@ -377,6 +377,30 @@ TEST_F(LinkThreadTest, APortThatGoesAwayEndsTheConnectionAtOnceAndSaysSo) {
     }
 }
 
+// Connected and idle, the device gone, then a word that reads or writes: one message, the one
+// that names the port gone, never a "no answer" before it (the page shows each message it takes).
+TEST_F(LinkThreadTest, AWordOnAPortThatIsGoneSaysOnlyThatThePortIsGone) {
+    for (const std::int32_t w : {word::kReadLog, word::kReadConfig, word::kWriteConfig}) {
+        SCOPED_TRACE(w);
+        state.UseUsb = false;
+        Connect();
+        std::vector<std::string> messages;
+        const auto take = [&] {
+            if (std::string m = state.TakeMessage(); !m.empty()) messages.push_back(std::move(m));
+        };
+        tap->beforeClose = take;
+        tap->readError = EIO;
+        tap->readErrorStays = true;
+        Carry(w);
+        take();
+        EXPECT_THAT(messages, ElementsAre("Disconnected:\nthe port COM5 is gone"));
+        EXPECT_FALSE(state.Connected);
+        tap->beforeClose = nullptr;
+        tap->readError = 0;
+        tap->readErrorStays = false;
+    }
+}
+
 TEST_F(LinkThreadTest, HartReadAsksForChunksInSequence) {
     log().fill(3, 40);
     state.UseUsb = false;

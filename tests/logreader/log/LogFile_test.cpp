@@ -261,12 +261,55 @@ TEST_F(LogFileTest, RefusedFilesChangeNothing) {
     EXPECT_EQ(page.link.DeviceType, 0);
     EXPECT_EQ(page.Caption, "before");
 
-    // Cancelled dialogs and unreadable files: nothing at all.
+    // A cancelled dialog: nothing at all. Files that cannot be opened: refused with the reason.
     dialogs->expectOpenFile(std::nullopt);
     file.OpenLogFile();
-    dialogs->expectOpenFile(Path("missing.qzf"));
-    file.OpenLogFile();
+    ASSERT_TRUE(QDir().mkpath(Path("folder.qzf")));
+    QStringList unopenable = {Path("missing.qzf"), Path("folder.qzf")};
+    if (::geteuid() != 0) {  // root reads whatever the permissions say
+        writeFile(Path("locked.qzf"), TenFrames());
+        ASSERT_TRUE(QFile::setPermissions(Path("locked.qzf"), QFile::WriteOwner));
+        unopenable << Path("locked.qzf");
+    }
+    for (const QString& name : unopenable) {
+        dialogs->expectOpenFile(name);
+        dialogs->expectMessage("Cannot open file '" + name + "'\n");
+        file.OpenLogFile();
+        EXPECT_EQ(dialogs->messages().back().title, "Error");
+    }
     EXPECT_EQ(page.clears, 0);
+    EXPECT_EQ(page.Caption, "before");
+}
+
+// A file longer than the image holds is read up to the image's size and said to be cut there;
+// the frames before the cut become rows, and the memory taken is the image's.
+TEST_F(LogFileTest, AFileLongerThanTheImageIsCutThere) {
+    const qint64 image = qint64(LogFile::kMaxFileImage);
+    for (const qint64 frames : {image, image + 1}) {
+        SCOPED_TRACE(frames);
+        writeFile(Path("long.qzf"), TenFrames());
+        {
+            QFile f(Path("long.qzf"));
+            ASSERT_TRUE(f.resize(qint64(kLogFileHeaderSize) + frames));  // sparse: no disk space taken
+        }
+        dialogs->expectOpenFile(Path("long.qzf"));
+        const bool cut = frames > image;
+        if (cut)
+            dialogs->expectMessage(
+                "File '" + Path("long.qzf") +
+                "' is longer than 20971520 bytes after its header\nThe frames beyond are not read");
+        file.OpenLogFile();
+        dialogs->verifyDone();
+        if (cut) EXPECT_EQ(dialogs->messages().back().title, "Information");
+        EXPECT_EQ(file.FileSize, LogFile::kMaxFileImage);
+        EXPECT_LE(file.FileImage.capacity(), LogFile::kMaxFileImage);
+        file.SliceFrameLimit = 100;
+        file.ParseStep();
+        page.cancel = true;
+        file.ParseStep();
+        EXPECT_FALSE(file.Parsing());
+        EXPECT_EQ(ctx->recordStore().RecordCount(), 10);
+    }
 }
 
 TEST_F(LogFileTest, AHeaderAloneOpensWithNoRowsAndNoParse) {

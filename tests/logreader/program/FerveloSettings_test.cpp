@@ -89,6 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "Connection=USB"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 
+// A port argument with a control character is no port: ignored, it adds no line to the file,
+// and the next start reads no key from it.
+TEST_F(SettingsTest, APortArgumentWithAControlCharacterWritesNothing) {
+    for (const char* port : {"COM\n3\nDump=YES\nSTMFWUpdateEnabled=YES", "COM5\r\nDump=YES", "COM\t5"}) {
+        SCOPED_TRACE(port);
+        writeFile(dataIni(), kCom3Usb);
+        const char* argv[] = {"/usr/bin/fervelo", port, "HART"};
+        ctx->startArguments = StartArguments::FromArgv(3, argv);
+        start();
+        EXPECT_EQ(ctx->settings.PortIndex, 2) << "the file's COM3";
+        EXPECT_FALSE(ctx->settings.UseUsb) << "the connection argument still counts";
+        EXPECT_TRUE(iniText().startsWith("[Settings]\r\nPort=COM3\r\nConnection=HART\r\n[DataItem0]\r\n"));
+        EXPECT_FALSE(iniText().contains("Dump") || iniText().contains("STMFW") || iniText().contains("\t"));
+        ctx->startArguments = StartArguments::FromArgv(1, argv);
+        start();
+        EXPECT_FALSE(ctx->settings.Dump);
+        EXPECT_FALSE(ctx->settings.STMFWUpdateEnabled);
+    }
+}
+
 TEST_F(SettingsTest, NoArgumentsLeaveTheFileAsItWas) {
     const QByteArray file = "; mine\r\n[Settings]\r\nport = COM4\r\nDump=yes\r\n";
     writeFile(dataIni(), file);

@@ -185,6 +185,27 @@ TEST_F(FirmwareDialogTest, AFileWithoutStartRecordIsRefusedBeforeAnythingIsErase
     EXPECT_EQ(flash(0x40000), std::vector<std::uint8_t>(0x40000, 0x5A));
 }
 
+// A firmware file that opens but cannot be read ends the update as failed, with the reason;
+// one that cannot even be opened is refused at Start. Neither ends the program.
+TEST_F(FirmwareDialogTest, AFileThatCannotBeReadEndsTheUpdateAsFailed) {
+    open(true);
+    chooseFile(QStringLiteral("/proc/self/mem"));
+    start();
+    runLinkThread();
+    EXPECT_EQ(lines(),
+              QStringList({"Firmware update FAILED", "(File open failed (/proc/self/mem))", "", ""}));
+    EXPECT_EQ(sim.portLog().count("open"), 0);
+
+    const QString folder = programFolder() + "/K1234567.HEX";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    delete dialog;
+    open(true);
+    chooseFile(folder);
+    dialogs->expectMessage("\nCannot open file " + folder);
+    start();
+    EXPECT_EQ(link.CommandWord.load(), word::kNone) << "nothing started";
+}
+
 TEST_F(FirmwareDialogTest, ARetryAfterAFailedConnectOpensThePortAgain) {
     const QString hex = makeHex("K1234567.HEX");
     sim.stmBoot().faults.sync = sim::StmBootFaults::Sync::Silent;
@@ -303,7 +324,6 @@ TEST_F(NxpDialogTest, ReopeningStartsAgainWithEmptyTexts) {
     EXPECT_EQ(dialog->windowTitle(), "Firmware update (NXP) - K7654321.HEX");
     start();
     runLinkThread();
-    dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(dialog.isNull());
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "logreader/program/FerveloSettings.h"
 #include "logreader/windows/ConfigPageFixture.h"
@@ -70,6 +71,34 @@ TEST_F(ItemsDialog, RowsFollowTheFirmwareOfTheDevice) {
     EXPECT_EQ(d.IntervalList[TFVLItemsDialog::Fast]->itemText(0), "100 ms") << "type 126: nothing faster";
     EXPECT_EQ(d.IntervalList[TFVLItemsDialog::Fast]->currentText(), "100 ms");
     EXPECT_EQ(d.IntervalList[TFVLItemsDialog::Slow]->currentText(), "10 s");
+}
+
+// The rate headings of every column stand apart, each centred over its own radio buttons.
+TEST_F(ItemsDialog, RateHeadingsStandOverTheirColumns) {
+    Connect();
+    TFVLItemsDialog& d = Open();
+    QList<QLabel*> headings;
+    for (QLabel* l : d.findChildren<QLabel*>())
+        if (QStringList{"Fast", "Medium", "Slow"}.contains(l->text()) &&
+            l->y() > d.IntervalList[0]->geometry().bottom())
+            headings << l;
+    ASSERT_EQ(headings.size(), 12);
+    for (QLabel* a : headings)
+        for (QLabel* b : headings)
+            EXPECT_TRUE(a == b || !a->geometry().intersects(b->geometry()))
+                << a->text().toStdString() << " on " << b->text().toStdString();
+    const int classOf[] = {kRateFast, kRateMedium, kRateSlow};
+    const char* const names[] = {"Fast", "Medium", "Slow"};
+    for (int column = 0; column < 4; ++column) {
+        for (int c = 0; c < 3; ++c) {
+            const QRadioButton& radio = *d.RowRate[28 * column][classOf[c]];
+            const int centre = radio.x() + radio.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) / 2;
+            int found = 0;
+            for (QLabel* h : headings)
+                if (h->text() == names[c] && std::abs(h->geometry().center().x() - centre) <= 2) ++found;
+            EXPECT_EQ(found, 1) << names[c] << " of column " << column;
+        }
+    }
 }
 
 TEST_F(ItemsDialog, TheLongConfigurationHoldsTwentyThreeItems) {

@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <vector>
 
@@ -193,7 +195,7 @@ bool WholeTextShown(QLineEdit& box) {
 }
 
 // The value and range boxes show their whole numbers, the boxes as wide as the widest value the
-// rows' items take in their ranges; a number wider than its box still shows its start.
+// rows' items take in their ranges.
 TEST_F(ScopePage, ValueAndRangeBoxesShowTheirWholeNumbers) {
     Load({Data(1000, {{11, 62.166473f}, {12, 41.481934f}, {13, 12.5f}}),
           Data(1001, {{11, 62.166473f}, {12, 41.481934f}, {13, 12.5f}}),
@@ -210,17 +212,95 @@ TEST_F(ScopePage, ValueAndRangeBoxesShowTheirWholeNumbers) {
         EXPECT_EQ(box.text(), text) << id;
         EXPECT_TRUE(WholeTextShown(box)) << id << " " << text << " in " << box.width() << " pixels";
     }
-    const int itemsRight = DialogUnits(scope().font()).x(572);  // the right edge of the rows' group
+    int itemsRight = 0;  // the right edge of the rows' group
+    for (const QGroupBox* group : scope().findChildren<QGroupBox*>())
+        if (group->title() == "Items") itemsRight = group->geometry().right();
     EXPECT_LT(control<QLineEdit>(13402).geometry().right(), itemsRight);
     EXPECT_LT(control<QCheckBox>(13102).geometry().right(), control<QLineEdit>(13202).geometry().left());
 
-    // A range far wider than any box: the box shows the number's start, its leading digits.
+    // A range far wider than any box: the box still shows the whole number, in a smaller font.
     ctx->itemSettings.RangeHigh[11] = 123456789012345.0;
     scope().RefreshDiagramPage();
     QLineEdit& high = control<QLineEdit>(13400);
     EXPECT_EQ(high.text(), "123456789012345.000000");
-    EXPECT_EQ(high.cursorPosition(), 0);
+    EXPECT_TRUE(WholeTextShown(high));
     EXPECT_LT(high.geometry().right(), itemsRight);
+}
+
+// Values far outside their item's range show whole in their boxes (the boxes are laid out for
+// the range's values): the box's text is the whole "%f" text and fits the box.
+TEST_F(ScopePage, AValueFarOutsideItsRangeShowsWhole) {
+    const float values[] = {1.0938e10f, 1903810515.0f, 2987.0f};
+    const auto record = [&](std::uint32_t runtime) {
+        return Data(runtime, {{11, values[0]}, {15, values[1]}, {16, values[2]}});
+    };
+    Load({record(1000), record(1001), record(1002)});
+    scope().View.CursorTime = 1'000'500;
+    scope().View.CursorSet = true;
+    scope().UpdateCursorReadouts();
+    scope().RefreshDiagramPage();
+    for (int r = 0; r < 3; ++r) {
+        QLineEdit& box = control<QLineEdit>(13200 + r);
+        const QString whole = QString::asprintf("%f", double(values[r]));
+        EXPECT_EQ(box.text(), whole);
+        EXPECT_TRUE(WholeTextShown(box)) << whole.toStdString() << " in " << box.width() << " pixels";
+        EXPECT_LT(QFontMetrics(box.font()).horizontalAdvance(whole), box.width()) << whole.toStdString();
+    }
+    // A text that fits again (here none: the cursor lies after the log) has the page's font again.
+    scope().View.CursorTime = 2'000'000;
+    scope().UpdateCursorReadouts();
+    EXPECT_EQ(control<QLineEdit>(13200).font(), scope().font());
+}
+
+// With all 24 rows taken by the longest labels, the range boxes still show their whole numbers.
+TEST_F(ScopePage, LongLabelsInEveryRowLeaveTheRangesWhole) {
+    std::vector<int> items = Range(0, kItemCount - 1);
+    std::stable_sort(items.begin(), items.end(), [](int a, int b) {
+        return ItemNames(a).DisplayName.size() > ItemNames(b).DisplayName.size();
+    });
+    items.resize(kDiagramRows);
+    LoadItems(items);
+    int shown = 0;
+    for (int r = 0; r < kDiagramRows; ++r) {
+        for (int id : {13300 + r, 13400 + r}) {
+            QLineEdit& box = control<QLineEdit>(id);
+            if (box.isHidden()) continue;
+            ++shown;
+            EXPECT_TRUE(WholeTextShown(box)) << id << " " << box.text().toStdString();
+        }
+        EXPECT_LT(control<QCheckBox>(13100 + r).geometry().right(),
+                  control<QLineEdit>(13200 + r).geometry().left());
+    }
+    EXPECT_GT(shown, kDiagramRows);
+}
+
+// Rows replaced while the diagram tab is away (another log opened, a new read) leave no value of
+// the previous log beside the new labels: coming back, the read-outs are those of the new rows
+// at the cursor, empty where they hold nothing there.
+TEST_F(ScopePage, ReplacedRowsRefreshTheCursorReadouts) {
+    Load({Data(1000, {{11, 10.0f}}), Event(1000, 3, 0, 3, "first log"), Data(1001, {{11, 10.0f}}),
+          Data(1002, {{11, 10.0f}})});
+    scope().ShowPresentEventCategories();
+    scope().PlaceCursorAtRecord(1);
+    ASSERT_EQ(control<QLineEdit>(13200).text(), "10.000000");
+    ASSERT_TRUE(scope().EventsBox->toPlainText().contains("first log"));
+
+    const auto replace = [&](const std::vector<LogFrame>& frames) {
+        main().SelectPage(0);
+        log().Rows.ClearRows();
+        for (LogFrame f : frames) log().Rows.AppendRow(f, true, false);
+        log().SyncList();
+        main().SelectPage(1);
+    };
+    replace({Data(5000, {{12, 4.0f}}), Data(5001, {{12, 5.0f}})});
+    EXPECT_EQ(control<QCheckBox>(13100).text(), "P");
+    EXPECT_EQ(control<QLineEdit>(13200).text(), "") << "the new log holds nothing at the cursor";
+    EXPECT_EQ(scope().EventsBox->toPlainText(), "");
+    EXPECT_FALSE(scope().EventsBox->isEnabled());
+
+    replace({Data(1000, {{11, 20.0f}}), Data(1001, {{11, 20.0f}}), Data(1002, {{11, 20.0f}})});
+    EXPECT_EQ(control<QLineEdit>(13200).text(), "20.000000");
+    EXPECT_EQ(scope().EventsBox->toPlainText(), "");
 }
 
 TEST_F(ScopePage, ZoomEnablesSaveAndSaveWritesTheRangeIntoTheSettings) {

@@ -106,6 +106,9 @@ TEST_F(OutputSimulation, ReadShowsAllThreeFunctions) {
     EXPECT_EQ(Box(d, 0, 0).text(), "0.250000");
     EXPECT_EQ(Box(d, 1, 4).text(), "14.250000");
     EXPECT_EQ(Box(d, 2, 3).text(), "23.250000");
+    // The three functions' boxes of one parameter stand on one line.
+    for (int f = 1; f < 3; ++f)
+        for (int p = 0; p < 5; ++p) EXPECT_EQ(Box(d, f, p).y(), Box(d, 0, p).y()) << f << " " << p;
 }
 
 // A parameter the transmitter does not send keeps what its box showed, marked as not read, and

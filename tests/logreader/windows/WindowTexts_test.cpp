@@ -26,6 +26,8 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::LostFonts(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::OutOfReach(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
     }
