@@ -324,6 +324,7 @@ TEST_F(NxpDialogTest, ReopeningStartsAgainWithEmptyTexts) {
     EXPECT_EQ(dialog->windowTitle(), "Firmware update (NXP) - K7654321.HEX");
     start();
     runLinkThread();
+    dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(dialog.isNull());
 

@@ -349,6 +349,9 @@ TEST_F(ScopePage, TickingARowTakesOverTheTypedRangesAndLocksItsBoxes) {
     EXPECT_TRUE(log().Rows.Decode.ItemChecked[44]);
     EXPECT_FALSE(low.isEnabled());
     EXPECT_FALSE(scope().ColorButton[digital]->isHidden()) << "a drawn row shows its colour";
+    EXPECT_LT(scope().ColorButton[digital]->geometry().right(),
+              control<QCheckBox>(13100 + digital).geometry().left())
+        << "beside its check box, not over it";
     EXPECT_EQ(scope().ColorButton[digital]->ShownColor, DefaultColors[2]) << "PV and EFlags have the first two";
     EXPECT_TRUE(Ini().contains("[DataItem44]"));
 
