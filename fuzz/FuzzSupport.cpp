@@ -20,6 +20,7 @@ public:
     void repaintStatistics() override {}
     void showReadError() override {}
     void runPendingEvents() override {}
+    void runPendingInput() override {}
 };
 
 }  // namespace

@@ -59,9 +59,15 @@ public:
     bool ending() const { return ending_; }
     void setEnding() { ending_ = true; }
 
+    // Whether a sequence lets the user's input run between the attempts of its exchanges
+    // (InputBetweenAttempts).
+    bool inputBetweenAttempts() const { return inputBetweenAttempts_ > 0; }
+
 private:
+    friend class InputBetweenAttempts;
     platform::Services services_;
     bool ending_ = false;
+    int inputBetweenAttempts_ = 0;
     LostLink lostLink_;
     int sequences_ = 0;
     int unansweredAtSequenceStart_ = 0;
@@ -72,4 +78,19 @@ private:
     std::unique_ptr<LinkEvents> linkEvents_;
     std::unique_ptr<modCOMM> serial_;
     std::unique_ptr<clsComm> comm_;
+};
+
+// While it lives, the HART master gives pending user input its turn after each failed attempt
+// of an exchange, not only once the exchange ended, and stops retrying when the program began to
+// end. For a sequence whose window takes nothing but Exit (the start's polls of a silent port
+// take seconds): Exit then acts after the attempt in flight.
+class InputBetweenAttempts {
+public:
+    explicit InputBetweenAttempts(LinkContext& ctx) : ctx_(ctx) { ++ctx_.inputBetweenAttempts_; }
+    ~InputBetweenAttempts() { --ctx_.inputBetweenAttempts_; }
+    InputBetweenAttempts(const InputBetweenAttempts&) = delete;
+    InputBetweenAttempts& operator=(const InputBetweenAttempts&) = delete;
+
+private:
+    LinkContext& ctx_;
 };

@@ -14,4 +14,7 @@ public:
     virtual void showReadError() = 0;
     // Pending window events run once, without user input.
     virtual void runPendingEvents() = 0;
+    // Pending window events run once, user input included: between two attempts of an exchange
+    // while the sequence running lets the user end it (InputBetweenAttempts).
+    virtual void runPendingInput() = 0;
 };

@@ -108,7 +108,13 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
         } else {
             r = ClassifyResult(r);
         }
-        events.runPendingEvents();
+        if (ctx_.inputBetweenAttempts()) {
+            events.runPendingInput();
+            // Exit took its turn: nothing more goes out.
+            if (ctx_.ending()) break;
+        } else {
+            events.runPendingEvents();
+        }
         if (IsNeverRepeated(command)) break;
     }
     events.repaintStatistics();

@@ -26,12 +26,18 @@ void SystemClock::sleepMs(std::int64_t ms) {
 
 void SystemClock::runPendingEvents() {
     if (!QCoreApplication::instance()) return;
-    ++passesWithoutInput_;
+    ++exchangePasses_;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --passesWithoutInput_;
+    --exchangePasses_;
 }
 
 void SystemClock::runPendingInput() {
+    ++exchangePasses_;
+    takePendingInput();
+    --exchangePasses_;
+}
+
+void SystemClock::takePendingInput() {
     if (!QCoreApplication::instance()) return;
     // A pass without input sets aside the input it meets, and with the glib dispatcher the
     // window system's events are looked at again only after a wake-up, and with the flags of the
@@ -66,12 +72,12 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
                          timer->deleteLater();
                          // Inside an exchange the input waits, and so does the step: it comes
                          // once the exchange has ended.
-                         if (passesWithoutInput_ > 0) {
+                         if (exchangePasses_ > 0) {
                              if (guard) startTimer(0, guard, std::move(action));
                              return;
                          }
                          const std::function<void()> run = std::move(action);
-                         runPendingInput();
+                         takePendingInput();
                          if (guard) run();
                      });
     timer->start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));

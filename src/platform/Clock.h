@@ -21,6 +21,9 @@ public:
     // Lets pending window events run once, without user input: the link's pass inside an
     // exchange.
     virtual void runPendingEvents() = 0;
+    // Lets pending window events run once, user input included but no timer's step: the turn a
+    // sequence that the user may end gives the input between two attempts of an exchange.
+    virtual void runPendingInput() = 0;
     // Keeps window events running, user input included, for `ms` milliseconds: the windows stay
     // alive through the wait. Ends early when the program is asked to quit.
     virtual void runEventsFor(std::int64_t ms) = 0;
@@ -38,14 +41,16 @@ public:
     QDateTime wallClock() const override;
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override;
+    void runPendingInput() override;
     void runEventsFor(std::int64_t ms) override;
     void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
 
 private:
     // Lets the window system's input run that arrived during an exchange and was held back.
-    static void runPendingInput();
-    // Depth of the exchanges' passes of events without input that are running now.
-    int passesWithoutInput_ = 0;
+    static void takePendingInput();
+    // Depth of the exchanges' passes of events that are running now: a timer's step waits for
+    // their end.
+    int exchangePasses_ = 0;
 };
 
 // A clock that only moves when told to: a sleep advances it at once.
@@ -56,6 +61,11 @@ public:
     QDateTime wallClock() const override { return start_.addMSecs(now_); }
     void sleepMs(std::int64_t ms) override;
     void runPendingEvents() override { ++eventRuns_; }
+    // A test acts as the user in `duringInputTurn`.
+    void runPendingInput() override {
+        ++eventRuns_;
+        if (duringInputTurn) duringInputTurn();
+    }
     // Delivers the posted window events, user input included, then lets the time pass. A test
     // acts as the user in `duringWait`, which runs first at each such wait.
     void runEventsFor(std::int64_t ms) override;
@@ -69,6 +79,7 @@ public:
     int eventRuns() const { return eventRuns_; }
     int eventWaits() const { return eventWaits_; }
     std::function<void()> duringWait;
+    std::function<void()> duringInputTurn;
 
 private:
     QDateTime start_;

@@ -26,3 +26,7 @@ void DefaultLinkEvents::showReadError() {
 void DefaultLinkEvents::runPendingEvents() {
     ctx_.clock().runPendingEvents();
 }
+
+void DefaultLinkEvents::runPendingInput() {
+    ctx_.clock().runPendingInput();
+}

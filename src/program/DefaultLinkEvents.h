@@ -14,6 +14,7 @@ public:
     void repaintStatistics() override;
     void showReadError() override;
     void runPendingEvents() override;
+    void runPendingInput() override;
 
 protected:
     ProgramContext& context() { return ctx_; }

@@ -170,6 +170,11 @@ void Alkutila(ProgramContext& ctx, StartProgress& progress, StartStatus& status)
             break;
         }
         status.IdentStatus = "no";
+        // Exit during the poll: no further poll, and the port it closed stays closed.
+        if (ctx.ending()) {
+            status.ProgramEnded = true;
+            return;
+        }
         if (attempt == 1 &&
             ctx.serial().CommApplySettings(ctx.ComPort, PortText(ctx.ComPort), kModemSettings) != 0) {
             QString text;

@@ -504,6 +504,8 @@ void frmAlku::cmdLe_Smart_Click() {
     {
         HoldWindow hold(*this, {cmbExit, mnuExit});
         BusyPointer busy;
+        // Polls of a silent port take seconds: Exit gets its turn after each.
+        InputBetweenAttempts exitBetweenPolls(ctx_);
         Smart_alku(ctx_, *this, status_);
     }
     // The program is ending: nothing more may run or be sent.
