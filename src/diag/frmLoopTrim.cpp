@@ -11,6 +11,7 @@
 
 #include "common/NumberText.h"
 #include "common/Palette.h"
+#include "diag/FixedLoops.h"
 #include "diag/SensorTrims.h"
 #include "diag/StatusReads.h"
 #include "io/PinValues.h"
@@ -42,7 +43,6 @@ constexpr int kWriteProtectText = 1009;
 constexpr int kErrorText = 1010;  // the error box's title, and the status line after a failure
 constexpr int kRecallTexts[] = {1011, 1012};
 
-constexpr std::int16_t kFixedCommand[] = {40, 171};
 constexpr MemoryValue kOffset[] = {Mem::Loop1TrimUserOffset, Mem::Loop2TrimUserOffset};
 constexpr MemoryValue kGain[] = {Mem::Loop1TrimUserGain, Mem::Loop2TrimUserGain};
 
@@ -293,13 +293,7 @@ void frmLoopTrim::ErrorBox(HartResult result) {
 }
 
 HartResult frmLoopTrim::SendFixedCurrent(int loop, float ma) {
-    (loop == 0 ? ctx_.live().TrimRequest.FixedCurrentMa : ctx_.live().TrimRequest.FixedCurrent2Ma) = ma;
-    const HartResult result = ctx_.comm().haCommand(kFixedCommand[loop]);
-    if (ma != 0)
-        held_[std::size_t(loop)] = true;
-    else if (result == hart::SUCCESS)
-        held_[std::size_t(loop)] = false;
-    return result;
+    return SendLoopFixedCurrent(ctx_, loop, ma);
 }
 
 void frmLoopTrim::closeEvent(QCloseEvent* event) {
@@ -309,13 +303,7 @@ void frmLoopTrim::closeEvent(QCloseEvent* event) {
 }
 
 void frmLoopTrim::Form_Unload(bool&) {
-    if (closingAlone_) return;
-    for (int loop = 0; loop < 2; ++loop) {
-        if (!held_[std::size_t(loop)]) continue;
-        if (const HartResult result = SendFixedCurrent(loop, 0); result != hart::SUCCESS)
-            ctx_.dialogs().message({ctx_.text(kErrorText), StillFixedText(loop + 1, result),
-                                    platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
-    }
+    if (!closingAlone_) ReturnHeldLoops(ctx_);
 }
 
 void frmLoopTrim::ReadInto(const MemoryValue& value, QLabel& label) {

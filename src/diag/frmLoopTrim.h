@@ -27,8 +27,9 @@ public:
     ~frmLoopTrim() override;
 
     void Form_Load() override;
-    // Closed by its own Close or frame, the window leaves a fixed loop fixed; unloaded by the
-    // start window on its way out, it first returns the loops it holds to normal mode.
+    // Closed by its own Close or frame, the window leaves a fixed loop fixed (the program state
+    // remembers it); unloaded by the start window on its way out, it first returns the loops held
+    // to normal mode.
     void Form_Unload(bool& cancel) override;
     void DispLang();
     static std::span<const platform::TextItem> TextBlock();
@@ -64,7 +65,8 @@ private:
     void cmdTrim_Click(const Point& point);
     void cmdRecall_Click(int loop);
 
-    // Command 40 (loop 0) or 171 (loop 1) with `ma`; its result.
+    // Command 40 (loop 0) or 171 (loop 1) with `ma`; its result. The program state keeps which
+    // loops it leaves held.
     HartResult SendFixedCurrent(int loop, float ma);
     // The box of a failed command: "Error no. N", or text 1009 for write protection.
     void ErrorBox(HartResult result);
@@ -76,7 +78,5 @@ private:
 
     ProgramContext& ctx_;
     QWidget *loop2Test_ = nullptr, *loop2Trim_ = nullptr;
-    // Per loop: a current other than 0 was sent and no 0 answered since.
-    std::array<bool, 2> held_{};
     bool closingAlone_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // Who the program is; set by each load of the start window.
@@ -57,6 +58,9 @@ struct ProgramState {
     QString TempUnitText;        // the temperature unit text the windows show after temperatures
     QString SVUnitText;          // "°C" or "°F": the secondary variable's unit as last read
     std::int16_t SelectedLoop = 0;  // the current loop the recipe window edits: 1 or 2, 0 until chosen
+    // The current loops (0 loop 1, 1 loop 2) that the loop trim left at a fixed current: they stay
+    // fixed after its window closes, until a way out of the start window returns them.
+    std::array<bool, 2> LoopsHeldFixed{};
     // Shown by the basic configuration window in its place, user and note boxes.
     QString Place;
     QString UserName;

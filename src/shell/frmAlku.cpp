@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/Palette.h"
+#include "diag/FixedLoops.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/clsComm.h"
 #include "link/modCOMM.h"
@@ -403,11 +404,15 @@ void frmAlku::Form_Unload(bool&) {
 void frmAlku::CloseForms() {
     BusyPointer busy;
     for (const char* name : kWorkWindows) ctx_.windows().unload(name);
+    // Loops the trim left fixed after its window closed go back to normal before a new start.
+    ReturnHeldLoops(ctx_);
 }
 
 void frmAlku::closePort() {
-    // Forced relays and a fixed loop current return to normal operation while the port is open.
+    // Forced relays and a fixed loop current return to normal operation while the port is open,
+    // also the loops the trim left fixed after its window closed.
     for (const char* name : {"frmDigIOmonitor", "frmCurrent", "frmLoopTrim"}) ctx_.windows().unload(name);
+    ReturnHeldLoops(ctx_);
     ctx_.serial().CommClose(ctx_.ComPort);
 }
 

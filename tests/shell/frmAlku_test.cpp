@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "diag/frmCurrent.h"
 #include "diag/frmLoopTrim.h"
@@ -320,8 +322,9 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
 
 // Every way the start window closes the port, or starts anew, first returns what the work
 // windows force: the loop test's fixed current, the loop trim's fixed second loop and the relays of
-// the I/O monitor's test mode. The ways that make the busy check ask about the forced loop test and
-// the I/O monitor, and Yes unloads them there.
+// the I/O monitor's test mode. The trim's loops stay fixed when its own Close closed the window
+// (then it holds both loops), and are returned all the same. The ways that make the busy check ask
+// about the forced loop test and the I/O monitor, and Yes unloads them there.
 struct WayOut {
     const char* name;
     const char* control;  // a button or a menu entry of the start window
@@ -329,12 +332,34 @@ struct WayOut {
     bool portOpenAfter;
 };
 
-class WaysOut : public StartWindowTest, public testing::WithParamInterface<WayOut> {
+const WayOut kWaysOut[] = {{"Exit", "mnuExit", false, false},
+                           {"ProgramSettings", "cmdSettings", false, false},
+                           {"FirmwareUpdate", "mnuFirmwareUpdate", true, false},
+                           {"StartFervelo", "cmdStartFervelo", true, false},
+                           {"Start", "cmdLe_Smart", false, true},
+                           {"NewStart", "cmdCancel", true, true}};
+
+class WaysOut : public StartWindowTest, public testing::WithParamInterface<std::tuple<WayOut, bool>> {
 protected:
-    void forceEverything() {
+    // With `trimClosed` the trim holds loop 1 at 15 mA and loop 2 at 9 mA, and its window is
+    // closed by its own Close; otherwise it holds loop 2 at 8 mA and stays open.
+    void forceEverything(bool trimClosed) {
         sim.state().memory.setByte(3, 786, 2);  // pin 2 drives a relay
         connect();
         ctx->state().IOVariant = 1;
+
+        auto* trim = ctx->windows().show<frmLoopTrim>();
+        trim->cmdStartTrim->click();
+        trim->txtFixedCur2->setText(trimClosed ? "9" : "8");
+        trim->cmdFixedCur2->click();
+        if (trimClosed) {
+            trim->txtFixedCur1->setText("15");
+            trim->cmdFixedCur1->click();
+            ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
+            trim->cmdClose->click();
+            ASSERT_FALSE(ctx->windows().isLoaded("frmLoopTrim"));
+            ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
+        }
 
         auto* loopTest = ctx->windows().show<frmCurrent>();
         loopTest->txtFixedCur->setText("12");
@@ -346,13 +371,8 @@ protected:
         monitor->cmdStartDOTest->click();
         monitor->Option1DOSet[1][1]->click();
 
-        auto* trim = ctx->windows().show<frmLoopTrim>();
-        trim->cmdStartTrim->click();
-        trim->txtFixedCur2->setText("8");
-        trim->cmdFixedCur2->click();
-
         ASSERT_EQ(sim.state().fixedCurrent, 12.0f);
-        ASSERT_EQ(sim.state().loop2.fixedCurrent, 8.0f);
+        ASSERT_EQ(sim.state().loop2.fixedCurrent, trimClosed ? 9.0f : 8.0f);
         ASSERT_EQ(sim.state().memory.byte(13, 75), 130);
     }
     void go(const QString& control) {
@@ -364,27 +384,64 @@ protected:
 };
 
 TEST_P(WaysOut, ReturnEveryForcedStateBeforeThePortCloses) {
-    const WayOut& way = GetParam();
+    const auto& [way, trimClosed] = GetParam();
     for (const char* probe : {"frmSettings", "frmFerveloStart", "frmFirmwareUpdate"}) registerProbe(probe);
-    forceEverything();
+    forceEverything(trimClosed);
+    if (HasFatalFailure()) return;
     if (way.asks) dialogs->expectMessage("T1086", MsgResult::Yes).expectMessage("T1089", MsgResult::Yes);
+    sim.clearLog();
     go(way.control);
     EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
     EXPECT_EQ(sim.state().loop2.fixedCurrent, 0.0f);
     EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
+    EXPECT_EQ(sim.state().answerStatus() & 0x08, 0);
     for (const char* name : {"frmCurrent", "frmDigIOmonitor", "frmLoopTrim"})
         EXPECT_FALSE(ctx->windows().isLoaded(name)) << name;
     EXPECT_EQ(portOpen(), way.portOpenAfter);
+    // Each loop is returned once, not again by the start window after the trim window did it.
+    const std::vector<std::string> log = requestLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "171"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartWindow, WaysOut,
-                         testing::Values(WayOut{"Exit", "mnuExit", false, false},
-                                         WayOut{"ProgramSettings", "cmdSettings", false, false},
-                                         WayOut{"FirmwareUpdate", "mnuFirmwareUpdate", true, false},
-                                         WayOut{"StartFervelo", "cmdStartFervelo", true, false},
-                                         WayOut{"Start", "cmdLe_Smart", false, true},
-                                         WayOut{"NewStart", "cmdCancel", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StartWindow, WaysOut, testing::Combine(testing::ValuesIn(kWaysOut), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "AfterTheTrimClosed" : "");
+                         });
+
+// A loop the trim left fixed that does not answer on the way out: the user is told that it may
+// still be held, once, and the program still ends.
+TEST_F(StartWindowTest, ExitSaysWhenALoopTheClosedTrimHeldDoesNotReturn) {
+    connect();
+    ctx->state().IOVariant = 1;
+    auto* trim = ctx->windows().show<frmLoopTrim>();
+    trim->cmdStartTrim->click();
+    trim->txtFixedCur2->setText("9");
+    trim->cmdFixedCur2->click();
+    trim->cmdClose->click();
+    sim.inject(171, sim::Fault::responseCode(16));
+    dialogs->expectMessage("Loop 2 did not return to normal mode");
+    press("cmbExit");
+    EXPECT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(portOpen());
+}
+
+// Exit clicked while the start polls a silent port acts after the poll in flight: no further
+// poll goes out, no box appears, and the program ends with the port closed.
+TEST_F(StartWindowTest, ExitDuringThePollsOfASilentPortActsAfterThePollInFlight) {
+    sim.inject(0, sim::Fault::silent());
+    int turns = 0;
+    clock->duringInputTurn = [&] {
+        if (turns++ == 0) alku->mnuExit->trigger();
+    };
+    press("cmdLe_Smart");
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(sim.requests().size(), 1u);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(dialogs->messages().empty());
+}
 
 TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {
     registerProbe("frmRemoteIO");
