@@ -13,8 +13,10 @@ QString InputFields::next() {
     const QString& s = s_;
     while (pos_ < s.size() && s[pos_] == ' ') ++pos_;
     QString field;
+    quoteOpen_ = false;
     if (pos_ < s.size() && s[pos_] == '"') {
         const qsizetype close = s.indexOf('"', pos_ + 1);
+        quoteOpen_ = close < 0;
         const qsizetype end = close < 0 ? s.size() : close;
         field = s.mid(pos_ + 1, end - pos_ - 1);
         pos_ = end + 1;

@@ -19,10 +19,14 @@ public:
     QString next();
     // Where the next field begins, as an index into the text.
     qsizetype position() const { return pos_; }
+    // Whether the field last read began with a double quote that no double quote closes: the
+    // text was cut inside it.
+    bool lastQuoteOpen() const { return quoteOpen_; }
 
 private:
     static bool isSeparator(QChar c) { return c == ',' || c == '\r' || c == '\n'; }
 
     QString s_;
     qsizetype pos_ = 0;
+    bool quoteOpen_ = false;
 };

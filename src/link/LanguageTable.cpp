@@ -1,11 +1,13 @@
 #include "link/LanguageTable.h"
 
 #include <QFile>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "common/InputFields.h"
 #include "common/NumberText.h"
+#include "link/BuiltInEnglish.h"
 #include "platform/Ansi.h"
 
 const QString& LanguageTable::text(int number) const {
@@ -87,12 +89,32 @@ bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString*
                                     .arg(numberField)
                                     .arg(LineAt(text, at)));
         const QString value = fields.next();
+        if (fields.lastQuoteOpen())
+            return Fault(
+                fault, QStringLiteral("the text of number %1 on line %2 is cut: its closing quote is missing")
+                           .arg(numberField)
+                           .arg(LineAt(text, at)));
         // Numbers outside the table are skipped rather than written out of bounds.
         if (number >= 0 && number < LanguageTable::kTextCount) records.emplace_back(int(number), value);
     }
     if (records.empty()) return Fault(fault, QStringLiteral("it holds no texts"));
     for (const auto& [number, value] : records) table.LangText[std::size_t(number)] = value;
     return true;
+}
+
+const std::array<QString, LanguageTable::kTextCount>& BuiltInEnglishTexts() {
+    static const std::array<QString, LanguageTable::kTextCount> texts = [] {
+        LanguageTable english;
+        const std::span<const std::uint8_t> bytes = BuiltInEnglishFile();
+        ReadLanguageRecords(english,
+                            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        return english.LangText;
+    }();
+    return texts;
+}
+
+void UseBuiltInEnglish(LanguageTable& table) {
+    table.LangText = BuiltInEnglishTexts();
 }
 
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error) {
@@ -102,11 +124,16 @@ bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QStrin
         if (error) *error = path + " could not be read: " + file.errorString();
         return false;
     }
+    // The file's texts over the built-in English ones, so that a number the file lacks is never
+    // left with another language's text or none.
+    LanguageTable read;
+    UseBuiltInEnglish(read);
     QString fault;
-    if (!ReadLanguageRecords(table, file.readAll(), &fault)) {
+    if (!ReadLanguageRecords(read, file.readAll(), &fault)) {
         if (error) *error = path + " is not in the expected form: " + fault;
         return false;
     }
+    table.LangText = std::move(read.LangText);
     table.everLoaded = true;
     return true;
 }

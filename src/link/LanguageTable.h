@@ -22,18 +22,26 @@ struct LanguageTable {
     QString textOr(int number, const QString& fallback) const;
 };
 
+// The English texts built into the program: those of the English language file we ship, read
+// from it at build time.
+const std::array<QString, LanguageTable::kTextCount>& BuiltInEnglishTexts();
+// Gives every number its built-in English text: how a program's table starts, so that no
+// caption, list entry or message is blank before (or without) a language file.
+void UseBuiltInEnglish(LanguageTable& table);
+
 // The language file of `langIndex` ("Nk-Gb.txt" for 0 and anything out of range).
 QString LanguageFileName(int langIndex);
 
-// Reads the language file of `table.LangIndex` from `programFolder` into the table. Records
-// replace the texts they carry; the others keep theirs. False when the file could not be read
-// or is not in the expected form (the table then keeps what it had); `error` then names the
-// file and says what is wrong, to follow "The language file ".
+// Reads the language file of `table.LangIndex` from `programFolder` into the table: each number
+// gets the file's text, and the built-in English one where the file has none. False when the
+// file could not be read or is not in the expected form (the table then keeps what it had);
+// `error` then names the file and says what is wrong, to follow "The language file ".
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error = nullptr);
 
 // The records of a language file's bytes, applied to the table when the file is in the
 // expected form: Windows-1252 text (no control characters but tabs and line ends), at least
-// one record, every record a text number (records out of 0 to 1500 are skipped) and its text.
-// A file that is not (a UTF-16 file, another kind of file, a shifted or cut record) would
+// one record, every record a text number (records out of 0 to 1500 are skipped) and its text,
+// a quoted text closed by its quote. A file that is not (a UTF-16 file, another kind of file, a
+// shifted record, a file cut after a number or inside a quoted text) would
 // put texts on the wrong controls: it changes nothing, and `fault` says where it fails.
 bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString* fault = nullptr);

@@ -6,6 +6,8 @@
 ProgramContext::ProgramContext(platform::Services services)
     : LinkContext(std::move(services)), image_(std::make_unique<ConfigImage>()) {
     setLinkEvents(std::make_unique<DefaultLinkEvents>(*this));
+    // Until a language file is read, and should none ever be, the windows speak English.
+    UseBuiltInEnglish(language_);
 }
 
 ProgramContext::~ProgramContext() = default;

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <random>
 
+#include "TestPaths.h"
+#include "link/LanguageTable.h"
 #include "program/StartupFiles.h"
 #include "shell/StartUp.h"
 #include "support/kalvento/KalventoTest.h"
@@ -99,15 +101,15 @@ TEST_F(StartupTest, SetupStpIsWrittenWhole) {
     EXPECT_EQ(ReadAll(dataFolder() + "/setup.stp"), QByteArray("4,1\r\n"));
 }
 
-TEST_F(StartupTest, AMissingLanguageFileIsReportedOnceAndKeepsTheLayoutCaptions) {
+TEST_F(StartupTest, AMissingLanguageFileIsReportedOnceAndTheBuiltInEnglishStandsIn) {
     QFile::remove(programFolder() + "/Nk-Gb.txt");
     dialogs->expectMessage("Nk-Gb.txt");
     startUp();
     StartupLanguage(*ctx);  // the second failure in the same run says nothing
     QWidget window;
-    auto* button = new QPushButton("&Start Hart communication...", &window);
+    auto* button = new QPushButton("Start", &window);
     button->setObjectName("cmdLe_Smart");
-    const platform::TextItem block[] = {{2, "cmdLe_Smart"}};
+    const platform::TextItem block[] = {{3, "cmdLe_Smart"}};
     DispLangBlock(window, ctx->language(), block);
     EXPECT_EQ(button->text(), "&Start Hart communication...");
 }
@@ -183,6 +185,7 @@ TEST(LanguageTable, AFileNotInTheExpectedFormChangesNothing) {
         {"a line that shifts the records", "1,\"One\"\r\nOne more\r\n2,\"Two\"\r\n",
          "line 2 begins with \"One more\""},
         {"cut after a number", "1,\"One\"\r\n2", "number 2 on line 2 is missing"},
+        {"cut inside a quoted text", "1,\"One\"\r\n654,\" De", "number 654 on line 2 is cut"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +216,8 @@ TEST(LanguageTable, ACaptionWithoutATextKeepsItsOwn) {
     EXPECT_EQ(table.textOr(4, "English"), "English");
 }
 
-TEST(LanguageTable, ASecondLanguageKeepsTheTextsItLacks) {
+// A number that a file lacks takes the built-in English text, not the one another language left.
+TEST(LanguageTable, ANumberTheFileLacksTakesTheBuiltInEnglishText) {
     QTemporaryDir dir;
     QFile fi(dir.path() + "/Nk-Fi.txt"), gb(dir.path() + "/Nk-Gb.txt");
     ASSERT_TRUE(fi.open(QIODevice::WriteOnly) && gb.open(QIODevice::WriteOnly));
@@ -224,10 +228,22 @@ TEST(LanguageTable, ASecondLanguageKeepsTheTextsItLacks) {
     LanguageTable table;
     table.LangIndex = 1;
     ASSERT_TRUE(LoadLanguageFile(table, dir.path()));
+    EXPECT_EQ(table.text(2), "Kaksi");
+    EXPECT_EQ(table.text(3), "&Start Hart communication...");
     table.LangIndex = 7;  // out of range: English
     ASSERT_TRUE(LoadLanguageFile(table, dir.path()));
     EXPECT_EQ(table.text(1), "One");
-    EXPECT_EQ(table.text(2), "Kaksi");
+    EXPECT_EQ(table.text(2), "Open Recorder file...");
+}
+
+// The texts built into the program are those of the English file we ship, number for number.
+TEST(LanguageTable, TheBuiltInEnglishIsTheShippedFile) {
+    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    LanguageTable english;
+    ASSERT_TRUE(ReadLanguageRecords(english, shipped.readAll()));
+    EXPECT_TRUE(BuiltInEnglishTexts() == english.LangText);
+    EXPECT_FALSE(BuiltInEnglishTexts()[1089].isEmpty());
 }
 
 }  // namespace
