@@ -10,7 +10,7 @@ struct LanguageTable {
 
     std::int16_t LangIndex = 0;  // 0 English, 1 Finnish, 2 French, 3 Dutch, 4 German
     std::array<QString, kTextCount> LangText;
-    // Whether any language file was ever read: until then windows keep their layout captions.
+    // Whether any language file was ever read.
     bool everLoaded = false;
     // A failed load is reported once per run.
     bool failureReported = false;
@@ -23,7 +23,7 @@ struct LanguageTable {
 };
 
 // The English texts built into the program: those of the English language file we ship, read
-// from it at build time.
+// from it when the build is configured.
 const std::array<QString, LanguageTable::kTextCount>& BuiltInEnglishTexts();
 // Gives every number its built-in English text: how a program's table starts, so that no
 // caption, list entry or message is blank before (or without) a language file.

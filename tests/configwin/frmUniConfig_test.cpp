@@ -403,7 +403,7 @@ TEST_F(BasicConfigWindow, WriteAllWithProtectionOnMarksTheRefusedFieldsRed) {
     EXPECT_EQ(colour("txtDescription"), White);
     EXPECT_EQ(colour("txtPv"), White);
     EXPECT_EQ(colour("cmbAlarm"), White);
-    EXPECT_EQ(text("txtResponse"), "");  // no language file: UniMsg is empty
+    EXPECT_EQ(text("txtResponse"), "Settings read from the transmitter");  // the built-in English
     EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
 }
 

@@ -108,7 +108,7 @@ TEST_F(RecipeTable, UploadReadsTheRecipeRecordFromMemoryAndAppliesIt) {
     EXPECT_TRUE(w->Option1[0]->isChecked());
     EXPECT_EQ(w->SortDirection, 1.0f);
     EXPECT_TRUE(w->txtNote->text().isEmpty());
-    EXPECT_EQ(w->windowTitle(), "PV1 3");
+    EXPECT_EQ(w->windowTitle(), "PV1 Recipe 3");
     ASSERT_FALSE(gauge.empty());
     EXPECT_EQ(*std::max_element(gauge.begin(), gauge.end()), 87.5);
     EXPECT_FALSE(ctx->windows().find<frmWait>()->isVisible());
