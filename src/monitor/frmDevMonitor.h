@@ -144,10 +144,11 @@ private:
     bool unloaded_ = false;
     // Counts the starts: a step of an earlier run does nothing.
     unsigned run_ = 0;
-    // Upload's reads while they run, with their busy window and hourglass.
-    ExchangeSteps opening_;
+    // Upload's reads while they run, with their busy window and hourglass (declared first: the
+    // reads go before what they use).
     std::optional<UiBusySteps> openingBusy_;
     std::optional<BusyPointer> hourglass_;
+    ExchangeSteps opening_;
     bool openingLinkLost_ = false;
     QColor statusBackground_;
     QColor gaugeColour_;
