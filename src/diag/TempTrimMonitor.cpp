@@ -67,14 +67,18 @@ std::int32_t MonitorRecipeAddress(int loop, int recipe) {
     return RecipeAddress(ownRecipe ? recipe : 1);
 }
 
-RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, MonitorRecipeInfo& info,
-                                 const std::function<void(const QString& status, int step)>& progress) {
+ExchangeSteps ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, MonitorRecipeInfo& info,
+                                std::function<void(const QString& status, int step)> progress,
+                                RecipeUnitRead& out) {
+    out = {};
     RecordReads read{ctx, MonitorRecipeAddress(loop, recipe), {}};
     progress(".", 1);
     progress("..", 1);
     read.byte(RecipeOffset::TransferFunctionCode, info.TransferFunctionCode);
+    co_yield Exchanged{};
     progress("...", 2);
     read.byte(RecipeOffset::ReadPvUnitsCode, info.ReadPvUnitsCode);
+    co_yield Exchanged{};
     progress("", 3);
     if (const auto v = read.floats<4>(RecipeOffset::UpperRangeValue)) {
         info.UpperRangeValue = (*v)[0];
@@ -82,13 +86,17 @@ RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, Moni
         info.OffsetValue = (*v)[2];
         info.GainValue = (*v)[3];
     }
+    co_yield Exchanged{};
     progress(".", 4);
     if (info.TransferFunctionCode != 0) {
         read.byte(RecipeOffset::CalibCurvePoints, info.CalibCurvePoints);
+        co_yield Exchanged{};
         info.CalibCurvePoints = std::clamp(info.CalibCurvePoints, kMinCurvePoints, kMaxCurvePoints);
         if (const auto v = read.floats<1>(RecipeOffset::CurveY(0))) info.DisplayRangeLow = (*v)[0];
+        co_yield Exchanged{};
         if (const auto v = read.floats<1>(RecipeOffset::CurveY(info.CalibCurvePoints - 1)))
             info.DisplayRangeHigh = (*v)[0];
+        co_yield Exchanged{};
     } else {
         info.DisplayRangeLow = info.LowerRangeValue;
         info.DisplayRangeHigh = info.UpperRangeValue;
@@ -104,21 +112,23 @@ RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, Moni
             std::string_view(reinterpret_cast<const char*>(name->data()), name->size()));
     else
         read.failed = true;
+    co_yield Exchanged{};
     progress("...", 6);
 
-    RecipeUnitRead out;
     if (info.TransferFunctionCode != 0) {
         out.unit = CurveUnit(ctx, loop, info.ReadPvUnitsCode);
     } else {
         out.unit = QStringLiteral("FU");
         if (loop == 2) {
             const QString measType = ReadMeasType(ctx);
+            co_yield Exchanged{};
             if (!measType.isEmpty()) mem.MeasType = TextToInt16(measType);
             if (mem.MeasType == kConsistency) out.unit = CurveUnit(ctx, loop, info.ReadPvUnitsCode);
         }
     }
     out.failed = read.failed;
-    return out;
+    // The unit may have asked the transmitter: the caller's next exchange is a step of its own.
+    co_yield Exchanged{};
 }
 
 std::optional<float> Loop1Percent(std::int16_t transferFunction, float loopCurrent, float processValue,

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "link/ExchangeSteps.h"
+
 class ProgramContext;
 
 // What the temperature trim's values monitor computes and reads besides the live values: the
@@ -38,10 +40,12 @@ struct RecipeUnitRead {
     bool failed = false;  // a read of the record failed: its range and unit are not known
 };
 
-// Reads recipe `recipe`'s record into `info` and gives the unit text of the loop. `progress`
-// gets the status line's dots and the step (1 to 6) after each part.
-RecipeUnitRead ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, MonitorRecipeInfo& info,
-                                 const std::function<void(const QString& status, int step)>& progress);
+// Reads recipe `recipe`'s record into `info` and gives the unit text of the loop in `out`, one
+// exchange per step. `progress` gets the status line's dots and the step (1 to 6) after each
+// part.
+ExchangeSteps ReadMonitorRecipe(ProgramContext& ctx, int loop, int recipe, MonitorRecipeInfo& info,
+                                std::function<void(const QString& status, int step)> progress,
+                                RecipeUnitRead& out);
 
 // Loop 1's percent of range in single precision: from the loop current for a curve recipe,
 // from the process value within low..high for a linear one; none for a range of zero width.

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/NumberText.h"
 #include "common/NumberPattern.h"
+#include "common/NumberText.h"
 #include "diag/SensorTrims.h"
 #include "image/DeviceExchange.h"
 #include "link/Command204.h"
@@ -17,14 +17,14 @@
 #include "link/HartUnits.h"
 #include "link/MemoryMap.h"
 #include "link/RefusedStep.h"
-#include "program/ConfigImage.h"
 #include "platform/Clock.h"
+#include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
+#include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
-#include "ui/UiControls.h"
 #include "ui/UiQuietBusy.h"
 #include "ui/WindowRoutines.h"
 
@@ -243,7 +243,7 @@ void frmTempSensorTrim::Form_Load() {
         SendCommand(ctx_, 204, watch);
         MonitorRecipe = ctx_.live().Cmd204Values.Pv2ActiveRecipe;
         busy.end();
-        ReadRecipeUnit(2);
+        ReadRecipeUnit(2).runToEnd();
         return;
     }
     showSecondLoopRange();
@@ -267,20 +267,23 @@ void frmTempSensorTrim::showSecondLoopRange() {
     txtPunitC[1]->setText(ctx_.image().Values.Units2Text);
 }
 
-void frmTempSensorTrim::ReadRecipeUnit(int loop) {
+ExchangeSteps frmTempSensorTrim::ReadRecipeUnit(int loop) {
     QuietBusy busy(ctx_.windows());
     MonitorRecipeInfo& info = MonitorRecipes[MonitorRecipeSlot(MonitorRecipe)];
-    const RecipeUnitRead read =
-        ReadMonitorRecipe(ctx_, loop, MonitorRecipe, info, [this, &busy](const QString& status, int step) {
+    RecipeUnitRead read;
+    co_yield ReadMonitorRecipe(
+        ctx_, loop, MonitorRecipe, info,
+        [this, &busy](const QString& status, int step) {
             setStatus(status);
             busy.gauge(step * 100.0 / 6);
-        });
+        },
+        read);
     const std::size_t i = loop == 1 ? 0 : 1;
     setStatus(QString());
     if (read.failed) {
         // A record that could not be read has no range or unit to show.
         for (QLineEdit* b : {txtLowRC[i], txtUppRC[i], txtPunitC[i]}) b->setText("?");
-        return;
+        co_return;
     }
     txtPunitC[i]->setText(read.unit);
     if (loop == 2) {
@@ -297,31 +300,51 @@ void frmTempSensorTrim::setRunning(bool running) {
     ctx_.state().RunningWindows.TempTrimRunning = MonitorRunning;
     cmdMittaa1->setEnabled(!running);
     cmdStop->setEnabled(running);
-    if (!running) cancelPass();
+    if (running) return;
+    cancelPass();
+    // Reads left undone stay undone; the step that runs them now ends them itself.
+    if (!inStartStep_) startReads_.reset();
 }
 
 void frmTempSensorTrim::cmdMittaa1_Click() {
     if (AskStopRunningWindows(ctx_)) return;
     setRunning(true);
-    std::optional<QString> recipe;
-    {
-        BusyPointer hourglass;
-        setStatus(".");
-        LinkWatch watch;
-        recipe = ReadMemoryText(ctx_, Mem::ActiveRecipeIndex, watch);
-        // Without the active recipe there is no record to read.
-        if (recipe) {
-            MonitorRecipe = TextToInt16(recipe->trimmed());
-            ReadRecipeUnit(1);
-        }
-        setStatus(QString());
+    startReads_ = StartReads();
+    schedulePass(&frmTempSensorTrim::startReadsPass);
+}
+
+// The active recipe and its record, before the first round.
+ExchangeSteps frmTempSensorTrim::StartReads() {
+    const BusyPointer hourglass;
+    setStatus(".");
+    LinkWatch watch;
+    const std::optional<QString> recipe = ReadMemoryText(ctx_, Mem::ActiveRecipeIndex, watch);
+    co_yield Exchanged{};
+    // Without the active recipe there is no record to read.
+    if (recipe) {
+        MonitorRecipe = TextToInt16(recipe->trimmed());
+        co_yield ReadRecipeUnit(1);
     }
+    setStatus(QString());
     if (!recipe) {
         setStatus("HART ERROR!");
         setRunning(false);
+    }
+}
+
+void frmTempSensorTrim::startReadsPass() {
+    bool more = false;
+    if (MonitorRunning == -1) {
+        inStartStep_ = true;
+        more = startReads_.next();
+        inStartStep_ = false;
+    }
+    if (more) {
+        schedulePass(&frmTempSensorTrim::startReadsPass);
         return;
     }
-    schedulePass(&frmTempSensorTrim::processValuesPass);
+    startReads_.reset();
+    if (MonitorRunning == -1) schedulePass(&frmTempSensorTrim::processValuesPass);
 }
 
 void frmTempSensorTrim::processValuesPass() {
@@ -471,6 +494,7 @@ void frmTempSensorTrim::Form_Unload(bool&) {
     MonitorRunning = 0;
     ctx_.state().RunningWindows.TempTrimRunning = 0;
     cancelPass();
+    if (!inStartStep_) startReads_.reset();
 }
 
 void frmTempSensorTrim::schedulePass(void (frmTempSensorTrim::*pass)()) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "diag/TempTrimMonitor.h"
+#include "link/ExchangeSteps.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 
@@ -52,6 +53,8 @@ public:
     std::array<MonitorRecipeInfo, kMonitorRecipeSlots> MonitorRecipes;
     std::int16_t MonitorRunning = 0;
     std::int16_t MonitorRecipe = 0;
+    // The reads before the first round are under way.
+    bool startingReads() const { return startReads_.running(); }
 
 private:
     void cmdMittaa1_Click();
@@ -59,7 +62,9 @@ private:
     void trimTemperature(std::int16_t selector);
     void cmdClose_Click();
 
-    void ReadRecipeUnit(int loop);
+    ExchangeSteps ReadRecipeUnit(int loop);
+    ExchangeSteps StartReads();
+    void startReadsPass();
     void showSecondLoopRange();
     void processValuesPass();
     void secondLoopPass();
@@ -76,6 +81,9 @@ private:
     ProgramContext& ctx_;
     // Counts the passes scheduled: only the newest one runs, and none once cancelled.
     unsigned passRun_ = 0;
+    // The reads before the first round, one exchange per pass.
+    ExchangeSteps startReads_;
+    bool inStartStep_ = false;
     std::int16_t Closing = 0;
     // The loop 1 range as last taken from its boxes.
     float rangeLow_ = 0;

@@ -54,20 +54,33 @@ void ReadAppTypeCode(LinkContext& ctx, std::int32_t firmwareDate, LinkWatch* wat
         ctx.memoryValues().AppTypeCode = IntegerOf<std::int16_t>(text);
 }
 
-QString AppTypeUnitText(LinkContext& ctx, LinkWatch* watch) {
+ExchangeSteps AppTypeUnitTextSteps(LinkContext& ctx, LinkWatch* watch, QString& unit) {
     DeviceMemoryValues& m = ctx.memoryValues();
+    unit = "?";
     GetFirmwareDate(ctx, watch);
+    co_yield Exchanged{};
     m.AppTypeCode = -1;
     ReadAppTypeCode(ctx, m.FirmwareDate, watch);
+    co_yield Exchanged{};
     if (HasAppUnit(m.FirmwareDate) && (m.AppTypeCode == 29 || m.AppTypeCode == 63)) {
         QString text;
-        if (Read(ctx, Mem::AppTypeUnit, text, watch)) return HartUnitText(IntegerOf<std::int16_t>(text));
+        if (Read(ctx, Mem::AppTypeUnit, text, watch)) unit = HartUnitText(IntegerOf<std::int16_t>(text));
+        co_yield Exchanged{};
     }
-    return "?";
+}
+
+QString AppTypeUnitText(LinkContext& ctx, LinkWatch* watch) {
+    QString unit;
+    AppTypeUnitTextSteps(ctx, watch, unit).runToEnd();
+    return unit;
 }
 
 void ReadSignal2(LinkContext& ctx, LinkWatch* watch) {
     GetFirmwareDate(ctx, watch);
+    ReadSignal2Alone(ctx, watch);
+}
+
+void ReadSignal2Alone(LinkContext& ctx, LinkWatch* watch) {
     QString text;
     if (Read(ctx, Mem::Signal2, text, watch)) ctx.memoryValues().Signal2 = IntegerOf<std::int16_t>(text);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "link/ExchangeSteps.h"
 #include "link/HartResult.h"
 
 class LinkContext;
@@ -29,8 +30,13 @@ bool GetFirmwareDate(LinkContext& ctx, LinkWatch* watch = nullptr);
 void ReadAppTypeCode(LinkContext& ctx, std::int32_t firmwareDate, LinkWatch* watch = nullptr);
 // The unit text of the application type (reads the firmware date and the type anew), or "?".
 QString AppTypeUnitText(LinkContext& ctx, LinkWatch* watch = nullptr);
+// The same one exchange per step, for a sequence that gives the user's input a turn between two;
+// the text lands in `unit`.
+ExchangeSteps AppTypeUnitTextSteps(LinkContext& ctx, LinkWatch* watch, QString& unit);
 // FirmwareDate, then Signal2 from 3:539.
 void ReadSignal2(LinkContext& ctx, LinkWatch* watch = nullptr);
+// Signal2 alone, for a sequence that reads FirmwareDate as an exchange of its own.
+void ReadSignal2Alone(LinkContext& ctx, LinkWatch* watch = nullptr);
 // The measurement type (3:524) as text without surrounding blanks; empty when the read fails.
 QString ReadMeasType(LinkContext& ctx, LinkWatch* watch = nullptr);
 // UnitsTxt2 from the 9-byte block at 3:718; false when the read failed.

@@ -11,6 +11,8 @@
 #include "link/Command204.h"
 #include "link/DeviceMemoryValues.h"
 #include "link/HartUnits.h"
+#include "link/LostLink.h"
+#include "link/MemoryMap.h"
 #include "monitor/DevMonitorFileLog.h"
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
@@ -138,27 +140,34 @@ std::int32_t MonitorRecipeBase(int loop, int recipe) {
     return kFirstRecipe;
 }
 
-void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, int loop,
-                             int recipe) {
+ExchangeSteps MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, int loop,
+                                      int recipe) {
     Reads r{ctx, {}};
     busy.begin(6);
     busy.step(1);
     const std::int32_t b = MonitorRecipeBase(loop, recipe);
     const std::optional<int> tf = r.byte(MemArea::Config, b + RecipeOffset::TransferFunctionCode);
+    co_yield Exchanged{};
     const std::optional<int> unitCode = r.byte(MemArea::Config, b + RecipeOffset::ReadPvUnitsCode);
+    co_yield Exchanged{};
     busy.step(3);
     std::optional<float> urv, lrv, low, high;
     if (const auto v = r.singles<4>(MemArea::Config, b + RecipeOffset::UpperRangeValue)) {
         urv = (*v)[0];
         lrv = (*v)[1];
     }
+    co_yield Exchanged{};
     // The range hangs on the transfer function: unknown when that could not be read.
     if (tf && *tf != 0) {
-        if (const auto n = r.byte(MemArea::Config, b + RecipeOffset::CalibCurvePoints)) {
+        const auto n = r.byte(MemArea::Config, b + RecipeOffset::CalibCurvePoints);
+        co_yield Exchanged{};
+        if (n) {
             // The last point's place comes from the count: never beyond the record's points.
             const int points = std::clamp<int>(*n, kMinCurvePoints, kMaxCurvePoints);
             low = r.single(MemArea::Config, b + RecipeOffset::CurveY(0));
+            co_yield Exchanged{};
             high = r.single(MemArea::Config, b + RecipeOffset::CurveY(points - 1));
+            co_yield Exchanged{};
         }
     } else if (tf) {
         low = lrv;
@@ -175,12 +184,16 @@ void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySt
         panel.setText("LblRecipeName", name ? platform::AnsiToUnicode(std::string_view(
                                                   reinterpret_cast<const char*>(name->data()), name->size()))
                                             : kUnreadMark);
+    co_yield Exchanged{};
     GetFirmwareDate(ctx, &r.watch);
-    if (!r.readMeasType()) {
+    co_yield Exchanged{};
+    const bool measType = r.readMeasType();
+    co_yield Exchanged{};
+    if (!measType) {
         // Without the measurement type the unit cannot be told: nothing stale stays shown.
         ShowRecipeLabels(panel, loop, kUnreadMark, kUnreadMark, kUnreadMark);
         busy.end();
-        return;
+        co_return;
     }
     busy.step(6);
 
@@ -190,7 +203,9 @@ void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySt
     } else if (tf) {
         unit = "FU";
         if (loop == 2) {
-            if (!r.readMeasType())
+            const bool read = r.readMeasType();
+            co_yield Exchanged{};
+            if (!read)
                 unit = kUnreadMark;
             else if (r.mem().MeasType == kConsistency)
                 unit = unitCode ? RecipeUnitText(r, 2, std::int16_t(*unitCode)) : kUnreadMark;
@@ -198,31 +213,46 @@ void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySt
     }
     ShowRecipeLabels(panel, loop, unit, r.text(high), r.text(low));
     busy.end();
+    // The unit may have asked the transmitter: the caller's next exchange is a step of its own.
+    co_yield Exchanged{};
 }
 
-void MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy) {
+ExchangeSteps MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, bool& linkLost) {
+    const LinkSequence sequence(ctx);
+    linkLost = false;
     Reads r{ctx, {}};
     busy.begin(6);
     GetFirmwareDate(ctx, &r.watch);
+    co_yield Exchanged{};
     r.readMeasType();
+    co_yield Exchanged{};
     busy.step(1);
-    ReadSignal2(ctx, &r.watch);
+    GetFirmwareDate(ctx, &r.watch);
+    co_yield Exchanged{};
+    ReadSignal2Alone(ctx, &r.watch);
+    co_yield Exchanged{};
     busy.step(2);
     r.command(3);
+    co_yield Exchanged{};
     const DynamicVariables& dv = ctx.live().DynamicVariables;
     const std::int16_t signal2 = r.mem().Signal2;
-    ctx.image().Values.Units2Text =
-        VarTypeUnitText(ctx, signal2, dv.PVUnitsCode, dv.SVUnitsCode, dv.QVUnitsCode, &r.watch);
+    // PV2's unit on older firmware is the application type's, which the transmitter tells.
+    QString& units2 = ctx.image().Values.Units2Text;
+    if (signal2 == kPv2Signal && !HasPv2Unit(r.mem().FirmwareDate))
+        co_yield AppTypeUnitTextSteps(ctx, &r.watch, units2);
+    else
+        units2 = VarTypeUnitText(ctx, signal2, dv.PVUnitsCode, dv.SVUnitsCode, dv.QVUnitsCode, &r.watch);
     std::optional<int> recipe2;
     if (signal2 == kPv2Signal) {
         SetCmd204Selection(ctx.live().Cmd204Request);
         if (r.command(204)) recipe2 = ctx.live().Cmd204Values.Pv2ActiveRecipe;
+        co_yield Exchanged{};
     }
     busy.step(3);
     if (signal2 == kPv2Signal) {
         busy.end();
         if (recipe2)
-            MonitorReadRecipeRecord(ctx, panel, busy, 2, *recipe2);
+            co_yield MonitorReadRecipeRecord(ctx, panel, busy, 2, *recipe2);
         else
             ShowUnreadRecipe(panel, 2);
         busy.begin(6);
@@ -234,9 +264,11 @@ void MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy)
             loop2.UpperRangeValue2 = 0;
             loop2.LowerRangeValue2 = -1;
         }
+        co_yield Exchanged{};
         busy.step(4);
         const auto upper = r.single(MemArea::Config, Mem::UpperRangeValue2.address);
         loop2.UpperRangeValue2 = upper.value_or(0.0f);
+        co_yield Exchanged{};
         busy.step(5);
         ShowRecipeLabels(panel, 2, ctx.image().Values.Units2Text, r.number(loop2.UpperRangeValue2),
                          r.number(loop2.LowerRangeValue2));
@@ -245,21 +277,25 @@ void MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy)
 
     // A value beyond the percent's range is no LED current either.
     QString led = kUnreadMark;
-    if (const auto v = r.single(MemArea::Config, Mem::LedCurrent.address)) {
+    const auto ledValue = r.single(MemArea::Config, Mem::LedCurrent.address);
+    if (ledValue) {
         try {
             std::int16_t& percent = ctx.image().Values.LedCurrent;
-            percent = RoundToInteger<std::int16_t>(*v);
+            percent = RoundToInteger<std::int16_t>(*ledValue);
             led = PatternText(double(percent), u"0.#", r.sep()) + " %";
         } catch (const RuntimeError&) {
         }
     }
     panel.setText("txtLedPro", led);
+    co_yield Exchanged{};
     const std::optional<int> recipe1 = r.byte(MemArea::Live, Mem::ActiveRecipeIndex.address);
+    co_yield Exchanged{};
     busy.end();
     if (recipe1)
-        MonitorReadRecipeRecord(ctx, panel, busy, 1, *recipe1);
+        co_yield MonitorReadRecipeRecord(ctx, panel, busy, 1, *recipe1);
     else
         ShowUnreadRecipe(panel, 1);
+    linkLost = sequence.stopped();
 }
 
 CycleStepResult RunMonitorExchange(ProgramContext& ctx, int step, CycleValues& values) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "link/ExchangeSteps.h"
+
 class BusySteps;
 class ProgramContext;
 struct DevMonitorIdentity;
@@ -30,14 +32,15 @@ inline const QString kFailedMark = QStringLiteral("XXXXXXXXXX");
 std::int32_t MonitorRecipeBase(int loop, int recipe);
 
 // The settings the display needs: firmware date, measurement type, the second output's source,
-// unit and range, the LED current, and both loops' active recipes (second loop first). A read
-// that fails shows "?" in its label and skips what depends on it; the second loop's two range
-// reads keep their fallbacks (upper 0, lower -1).
-void MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy);
+// unit and range, the LED current, and both loops' active recipes (second loop first), one
+// exchange per step. A read that fails shows "?" in its label and skips what depends on it; the
+// second loop's two range reads keep their fallbacks (upper 0, lower -1). Once the link is lost
+// the remaining reads end at once, and `linkLost` says so at the end.
+ExchangeSteps MonitorUpload(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, bool& linkLost);
 
 // The record of recipe `recipe` for `loop` (1 or 2): its name (loop 1), unit and range.
-void MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, int loop,
-                             int recipe);
+ExchangeSteps MonitorReadRecipeRecord(ProgramContext& ctx, DevMonitorPanel& panel, BusySteps& busy, int loop,
+                                      int recipe);
 
 // The values of the last successful reads of the cycle.
 struct CycleValues {

@@ -1,7 +1,7 @@
 #include "monitor/DigIOMonitor.h"
 
-#include "configwin/WriteTries.h"
 #include "io/PinValues.h"
+#include "link/LostLink.h"
 #include "link/clsComm.h"
 #include "program/ProgramContext.h"
 
@@ -40,9 +40,20 @@ HartResult WriteRelayTestMode(ProgramContext& ctx, int value) {
     return WriteMemoryValue(ctx, Mem::RelayTest, QString::number(value));
 }
 
-HartResult ReturnRelaysToNormal(ProgramContext& ctx) {
-    WriteTries how;
-    how.pauseAfterFailure = false;
-    return TryWrite(
-        ctx, how, [&ctx] { return WriteRelayTestMode(ctx, 0); }, [](const QString&) {});
+ExchangeSteps ReturnRelaysToNormal(ProgramContext& ctx, bool forced, RelayReturn& out) {
+    constexpr int kTries = 3;
+    out = {};
+    // Relays the caller never forced need no undoing at the cost of a wait for a silent
+    // transmitter.
+    if (!forced && ctx.lostLink().lost()) {
+        out = {hart::TOO_FEW_CHARS, true};
+        co_return;
+    }
+    const LinkSequence sequence(ctx);
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        out.result = WriteRelayTestMode(ctx, 0);
+        co_yield Exchanged{};
+        if (out.result == hart::SUCCESS || sequence.stopped()) break;
+    }
+    out.linkLost = sequence.stopped();
 }

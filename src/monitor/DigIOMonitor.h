@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "link/ExchangeSteps.h"
 #include "link/HartResult.h"
 #include "link/MemoryMap.h"
 
@@ -32,5 +33,13 @@ std::optional<int> ReadPinTypeByte(ProgramContext& ctx, int pin);
 // Writes the relay test mode.
 HartResult WriteRelayTestMode(ProgramContext& ctx, int value);
 
-// Writes the relay test mode 0 (normal operation), trying up to three times; the last result.
-HartResult ReturnRelaysToNormal(ProgramContext& ctx);
+// How a return of the relays to normal operation ended.
+struct RelayReturn {
+    HartResult result = hart::SUCCESS;  // of the last try
+    bool linkLost = false;              // the tries ended at a lost link
+};
+
+// Writes the relay test mode 0 (normal operation), up to three tries, one exchange per step.
+// Once the link is lost the tries end there. On a link already lost nothing is sent unless
+// `forced` (the caller forced the relays): then one try may find the link again.
+ExchangeSteps ReturnRelaysToNormal(ProgramContext& ctx, bool forced, RelayReturn& out);

@@ -314,6 +314,7 @@ void frmDevMonitor::Form_Unload(bool&) {
     Closing = -1;
     unloaded_ = true;
     ++run_;
+    endOpening();
     closeLog();
     stamps_.clear();
 }
@@ -375,9 +376,12 @@ void frmDevMonitor::ShowLoggedRow(const QString& count, const QString& note, con
 
 // ---- Upload ----------------------------------------------------------------------------------
 
+// Starts the reads; the cycle's steps run them (openingStep).
 void frmDevMonitor::Upload() {
-    UiBusySteps busy(ctx_);
-    MonitorUpload(ctx_, *this, busy);
+    endOpening();
+    openingBusy_.emplace(ctx_);
+    hourglass_.emplace();
+    opening_ = MonitorUpload(ctx_, *this, *openingBusy_, openingLinkLost_);
 }
 
 // The log file's choice: the folder, the save dialog with its proposed name, the header, and

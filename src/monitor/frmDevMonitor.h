@@ -5,12 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "monitor/DevMonitorLog.h"
 #include "monitor/DevMonitorReads.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "ui/UiBusyPointer.h"
+#include "ui/UiBusySteps.h"
 
 class ProgramContext;
 class QComboBox;
@@ -23,8 +26,9 @@ class QPushButton;
 // current loops, read cycle after cycle until Stop, with each cycle optionally written as a row
 // of a text log in batches of a chosen size.
 //
-// The cycle is a chain of steps on the clock's timers: between two exchanges the event loop
-// handles the user's input, so Stop, Pause, Continue and Close act at the next check.
+// The cycle, and the settings read before its first round, are a chain of steps on the clock's
+// timers: between two exchanges the event loop handles the user's input, so Stop, Pause,
+// Continue and Close act at the next check.
 class frmDevMonitor : public platform::Form, private DevMonitorPanel {
     Q_OBJECT
 public:
@@ -55,6 +59,8 @@ public:
     void StartAfterCycles(std::int32_t cycles);
     // A cycle is under way or due.
     bool cycling() const { return cycleActive_; }
+    // The settings read before the first cycle are under way.
+    bool openingReads() const { return opening_.running(); }
     std::int32_t cycleNumber() const { return cycle_; }
     const QColor& statusColour() const { return statusBackground_; }
     const QColor& gaugeColour() const { return gaugeColour_; }
@@ -115,6 +121,10 @@ private:
 
     // The cycle.
     void startCycles(std::int32_t cycles);
+    // The settings read before the first cycle: a step of the cycle each, ended early by Stop
+    // or Close.
+    void openingStep();
+    void endOpening();
     void nextStep();
     void scheduleStep();
     bool leaveLoop();
@@ -135,6 +145,12 @@ private:
     bool unloaded_ = false;
     // Counts the starts: a step of an earlier run does nothing.
     unsigned run_ = 0;
+    // Upload's reads while they run, with their busy window and hourglass (declared first: the
+    // reads go before what they use).
+    std::optional<UiBusySteps> openingBusy_;
+    std::optional<BusyPointer> hourglass_;
+    ExchangeSteps opening_;
+    bool openingLinkLost_ = false;
     QColor statusBackground_;
     QColor gaugeColour_;
     std::array<QColor, 20> rowColours_{};

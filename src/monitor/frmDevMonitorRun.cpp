@@ -83,21 +83,28 @@ void frmDevMonitor::startCycles(std::int32_t cycles) {
     Logging = logging() ? 1 : 0;
     if (Logging == 1) cmdPauseLog->setEnabled(true);
     showWriting();
-    {
-        BusyPointer busy;
-        Upload();
-    }
+    cycleActive_ = true;
+    step_ = 0;
+    Upload();
+    // The first read comes once the events pending now have run.
+    scheduleStep();
+}
+
+void frmDevMonitor::openingStep() {
+    if (opening_.next()) return;
+    endOpening();
     Gauge1->setValue(0);
     LoggedRows = 0;
     CycleValues.FT.reset();
-    if (unloaded_) return;
-    cycleActive_ = true;
-    const unsigned run = ++run_;
-    step_ = 0;
-    // The first check comes once the events pending now have run.
-    ctx_.clock().startTimer(0, this, [this, run] {
-        if (run == run_) nextStep();
-    });
+    // The cycle starts all the same; it shows its own marks while the link stays lost.
+    if (openingLinkLost_) setStatus(LostLinkText() + " The settings were not all read.", Palette::Yellow);
+}
+
+void frmDevMonitor::endOpening() {
+    opening_.reset();
+    if (openingBusy_) openingBusy_->end();
+    openingBusy_.reset();
+    hourglass_.reset();
 }
 
 void frmDevMonitor::cmdPauseLog_Click() {
@@ -164,9 +171,15 @@ void frmDevMonitor::endLoop() {
 
 void frmDevMonitor::nextStep() {
     if (leaveLoop()) {
+        endOpening();
         // Left before the cycle's first exchange or after its detector block.
         if (!unloaded_ && (step_ == 0 || step_ == 4)) setStatusColour(Palette::LightCyan);
         endLoop();
+        return;
+    }
+    if (opening_.running()) {
+        openingStep();
+        scheduleStep();
         return;
     }
     if (step_ == 0) {

@@ -10,6 +10,7 @@
 #include "common/RuntimeError.h"
 #include "io/PinValues.h"
 #include "link/HgsFormat.h"
+#include "link/LostLink.h"
 #include "link/RefusedStep.h"
 #include "monitor/DigIOMonitor.h"
 #include "program/ConfigImage.h"
@@ -326,19 +327,6 @@ void frmDigIOmonitor::setModeLabel(QLabel& label, int mode) {
     label.setText(SwitchModeText[mode == 1 ? 1 : 0]);
 }
 
-void frmDigIOmonitor::readModes(bool outputs) {
-    auto& pins = ctx_.image().Values.IOChannelConfig.Pin;
-    for (int n = 1; n <= 3; ++n) {
-        if (CloseRequested) return;
-        IOPinSettings& pin = pins[std::size_t(n - 1)];
-        std::int16_t& mode = outputs ? pin.Switch : pin.InSwitch;
-        const int offset = outputs ? PinOffset::Switch : PinOffset::InSwitch;
-        if (const auto read = ReadMonitorByte(ctx_, PinValue(n, offset, HgsFormat::Byte)))
-            mode = std::int16_t(*read);
-        setModeLabel(outputs ? *LblDoSw[std::size_t(n - 1)] : *LblInSwMode[std::size_t(n - 1)], mode);
-    }
-}
-
 // ---- Monitors --------------------------------------------------------------------------------
 
 void frmDigIOmonitor::cmdReadIState_Click() {
@@ -351,30 +339,73 @@ void frmDigIOmonitor::cmdReadDO_Click() {
 
 void frmDigIOmonitor::startMonitor(Monitor monitor) {
     if (AskStopRunningWindows(ctx_)) return;
-    const bool outputs = monitor == Monitor::Output;
-    if (outputs) {
+    if (monitor == Monitor::Output) {
         for (QPushButton* b : {cmdReadDO, cmdReadIState, cmdStop, cmdBackToNormal}) b->setEnabled(false);
         cmdStopDoRead->setEnabled(true);
         SetBackColor(*txtDiAct, FieldColour::ButtonFace);
-        relaysToNormal();
     } else {
         for (QPushButton* b : {cmdReadIState, cmdStartDOTest, cmdReadDO, cmdStopDoRead, cmdBackToNormal})
             b->setEnabled(false);
         cmdStop->setEnabled(true);
         SetBackColor(*txtAct, FieldColour::ButtonFace);
     }
+    // Set before the start's exchanges, so that a Stop between two of them ends the start.
     MonitorRunning = -1;
     ctx_.state().RunningWindows.DigIOMonitorRunning = -1;
     rounds_ = 0;
-    const unsigned run = ++run_;
-    try {
-        BusyPointer busy;
-        readModes(outputs);
-    } catch (const RuntimeError&) {
-        monitorError();
+    ++run_;
+    startReads_ = StartReads(monitor);
+    scheduleStartStep(monitor);
+}
+
+// The start's exchanges: the relays back to normal (output monitor), then the switch modes.
+ExchangeSteps frmDigIOmonitor::StartReads(Monitor monitor) {
+    const BusyPointer hourglass;
+    const bool outputs = monitor == Monitor::Output;
+    if (outputs) {
+        RelayReturn returned;
+        co_yield ReturnRelaysToNormal(ctx_, forced_, returned);
+        relaysReturned(returned);
+    }
+    auto& pins = ctx_.image().Values.IOChannelConfig.Pin;
+    for (int n = 1; n <= 3; ++n) {
+        if (CloseRequested) co_return;
+        IOPinSettings& pin = pins[std::size_t(n - 1)];
+        std::int16_t& mode = outputs ? pin.Switch : pin.InSwitch;
+        const int offset = outputs ? PinOffset::Switch : PinOffset::InSwitch;
+        if (const auto read = ReadMonitorByte(ctx_, PinValue(n, offset, HgsFormat::Byte)))
+            mode = std::int16_t(*read);
+        setModeLabel(outputs ? *LblDoSw[std::size_t(n - 1)] : *LblInSwMode[std::size_t(n - 1)], mode);
+        co_yield Exchanged{};
+    }
+}
+
+void frmDigIOmonitor::scheduleStartStep(Monitor monitor) {
+    ctx_.clock().startTimer(0, this, [this, monitor, run = run_] {
+        if (run == run_) startStep(monitor);
+    });
+}
+
+// One exchange of the start; after the last, the first round.
+void frmDigIOmonitor::startStep(Monitor monitor) {
+    bool more = false;
+    if (MonitorRunning == -1 && !CloseRequested) {
+        inStartStep_ = true;
+        try {
+            more = startReads_.next();
+        } catch (const RuntimeError&) {
+            inStartStep_ = false;
+            startReads_.reset();
+            monitorError();
+            return;
+        }
+        inStartStep_ = false;
+    }
+    if (more) {
+        scheduleStartStep(monitor);
         return;
     }
-    if (run != run_) return;
+    startReads_.reset();
     if (CloseRequested) {
         endMonitor();
         return;
@@ -479,6 +510,7 @@ void frmDigIOmonitor::cmdStartDOTest_Click() {
 void frmDigIOmonitor::Set_DO() {
     std::array<bool, 3> on{};
     for (std::size_t i = 0; i < 3; ++i) on[i] = Option1DOSet[i][1]->isChecked();
+    forced_ = true;
     WriteRelayTestMode(ctx_, RelayTestValue(on));
     // The relays need a moment to follow; then the window shows what the transmitter reports.
     ctx_.state().DelaySecs = 1;
@@ -491,7 +523,7 @@ void frmDigIOmonitor::cmdBackToNormal_Click() {
     SetBackColor(*txtAct, FieldColour::ButtonFace);
     MonitorRunning = 0;
     ctx_.state().RunningWindows.DigIOMonitorRunning = 0;
-    if (!relaysToNormal() && TestModeOn) {
+    if (!relaysToNormal() && forced_) {
         // The relays may still be forced: the test mode stays, and its way back can be tried again.
         for (QPushButton* b : {cmdStartDOTest, cmdReadDO, cmdReadIState}) b->setEnabled(false);
         cmdBackToNormal->setEnabled(true);
@@ -512,17 +544,26 @@ void frmDigIOmonitor::setSetStateEnabled(bool enabled) {
 }
 
 bool frmDigIOmonitor::relaysToNormal() {
-    const HartResult r = ReturnRelaysToNormal(ctx_);
-    if (r == hart::SUCCESS) {
+    RelayReturn returned;
+    ReturnRelaysToNormal(ctx_, forced_, returned).runToEnd();
+    return relaysReturned(returned);
+}
+
+bool frmDigIOmonitor::relaysReturned(const RelayReturn& returned) {
+    if (returned.result == hart::SUCCESS) {
+        forced_ = false;
         warnedForced_ = false;
         return true;
     }
+    // Relays this window never forced are not the user's worry.
+    if (!forced_) return false;
     // Close writes twice: one warning is enough.
     if (CloseRequested && warnedForced_) return false;
     warnedForced_ = true;
     ctx_.dialogs().message({"Digital Input / Output monitor",
-                            "The output relays could not be returned to normal operation (Error no. " +
-                                QString::number(r) + "). They may still be forced.",
+                            (returned.linkLost ? LostLinkText() + " " : QString()) +
+                                "The output relays could not be returned to normal operation (Error no. " +
+                                QString::number(returned.result) + "). They may still be forced.",
                             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
     return false;
 }
@@ -530,6 +571,8 @@ bool frmDigIOmonitor::relaysToNormal() {
 // ---- Closing ---------------------------------------------------------------------------------
 
 void frmDigIOmonitor::cmdClose_Click() {
+    // Both returns to normal, this one and the unload's, end at once when the link is lost.
+    const LinkSequence sequence(ctx_);
     cmdStop_Click();
     MonitorRunning = 0;
     CloseRequested = -1;
@@ -542,6 +585,7 @@ void frmDigIOmonitor::cmdClose_Click() {
 
 void frmDigIOmonitor::Form_Unload(bool&) {
     ++run_;
+    if (!inStartStep_) startReads_.reset();
     cmdStopDoRead_Click();
     cmdStop_Click();
     cmdBackToNormal->setEnabled(true);

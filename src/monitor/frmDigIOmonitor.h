@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "link/ExchangeSteps.h"
+#include "monitor/DigIOMonitor.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 
@@ -80,6 +82,9 @@ private:
 
     // A monitor's start and its rounds.
     void startMonitor(Monitor monitor);
+    ExchangeSteps StartReads(Monitor monitor);
+    void scheduleStartStep(Monitor monitor);
+    void startStep(Monitor monitor);
     void scheduleRead(Monitor monitor);
     void readRound(Monitor monitor);
     void beginRound(Monitor monitor);
@@ -89,17 +94,23 @@ private:
     // The states of one side: its pairs and blades after the states byte, each pin drawn with its
     // own mode.
     void showStates(int statesByte, std::array<Pair, 3>& pairs, std::array<Blades, 3>& blades, bool outputs);
-    void readModes(bool outputs);
     void setModeLabel(QLabel& label, int mode);
     void setSetStateEnabled(bool enabled);
     void showSetState(bool shown);
-    // 13:75 := 0, tried up to three times; a warning when the relays may still be forced. True when
-    // the transmitter took it.
+    // 13:75 := 0, tried up to three times; a warning when the relays this window forced may still
+    // be forced. True when the transmitter took it.
     bool relaysToNormal();
+    bool relaysReturned(const RelayReturn& returned);
 
     ProgramContext& ctx_;
     int rounds_ = 0;
     // Counts the monitor starts: a round of an earlier run does nothing.
     unsigned run_ = 0;
     bool warnedForced_ = false;
+    // The window forced the relays (a Set State write) and has not seen them back in normal
+    // operation since.
+    bool forced_ = false;
+    // The start's exchanges while they run, one per step.
+    ExchangeSteps startReads_;
+    bool inStartStep_ = false;
 };

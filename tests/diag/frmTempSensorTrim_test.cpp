@@ -34,8 +34,11 @@ protected:
     void idle(int passes = 4) {
         for (int i = 0; i < passes; ++i) clock->runTimersFor(0);
     }
+    // Start, its reads before the first round (one per pass), then a few rounds.
     void start() {
         w->cmdMittaa1->click();
+        for (int i = 0; i < 100 && w->startingReads(); ++i) clock->runTimersFor(0);
+        ASSERT_FALSE(w->startingReads());
         idle();
     }
     void setRecipe(int r, float lower, float upper, std::uint8_t transferFunction = 0) {

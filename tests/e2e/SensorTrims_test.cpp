@@ -60,7 +60,8 @@ TEST_F(SensorTrims, TheSensorTemperatureTrimReachesTheMonitor) {
     trim->cmdTempSen->click();
     EXPECT_EQ(trim->txtStatus->text(), "Trim action ready, check values, click 'Start' button.");
     trim->cmdMittaa1->click();
-    for (int i = 0; i < 3 && !trim->txtSV[0]->text().startsWith("22.75"); ++i) clock->runTimersFor(0);
+    // The reads before the first round, one per pass, then the round.
+    for (int i = 0; i < 30 && !trim->txtSV[0]->text().startsWith("22.75"); ++i) clock->runTimersFor(0);
     EXPECT_TRUE(trim->txtSV[0]->text().startsWith("22.75 ")) << trim->txtSV[0]->text().toStdString();
     trim->cmdStop->click();
 }

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "link/SimLinkFixture.h"
 #include "monitor/MemoryDevMonitorLog.h"
@@ -57,6 +59,18 @@ protected:
     void runUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) clock->runTimersFor(100);
         ASSERT_TRUE(done()) << "not reached";
+    }
+    // Start, and the settings read before the first cycle.
+    void start() {
+        w->cmdStart->click();
+        runUntil([&] { return !w->openingReads(); });
+    }
+    // The requests from the first cycle's command 3 on (the settings read ends with others).
+    std::vector<std::string> cycleRequests() const {
+        const auto log = sim.requestLines();
+        for (std::size_t i = 0; i + 1 < log.size(); ++i)
+            if (log[i] == "3" && log[i + 1] == "194") return {log.begin() + std::ptrdiff_t(i), log.end()};
+        return {};
     }
     void cycles(int n) {
         const int target = w->cycleNumber() + n + 1;

@@ -76,7 +76,7 @@ protected:
     }
     void put(int r, const sim::RecipeBlock& b) { sim::PutRecipe(sim.state().memory, r, b); }
     void upload() {
-        MonitorUpload(*ctx, panel, busy);
+        MonitorUpload(*ctx, panel, busy, linkLost).runToEnd();
         EXPECT_EQ(busy.open, 0) << "the busy window stayed shown";
     }
     int reads(int area, int address) const {
@@ -87,6 +87,7 @@ protected:
 
     PanelRecord panel;
     BusyRecord busy;
+    bool linkLost = false;
 };
 
 TEST_F(MonitorUploadTest, ShowsTheActiveRecipesOfBothLoopsAndTheLedCurrent) {
@@ -205,6 +206,47 @@ TEST_F(MonitorUploadTest, AFailedRecordReadMarksWhatDependsOnIt) {
     EXPECT_EQ(panel["LblLowerRange1"], "?");
     EXPECT_EQ(panel["LblUpperRange1"], "?");
     EXPECT_EQ(reads(3, 944 + 192 + 11), 0);
+}
+
+// The reads in the order the window's settings take them, each exchange a step of its own, so
+// that Stop and Close reach the window between any two of them.
+TEST_F(MonitorUploadTest, ReadsInTheirOrderOneExchangePerStep) {
+    sim.state().memory.setByte(3, 539, 12);  // PV2: command 204 and the loop-2 record
+    sim.state().memory.setByte(3, 914, 6);
+    put(6, Linear("PV2", 9, 1));
+    ExchangeSteps steps = MonitorUpload(*ctx, panel, busy, linkLost);
+    EXPECT_TRUE(sim.requestLines().empty()) << "nothing before the first step";
+    std::size_t sent = 0;
+    while (steps.next()) {
+        EXPECT_LE(sim.requestLines().size(), sent + 1)
+            << "after " << (sent ? sim.requestLines()[sent - 1] : "");
+        sent = sim.requestLines().size();
+    }
+    const std::string fw = "151 12:0", type = "151 3:524";
+    const auto rec = [](int base, int offset) { return "151 3:" + std::to_string(base + offset); };
+    EXPECT_THAT(sim.requestLines(),
+                testing::ElementsAre(fw, type, fw, "151 3:539", "3",
+                                     // PV2's unit on this firmware: the application type's
+                                     fw, "151 3:943", "204",
+                                     // loop 2: recipe 6's record
+                                     rec(3696, 10), rec(3696, 9), rec(3696, 16), rec(3696, 0), fw, type, type,
+                                     // the LED current and loop 1's active recipe, then its record
+                                     "151 3:526", "151 12:182", rec(1136, 10), rec(1136, 9), rec(1136, 16),
+                                     rec(1136, 0), fw, type));
+    EXPECT_FALSE(linkLost);
+    EXPECT_EQ(panel["LblUpperRange2"], "9");
+    EXPECT_EQ(panel["LblRecipeName"], "SECOND  ");
+}
+
+// A transmitter that stops answering: three unanswered exchanges lose the link, the rest of the
+// reads send nothing, and the caller learns it.
+TEST_F(MonitorUploadTest, StopsAtALostLinkAndSaysSo) {
+    sim.inject(sim::Fault::silent());
+    upload();
+    EXPECT_TRUE(linkLost);
+    EXPECT_EQ(sim.requestLines().size(), 3u * 3u);  // three exchanges of three attempts
+    EXPECT_EQ(panel["LblRecipeName"], "?");
+    EXPECT_EQ(panel["txtLedPro"], "?");
 }
 
 TEST(MonitorRecipeBase, FollowsTheLoopAndRecipe) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include "monitor/frmDevMonitor.h"
 #include "sim/DeviceCommands.h"
 #include "sim/MemoryRecords.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ const QColor kLightYellow(0xFF, 0xFF, 0xC0);
 
 TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
     open();
-    w->cmdStart->click();
+    start();
     EXPECT_FALSE(w->cmdStart->isEnabled());
     EXPECT_FALSE(w->cmdSave->isEnabled());
     EXPECT_FALSE(w->cmbPauseInterval->isEnabled());
@@ -43,15 +45,15 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
     EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, -1);
     EXPECT_EQ(w->Label1->text(), "T152");
     EXPECT_EQ(w->LblRecipeName->text(), "PULP    ");
-    sim.clearLog();
     cycles(1);
 
-    const auto log = sim.requestLines();
+    const auto log = cycleRequests();
     ASSERT_GE(log.size(), 7u);
     EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 7),
                 ElementsAre("3", "194", "151 2:32", "151 12:92", "151 12:112", "151 12:204", "3"));
-    EXPECT_EQ(sim.requests()[3].length(), 20);
-    EXPECT_EQ(sim.requests()[4].length(), 20);
+    const std::size_t first = sim.requests().size() - log.size();
+    EXPECT_EQ(sim.requests()[first + 3].length(), 20);
+    EXPECT_EQ(sim.requests()[first + 4].length(), 20);
 
     const QString celsius = HartUnitText(32);
     EXPECT_EQ(w->txtStemp->text(), "21.46 " + celsius);
@@ -254,11 +256,62 @@ TEST_F(DevMonitorTest, ClosingDuringAnExchangeSendsNothingAfterIt) {
         return sim::readSecondLoop(s, r);
     });
     w->cmdStart->click();
-    sim.clearLog();
     clock->runTimersFor(60000);
-    EXPECT_THAT(sim.requestLines(), ElementsAre("3", "194"));
+    EXPECT_THAT(cycleRequests(), ElementsAre("3", "194"));
     EXPECT_FALSE(ctx->windows().isLoaded("frmDevMonitor"));
     EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, 0);
+}
+
+// The settings read before the first cycle are steps of the cycle: Stop or Close given after its
+// first read ends the run there, with nothing more sent and no cycle begun.
+TEST_F(DevMonitorTest, StopOrCloseDuringTheSettingsReadEndsTheRunBeforeItsFirstCycle) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "Close" : "Stop");
+        open();
+        sim.clearLog();
+        w->cmdStart->click();
+        EXPECT_TRUE(sim.requestLines().empty()) << "read inside the click";
+        clock->runTimersFor(0);
+        ASSERT_EQ(sim.requestLines().size(), 1u);
+        ASSERT_TRUE(w->openingReads());
+        if (close)
+            ctx->windows().unload("frmDevMonitor");
+        else
+            w->cmdStop->click();
+        clock->runTimersFor(60000);
+        EXPECT_EQ(sim.requestLines().size(), 1u);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass stayed";
+        EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, 0);
+        if (close) {
+            EXPECT_FALSE(ctx->windows().isLoaded("frmDevMonitor"));
+            continue;
+        }
+        EXPECT_FALSE(w->openingReads());
+        EXPECT_FALSE(w->cycling());
+        EXPECT_EQ(w->cycleNumber(), 0);
+        EXPECT_TRUE(w->cmdStart->isEnabled());
+    }
+}
+
+// A transmitter silent from the start: the settings read ends after the three exchanges that
+// lost the link and says so; the cycle goes on, marking its boxes, until Stop.
+TEST_F(DevMonitorTest, ALinkLostDuringTheSettingsReadIsShownAndTheCycleGoesOn) {
+    open();
+    sim.inject(sim::Fault::silent());
+    sim.clearLog();
+    start();
+    // Three reads of three attempts each; none of the later settings reads went out.
+    const auto log = sim.requestLines();
+    const std::string fw = "151 12:0", type = "151 3:524";
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 9),
+                ElementsAre(fw, fw, fw, type, type, type, fw, fw, fw));
+    for (const char* later : {"151 3:539", "151 3:526", "151 12:182"})
+        EXPECT_THAT(log, testing::Not(testing::Contains(later)));
+    EXPECT_TRUE(w->Label1->text().startsWith(LostLinkText())) << w->Label1->text().toStdString();
+    cycles(1);
+    EXPECT_TRUE(w->cycling());
+    EXPECT_EQ(w->txtIout2->text(), "XXXXXXXXXX");
 }
 
 // The monitor stamps its own cycles: a recording in the recorder's store survives it.

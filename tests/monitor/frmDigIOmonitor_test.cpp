@@ -205,7 +205,7 @@ TEST_F(Monitor, EachContactFollowsItsStateAndItsOwnSwitchMode) {
     setModes(PinOffset::Switch, {1, 0, 1});
     setRelays({0, 1, 1});
     w->cmdReadDO->click();
-    run(50);
+    run(3000);
     EXPECT_EQ(relays(), QStringList({"off closed", "on closed", "on open"}));
     EXPECT_EQ(w->LblDoSw[0]->text(), w->SwitchModeText[1]);
     EXPECT_EQ(w->LblDoSw[1]->text(), w->SwitchModeText[0]);
@@ -232,6 +232,11 @@ TEST_F(Monitor, TheInputMonitorReadsBackToBackUntilStop) {
     w->cmdReadIState->click();
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
     EXPECT_EQ(enabledButtons(), QStringList({"cmdStop", "cmdClose"}));
+    // The mode reads, one per step of the event loop.
+    for (int read = 1; read <= 3; ++read) {
+        EXPECT_EQ(log().size(), read - 1);
+        run(0);
+    }
     EXPECT_EQ(log(), QStringList({"r3:781", "r3:809", "r3:837"}));
 
     int roundsAtStop = -1;
@@ -262,7 +267,7 @@ TEST_F(Monitor, TheOutputMonitorReturnsTheRelaysToNormalThenReadsTheirModesAndSt
     sim.clearLog();
     w->cmdReadDO->click();
     EXPECT_EQ(enabledButtons(), QStringList({"cmdStopDoRead", "cmdStartDOTest", "cmdClose"}));
-    run(3000);
+    run(5000);
     const QStringList l = log();
     EXPECT_EQ(l.mid(0, 4), QStringList({"w13:75=0", "r3:760", "r3:788", "r3:816"}));
     EXPECT_GE(l.count("r12:181"), 3);
@@ -387,19 +392,56 @@ TEST_F(Monitor, TheTestModeCountsAsRunningUntilTheRelaysAreBackInNormalOperation
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
 }
 
-// A relay test mode the transmitter does not take back: three tries, then the user is warned.
-TEST_F(Monitor, NormalOperationThatCannotBeWrittenIsTriedThreeTimesThenWarned) {
+// Normal operation the transmitter does not take back is tried three times; the user is warned
+// only of relays this window forced.
+TEST_F(Monitor, NormalOperationThatCannotBeWrittenIsTriedThreeTimesAndWarnedOnlyAfterForcing) {
     setTypes(2, 0, 0);
-    sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
-    dialogs->expectMessage("may still be forced");
+    const int fault = sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
     open();
     EXPECT_EQ(writes(), QStringList(3, "w13:75=0"));
+    sim.removeFault(fault);
+    dialogs->expectMessage(w->TestModePrompt);
+    w->cmdStartDOTest->click();
+    w->Option1DOSet[0][1]->click();
+    sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
     sim.clearLog();
     // Through Close the value is written twice; one warning is enough.
     dialogs->expectMessage("may still be forced");
     w->cmdClose->click();
     EXPECT_EQ(writes(), QStringList(6, "w13:75=0"));
     EXPECT_EQ(dialogs->messages().size(), 2u);
+}
+
+// On a lost link the relays this window never forced are not written back at the cost of a wait
+// for a silent transmitter, and no box speaks of them; relays it forced get one more try, and
+// the box says the link was lost.
+TEST_F(Monitor, OnALostLinkOnlyForcedRelaysAreTriedAndWarnedOf) {
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "never forced");
+        sim.clearFaults();
+        setTypes(2, 0, 0);
+        open();
+        if (forced) {
+            dialogs->expectMessage(w->TestModePrompt);
+            w->cmdStartDOTest->click();
+            w->Option1DOSet[0][1]->click();
+            run(1000);
+        }
+        sim.inject(sim::Fault::silent());
+        sim.clearLog();
+        // Three unanswered tries lose the link.
+        if (forced) dialogs->expectMessage(LostLinkText() + " The output relays could not be returned");
+        w->cmdBackToNormal->click();
+        EXPECT_EQ(writes(), QStringList(3 * 3, "w13:75=0"));
+        EXPECT_EQ(enabledButtons().contains("cmdStartDOTest"), !forced);
+        sim.clearLog();
+        if (forced) dialogs->expectMessage(LostLinkText());
+        w->cmdClose->click();
+        // Close and the unload write once between them, one try's three attempts, when forced.
+        EXPECT_EQ(writes(), forced ? QStringList(3, "w13:75=0") : QStringList());
+        EXPECT_FALSE(loaded());
+        dialogs->verifyDone();
+    }
 }
 
 // ---- From the start window ------------------------------------------------------------------
