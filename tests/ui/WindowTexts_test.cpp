@@ -100,7 +100,7 @@ TEST_F(KalventoWindowTexts, TheListHoldsEveryRegisteredWindow) {
 
 TEST_F(KalventoWindowTexts, EveryWindowWithoutATransmitter) {
     ctx->state().OfflineMode = 1;
-    dialogs->expectOpenFile(std::nullopt);                                               // the recorder
+    dialogs->expectOpenFile(std::nullopt);  // the recorder
     check(*ctx->windows().show<frmAlku>(), "offline");
     checkEach("offline");
 }
