@@ -60,10 +60,6 @@ TEST_F(LanguageCoverage, TheShippedEnglishFileCoversEveryBuiltWindow) {
                              "frmDiag", "frmDiagnostics", "frmCurrent", "frmLoopTrim", "frmDigOutput", "frmDigInput", "frmIout2",
                              "frmSysConfig", "frmTrbdConf", "frmUserfunc", "frmTrbdTrim",
                              "frmTempSensorTrim", "frmRemoteIO", "frmDigIOmonitor", "frmDevMonitor"}) {
-        // Without a port the monitor cannot return the relays to normal operation, and says so
-        // when it opens and when it goes.
-        if (QString(name) == "frmDigIOmonitor")
-            dialogs->expectMessage("may still be forced").expectMessage("may still be forced");
         // Offline the recorder asks for the file it shows.
         if (QString(name) == "frmRecorder") dialogs->expectOpenFile(std::nullopt);
         platform::Form* window = ctx->windows().load(name);

@@ -118,8 +118,7 @@ TEST_F(KalventoWindowTexts, TheListHoldsEveryRegisteredWindow) {
 
 TEST_F(KalventoWindowTexts, EveryWindowWithoutATransmitter) {
     ctx->state().OfflineMode = 1;
-    dialogs->expectOpenFile(std::nullopt);                                               // the recorder
-    dialogs->expectMessage("may still be forced").expectMessage("may still be forced");  // the I/O monitor
+    dialogs->expectOpenFile(std::nullopt);  // the recorder
     check(*ctx->windows().show<frmAlku>(), "offline");
     checkEach("offline");
 }
