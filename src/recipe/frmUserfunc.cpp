@@ -16,7 +16,6 @@
 #include "link/LinkPauses.h"
 #include "link/LostLink.h"
 #include "link/MemoryMap.h"
-#include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeDownload.h"
@@ -1334,7 +1333,6 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
-    platform::KeepOnScreen(*this);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;
@@ -1545,7 +1543,6 @@ void frmUserfunc::leaveSampleView() {
                                                       cmbCalMode, cmbUnits, cmdTest, cmdClose})
         w->setEnabled(true);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
-    platform::KeepOnScreen(*this);
 }
 
 void frmUserfunc::cmdReturn_Click() {

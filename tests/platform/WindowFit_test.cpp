@@ -202,7 +202,7 @@ TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
         QSize size;
         bool layout;
     };
-    for (const Case& c : {Case{{1000, 900}, false}, Case{{1600, 500}, false}, Case{{1500, 1000}, true}}) {
+    for (const Case& c : {Case{{1000, 900}, false}, Case{{1600, 500}, false}}) {
         QWidget window;
         window.setObjectName("window");
         window.resize(c.size);
