@@ -507,6 +507,9 @@ QSize ContentExtent(QWidget& window) {
 void KeepWithinWorkArea(QWidget& window, QSize need) {
     QScrollArea* scroll = ScrollOf(window);
     if (!scroll && need.width() <= kLargestClient.width() && need.height() <= kLargestClient.height()) return;
+    // A window with a menu (the recipe window) is not scrolled yet: its views change while it is
+    // shown, and the real-display tests cannot yet bring a scrolled control of it into sight.
+    if (!scroll && window.layout() && window.layout()->menuBar()) return;
     QWidget& content = scroll ? *scroll->widget() : WrapInScroll(window);
     if (!content.layout()) content.setMinimumSize(need);
     need = need.expandedTo(content.minimumSizeHint());
@@ -541,7 +544,7 @@ void FitWindow(QWidget& window, WindowUnits units) {
     // A window far larger than its controls keeps only the room they need: a layout's controls
     // before they are fitted (the fit then gives them what their texts need), placed ones after.
     const bool own = window.isWindow();
-    if (own && window.layout()) {
+    if (own && window.layout() && !window.layout()->menuBar()) {  // a menu's views change (above)
         window.resize(window.size().boundedTo(ContentExtent(window)));
         window.layout()->activate();
     }

@@ -17,7 +17,6 @@
 #include "link/LostLink.h"
 #include "link/MemoryMap.h"
 #include "link/RefusedStep.h"
-#include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeDownload.h"
@@ -1361,7 +1360,6 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
-    platform::KeepOnScreen(*this);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;
@@ -1584,7 +1582,6 @@ void frmUserfunc::leaveSampleView() {
                                                       cmbCalMode, cmbUnits, cmdTest, cmdClose})
         w->setEnabled(true);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest}) a->setEnabled(true);
-    platform::KeepOnScreen(*this);
 }
 
 void frmUserfunc::cmdReturn_Click() {

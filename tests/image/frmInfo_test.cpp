@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include "platform/QtLinePrinter.h"
 #include "program/ConfigImage.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/PdfWords.h"
 #include "support/WidgetPlaces.h"
 
 namespace {
@@ -277,22 +277,7 @@ TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
     const QString pdf = dir.filePath("report.pdf");
     dialogs->expectPrinter(platform::QtLinePrinter::toPdf(pdf, "report"));
     w->cmdPrint->click();
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    const QString boxes = QString::fromUtf8(pdftotext.readAllStandardOutput());
-
-    struct Word {
-        QRectF box;
-        QString text;
-    };
-    std::vector<Word> words;
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (const auto& m : word.globalMatch(boxes))
-        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)});
+    const std::vector<testkit::PdfWord> words = testkit::PdfWords(pdf);
     ASSERT_GT(words.size(), 200u);
 
     QPrinter a4(QPrinter::HighResolution);
@@ -301,14 +286,14 @@ TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
     const QRectF printable = a4.pageLayout().paintRectPoints();
     QStringList shown;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const Word& a = words[i];
+        const testkit::PdfWord& a = words[i];
         shown << a.text;
         EXPECT_TRUE(printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a.box))
             << a.text.toStdString() << " at x " << a.box.left() << ".." << a.box.right() << " outside "
             << printable.left() << ".." << printable.right();
         for (std::size_t j = i + 1; j < words.size(); ++j) {
             const QRectF common = a.box & words[j].box;
-            EXPECT_FALSE(common.width() > 0.5 && common.height() > 2)
+            EXPECT_FALSE(a.page == words[j].page && common.width() > 0.5 && common.height() > 2)
                 << a.text.toStdString() << " runs into " << words[j].text.toStdString();
         }
     }

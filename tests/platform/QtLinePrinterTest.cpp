@@ -1,40 +1,29 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/QtLinePrinter.h"
+#include "support/PdfWords.h"
 
 using platform::QtLinePrinter;
 
 namespace {
 
-// What pdftotext makes of a PDF with `option`; pages end with a form feed.
-QString pdfText(const QString& path, const QString& option) {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {option, path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
+using testkit::PdfText;
 
 // Each word's box in points (the words of these tests are unique).
 QMap<QString, QRectF> wordBoxes(const QString& path) {
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     QMap<QString, QRectF> boxes;
-    for (const auto& m : word.globalMatch(pdfText(path, "-bbox"))) {
-        boxes.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
-    }
+    for (const testkit::PdfWord& word : testkit::PdfWords(path)) boxes.insert(word.text, word.box);
     return boxes;
 }
 
 class QtLinePrinterPdf : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/setup installs it";
@@ -62,7 +51,7 @@ TEST_F(QtLinePrinterPdf, ThreeLinesReadBackAtTheirColumns) {
     printer->print("Epsilon");
     ASSERT_TRUE(printer->endDoc());
 
-    const QStringList lines = pdfText(pdf, "-layout").remove(QChar::FormFeed).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = PdfText(pdf, "-layout").remove(QChar::FormFeed).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0].simplified(), "Alpha Beta");
     EXPECT_EQ(lines[1].simplified(), "Gamma Delta");
@@ -93,7 +82,7 @@ TEST_F(QtLinePrinterPdf, PagesBreakByThemselvesAndOnRequest) {
     printer->print("last");
     ASSERT_TRUE(printer->endDoc());
 
-    QStringList pages = pdfText(pdf, "-layout").split('\f', Qt::SkipEmptyParts);
+    QStringList pages = PdfText(pdf, "-layout").split('\f', Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 3);
     EXPECT_EQ(pages.takeLast().trimmed(), "last");
     // Every line once, in order, none lost at a break and none below the page's end.
@@ -138,13 +127,13 @@ TEST_F(QtLinePrinterPdf, AnAbortedDocumentIsNotProduced) {
         printer->print("half a report");
         printer->abortDoc();
     }
-    EXPECT_FALSE(QFile::exists(pdf) && pdfText(pdf, "-raw").contains("half"));
+    EXPECT_FALSE(QFile::exists(pdf) && PdfText(pdf, "-raw").contains("half"));
     {
         // Dropped unfinished: the same.
         auto printer = QtLinePrinter::toPdf(pdf);
         printer->print("half again");
     }
-    EXPECT_FALSE(QFile::exists(pdf) && pdfText(pdf, "-raw").contains("half"));
+    EXPECT_FALSE(QFile::exists(pdf) && PdfText(pdf, "-raw").contains("half"));
 }
 
 }  // namespace

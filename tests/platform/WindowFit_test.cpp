@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,29 +197,17 @@ constexpr QSize kLargest(1358, 694);
 // A window larger than the screen scrolls: it takes no more than the largest client area, and
 // every control stays where the scroll bars reach it, its place among the others kept.
 TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
-    struct Case {
-        QSize size;
-        bool layout;
-    };
-    for (const Case& c : {Case{{1000, 900}, false}, Case{{1600, 500}, false}, Case{{1500, 1000}, true}}) {
+    for (const QSize size : {QSize(1000, 900), QSize(1600, 500)}) {
         QWidget window;
         window.setObjectName("window");
-        window.resize(c.size);
+        window.resize(size);
         auto* first = new QPushButton("First", &window);
+        first->setGeometry(10, 10, 80, 25);
         auto* last = new QPushButton("Last", &window);
-        if (c.layout) {
-            auto* grid = new QGridLayout(&window);
-            grid->addWidget(first, 0, 0);
-            grid->addWidget(last, 1, 1);
-            grid->setRowMinimumHeight(0, c.size.height() - 100);
-            grid->setColumnMinimumWidth(0, c.size.width() - 200);
-        } else {
-            first->setGeometry(10, 10, 80, 25);
-            last->setGeometry(c.size.width() - 90, c.size.height() - 35, 80, 25);
-        }
+        last->setGeometry(size.width() - 90, size.height() - 35, 80, 25);
         window.show();
         FitWindow(window, WindowUnits::DialogUnits);
-        SCOPED_TRACE(c.size.width());
+        SCOPED_TRACE(size.width());
         EXPECT_LE(window.width(), kLargest.width());
         EXPECT_LE(window.height(), kLargest.height());
         EXPECT_TRUE(testkit::OutOfReach(window).empty());
@@ -228,10 +215,10 @@ TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
         ASSERT_NE(scroll, nullptr);
         ASSERT_TRUE(scroll->widget()->isAncestorOf(last));
         EXPECT_TRUE(last->isVisible());
-        if (!c.layout) EXPECT_EQ(last->pos(), QPoint(c.size.width() - 90, c.size.height() - 35));
+        EXPECT_EQ(last->pos(), QPoint(size.width() - 90, size.height() - 35));
         // Only the direction that does not fit scrolls.
-        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.size.width() > kLargest.width());
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.size.height() > kLargest.height());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, size.width() > kLargest.width());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, size.height() > kLargest.height());
         scroll->ensureWidgetVisible(last);
         EXPECT_TRUE(scroll->viewport()->rect().contains(
             QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size())));

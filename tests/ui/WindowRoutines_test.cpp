@@ -1,10 +1,14 @@
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "support/kalvento/KalventoTest.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/WindowRoutines.h"
 #include "ui/frmWait.h"
@@ -38,12 +42,15 @@ protected:
     }
 };
 
-TEST_F(ShellRoutinesTest, NothingRunningAsksNothing) { EXPECT_FALSE(AskStopRunningWindows(*ctx)); }
+TEST_F(ShellRoutinesTest, NothingRunningAsksNothing) {
+    EXPECT_FALSE(AskStopRunningWindows(*ctx));
+}
 
 TEST_F(ShellRoutinesTest, OneYesIsEnoughToGoOn) {
     run("frmDevMonitor", &RunningWindows::DevMonitorRunning);
     run("frmRecorder", &RunningWindows::RecorderRunning);
-    dialogs->expectMessage("Stop the device monitor?", MsgResult::No).expectMessage("Stop the recorder?", MsgResult::Yes);
+    dialogs->expectMessage("Stop the device monitor?", MsgResult::No)
+        .expectMessage("Stop the recorder?", MsgResult::Yes);
     EXPECT_FALSE(AskStopRunningWindows(*ctx));
     EXPECT_TRUE(ctx->windows().isLoaded("frmDevMonitor"));
     EXPECT_FALSE(ctx->windows().isLoaded("frmRecorder"));
@@ -95,7 +102,8 @@ TEST_F(ShellRoutinesTest, TheSystemClocksWaitRunsTimersAndEndsOnQuit) {
 TEST_F(ShellRoutinesTest, ARuntimeErrorUnloadsTheBusyWindowAndShowsTheAdvice) {
     ctx->windows().show("frmWait");
     dialogs->expectMessage(
-        "Kalvento, Oops... Error: 13 Type mismatch. Check that the transmitter is powered and running. If the "
+        "Kalvento, Oops... Error: 13 Type mismatch. Check that the transmitter is powered and running. If "
+        "the "
         "problem persists, please close all Kalvento application windows and start again.");
     ShowRuntimeError(*ctx, 13, "Type mismatch");
     EXPECT_FALSE(ctx->windows().isLoaded("frmWait"));
@@ -165,6 +173,31 @@ TEST_F(ShellRoutinesTest, APasteReplacesTheFieldUnderThePasteGuard) {
     EXPECT_FALSE(field.text().startsWith("123"));
     QTest::keyClick(&field, Qt::Key_5);
     EXPECT_EQ(marker, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A window too tall for the screen scrolls; while a handler holds it, its kept Stop and the
+// scroll bars that bring Stop into sight stay usable, the other controls wait.
+TEST(HoldWindowTest, AScrolledWindowKeepsItsScrollBarsAndItsStop) {
+    platform::Form window;
+    window.resize(400, 1200);
+    auto* start = new QPushButton("Start", &window);
+    start->setGeometry(10, 10, 80, 25);
+    auto* stop = new QPushButton("Stop", &window);
+    stop->setGeometry(10, 1150, 80, 25);
+    window.show();
+    auto* scroll = window.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    {
+        const HoldWindow hold(window, {stop});
+        EXPECT_FALSE(start->isEnabled());
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_TRUE(scroll->verticalScrollBar()->isEnabled());
+    }
+    EXPECT_TRUE(start->isEnabled());
 }
 
 }  // namespace
