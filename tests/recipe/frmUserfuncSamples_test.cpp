@@ -312,7 +312,9 @@ TEST_F(SampleWindow, ALostLinkStopsTheDownloadAndTheDeleteAfterThreeSilentExchan
         EXPECT_TRUE(
             w->txtNote->text().startsWith(LostLinkText() + (download ? " Not written: " : " Not deleted: ")))
             << w->txtNote->text().toStdString();
-        if (download) EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
+        if (download) {
+            EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
+        }
         EXPECT_EQ(stateOf(3, 9), 2);
         ctx->windows().unload("frmUserfunc");
     }

@@ -300,7 +300,9 @@ TEST_F(LogFileTest, AFileLongerThanTheImageIsCutThere) {
                 "' is longer than 20971520 bytes after its header\nThe frames beyond are not read");
         file.OpenLogFile();
         dialogs->verifyDone();
-        if (cut) EXPECT_EQ(dialogs->messages().back().title, "Information");
+        if (cut) {
+            EXPECT_EQ(dialogs->messages().back().title, "Information");
+        }
         EXPECT_EQ(file.FileSize, LogFile::kMaxFileImage);
         EXPECT_LE(file.FileImage.capacity(), LogFile::kMaxFileImage);
         file.SliceFrameLimit = 100;
