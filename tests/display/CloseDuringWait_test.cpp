@@ -146,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The pause after each range value written.
         Wait{"RecipeRangeWriteByFrame", Recipe(0), "frmUserfunc", "cmdWriteRange", "150", 1000, ""},
+        Wait{"RecipeRangeWriteByItsClose", Recipe(0), "frmUserfunc", "cmdWriteRange", "150", 1000,
+             "cmdClose"},
+        // The two seconds after a download wrote the recipe's name.
+        Wait{"RecipeDownloadByFrame", Recipe(2), "frmUserfunc", "cmdWriteTr", "150", 2000, ""},
         // The second between a relay's new state and its re-read, a timer step.
         Wait{"RelayReReadByItsClose", RelayTest, "frmDigIOmonitor", "Option1DO1Set(1)", "150", 1000,
              "cmdClose", true},
