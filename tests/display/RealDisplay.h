@@ -294,10 +294,43 @@ protected:
             << (window + "/" + name).toStdString() << " not shown\n"
             << output();
         if (!c) return Now();
-        const QPoint at = c->rect.center();
+        const QPoint at = scrolledIntoSight(window, name, *c).rect.center();
         const Ms before = Now();
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         return before;
+    }
+
+    // A control of a window that scrolls (one larger than the screen), brought into the visible
+    // part as the user would: the mouse wheel turned over the scroll bar, a notch at a time, until
+    // the control's middle is in sight.
+    Control scrolledIntoSight(const QString& window, const QString& name, Control c) {
+        for (int notch = 0; notch < 100; ++notch) {
+            const std::optional<Control> view = find(window, "qt_scrollarea_viewport");
+            if (!view) return c;
+            const QPoint at = c.rect.center();
+            const QRect& v = view->rect;
+            const bool across = at.y() >= v.top() && at.y() <= v.bottom();
+            if (across && at.x() >= v.left() && at.x() <= v.right()) return c;
+            const bool back = across ? at.x() < v.left() : at.y() < v.top();
+            const std::optional<Control> bar =
+                find(window, across ? "qt_scrollarea_hscrollbar" : "qt_scrollarea_vscrollbar");
+            EXPECT_TRUE(bar.has_value())
+                << (window + "/" + name).toStdString() << " out of sight, no scroll bar";
+            if (!bar) return c;
+            const QPoint on = bar->rect.center();
+            xdotool(
+                {"mousemove", QString::number(on.x()), QString::number(on.y()), "click", back ? "4" : "5"});
+            const QRect before = c.rect;
+            const bool moved = WaitFor(
+                [&] {
+                    if (const std::optional<Control> now = find(window, name)) c = *now;
+                    return c.rect != before;
+                },
+                2000);
+            if (!moved) break;
+        }
+        ADD_FAILURE() << (window + "/" + name).toStdString() << " not scrolled into sight";
+        return c;
     }
 
     // Closes `window` by its frame (WM_DELETE_WINDOW), as the user would: the time just before.

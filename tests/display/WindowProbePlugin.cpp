@@ -42,6 +42,18 @@ QString TextOf(const QWidget* w) {
     return {};
 }
 
+// The visible part and the scroll bars of the scroll area a window too large for the screen
+// shows its controls in: the test scrolls a control into sight with them.
+bool InWindowScroll(const QWidget& w) {
+    const QString& name = w.objectName();
+    const QWidget* area = w.parentWidget();
+    if (name == "qt_scrollarea_vscrollbar" || name == "qt_scrollarea_hscrollbar")
+        area = area ? area->parentWidget() : nullptr;  // a bar lies in a container of its own
+    else if (name != "qt_scrollarea_viewport")
+        return false;
+    return area && area->objectName() == "windowFitScroll";
+}
+
 class Probe : public QObject {
 public:
     explicit Probe(const QString& folder) : folder_(folder) {
@@ -106,7 +118,8 @@ private:
             line(top, QString());
             for (QWidget* w : top->findChildren<QWidget*>()) {
                 if (!w->isVisible()) continue;
-                const bool named = !w->objectName().isEmpty() && !w->objectName().startsWith("qt_");
+                const bool named =
+                    (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) || InWindowScroll(*w);
                 const bool button = qobject_cast<QAbstractButton*>(w) != nullptr;
                 if (named || button) line(w, w->objectName());
             }
