@@ -42,16 +42,11 @@ QString TextOf(const QWidget* w) {
     return {};
 }
 
-// The visible part and the scroll bars of the scroll area a window too large for the screen
-// shows its controls in: the test scrolls a control into sight with them.
+// The visible part and the scroll bars (in their containers) of the scroll area that a window
+// too large for the screen shows its controls in: the test scrolls a control into sight with them.
 bool InWindowScroll(const QWidget& w) {
-    const QString& name = w.objectName();
     const QWidget* area = w.parentWidget();
-    if (name == "qt_scrollarea_vscrollbar" || name == "qt_scrollarea_hscrollbar")
-        area = area ? area->parentWidget() : nullptr;  // a bar lies in a container of its own
-    else if (name != "qt_scrollarea_viewport")
-        return false;
-    return area && area->objectName() == "windowFitScroll";
+    return w.objectName().startsWith("qt_scrollarea_") && area && area->objectName() == "windowFitScroll";
 }
 
 class Probe : public QObject {

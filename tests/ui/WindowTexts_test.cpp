@@ -200,6 +200,11 @@ TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsSampleHistory) {
     ctx->state().SelectedLoop = 1;
     auto* w = ctx->windows().show<frmUserfunc>();
     w->mnuViewAndEditSamples->trigger();
+    // The view is laid out at its full size as it opens, not squeezed into the window.
+    auto* content = w->findChild<QWidget*>("windowFitContent");
+    ASSERT_NE(content, nullptr);
+    EXPECT_GE(content->height(), content->minimumSizeHint().height());
+    EXPECT_GE(w->freSampleView->height(), w->freSampleView->minimumSizeHint().height());
     check(*w, "samples");
 }
 
