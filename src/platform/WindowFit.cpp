@@ -437,8 +437,8 @@ QScrollArea* ScrollOf(const QWidget& window) {
     return window.findChild<QScrollArea*>(kScrollName, Qt::FindDirectChildrenOnly);
 }
 
-// Moves what `window` shows into a scroll area that fills it, its layout and menu bar included:
-// the controls keep their places, now inside the scrolled content.
+// Moves what `window` shows into a scroll area that fills it, its layout included: the controls
+// keep their places, now inside the scrolled content. A menu bar stays above the scroll area.
 QWidget& WrapInScroll(QWidget& window) {
     auto* content = new QWidget;
     content->setObjectName("windowFitContent");
@@ -507,9 +507,6 @@ QSize ContentExtent(QWidget& window) {
 void KeepWithinWorkArea(QWidget& window, QSize need) {
     QScrollArea* scroll = ScrollOf(window);
     if (!scroll && need.width() <= kLargestClient.width() && need.height() <= kLargestClient.height()) return;
-    // A window with a menu (the recipe window) is not scrolled yet: its views change while it is
-    // shown, and the real-display tests cannot yet bring a scrolled control of it into sight.
-    if (!scroll && window.layout() && window.layout()->menuBar()) return;
     QWidget& content = scroll ? *scroll->widget() : WrapInScroll(window);
     if (!content.layout()) content.setMinimumSize(need);
     need = need.expandedTo(content.minimumSizeHint());
@@ -524,6 +521,12 @@ void KeepWithinWorkArea(QWidget& window, QSize need) {
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.resize(size);
+    // The content takes its new size now, not at the next turn of the event loop: a view opened
+    // while the window shows is laid out at once.
+    if (content.layout()) content.layout()->activate();
+    window.layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(ScrollOf(window), &request);
 }
 
 }  // namespace
@@ -544,7 +547,7 @@ void FitWindow(QWidget& window, WindowUnits units) {
     // A window far larger than its controls keeps only the room they need: a layout's controls
     // before they are fitted (the fit then gives them what their texts need), placed ones after.
     const bool own = window.isWindow();
-    if (own && window.layout() && !window.layout()->menuBar()) {  // a menu's views change (above)
+    if (own && window.layout()) {
         window.resize(window.size().boundedTo(ContentExtent(window)));
         window.layout()->activate();
     }

@@ -17,6 +17,7 @@
 #include "link/LostLink.h"
 #include "link/MemoryMap.h"
 #include "link/RefusedStep.h"
+#include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "recipe/RecipeDownload.h"
@@ -1360,6 +1361,8 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
+    // The view makes the window taller than most screens.
+    platform::KeepOnScreen(*this);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;

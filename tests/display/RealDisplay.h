@@ -119,6 +119,10 @@ inline QStringList Lines(const QString& path) {
     return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
+inline std::string Text(const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // Waits for `ready`, looking every 20 ms, at most `ms`.
 inline bool WaitFor(const std::function<bool()>& ready, Ms ms) {
     const Ms end = Now() + ms;
@@ -294,10 +298,48 @@ protected:
             << (window + "/" + name).toStdString() << " not shown\n"
             << output();
         if (!c) return Now();
-        const QPoint at = c->rect.center();
+        const QPoint at = scrolledIntoSight(window, name, *c).rect.center();
         const Ms before = Now();
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         return before;
+    }
+
+    // A control of a window that scrolls (one larger than the screen), brought into the visible
+    // part as the user would: the mouse wheel turned over the scroll bar, a notch at a time, until
+    // the control's middle is in sight. A notch turned while a wait window blocks input is lost:
+    // the wheel is turned again, for up to 20 s.
+    Control scrolledIntoSight(const QString& window, const QString& name, Control c) {
+        const Ms end = Now() + 20000;
+        for (;;) {
+            const std::optional<Control> view = find(window, "qt_scrollarea_viewport");
+            if (!view) return c;
+            const QPoint at = c.rect.center();
+            const QRect& v = view->rect;
+            const bool across = at.y() >= v.top() && at.y() <= v.bottom();
+            if (across && at.x() >= v.left() && at.x() <= v.right()) return c;
+            const bool back = across ? at.x() < v.left() : at.y() < v.top();
+            const std::optional<Control> bar =
+                find(window, across ? "qt_scrollarea_hcontainer" : "qt_scrollarea_vcontainer");
+            EXPECT_TRUE(bar.has_value())
+                << (window + "/" + name).toStdString() << " out of sight, no scroll bar";
+            if (!bar) return c;
+            if (Now() >= end) {
+                ADD_FAILURE() << (window + "/" + name).toStdString() << " at " << Text(c.rect)
+                              << " not wheeled into sight " << Text(v) << " over the scroll bar at "
+                              << Text(bar->rect);
+                return c;
+            }
+            const QPoint on = bar->rect.center();
+            xdotool(
+                {"mousemove", QString::number(on.x()), QString::number(on.y()), "click", back ? "4" : "5"});
+            const QRect before = c.rect;
+            WaitFor(
+                [&] {
+                    if (const std::optional<Control> now = find(window, name)) c = *now;
+                    return c.rect != before;
+                },
+                500);
+        }
     }
 
     // Closes `window` by its frame (WM_DELETE_WINDOW), as the user would: the time just before.

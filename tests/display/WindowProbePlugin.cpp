@@ -42,6 +42,13 @@ QString TextOf(const QWidget* w) {
     return {};
 }
 
+// The visible part and the scroll bars (in their containers) of the scroll area that a window
+// too large for the screen shows its controls in: the test scrolls a control into sight with them.
+bool InWindowScroll(const QWidget& w) {
+    const QWidget* area = w.parentWidget();
+    return w.objectName().startsWith("qt_scrollarea_") && area && area->objectName() == "windowFitScroll";
+}
+
 class Probe : public QObject {
 public:
     explicit Probe(const QString& folder) : folder_(folder) {
@@ -106,7 +113,8 @@ private:
             line(top, QString());
             for (QWidget* w : top->findChildren<QWidget*>()) {
                 if (!w->isVisible()) continue;
-                const bool named = !w->objectName().isEmpty() && !w->objectName().startsWith("qt_");
+                const bool named =
+                    (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) || InWindowScroll(*w);
                 const bool button = qobject_cast<QAbstractButton*>(w) != nullptr;
                 if (named || button) line(w, w->objectName());
             }

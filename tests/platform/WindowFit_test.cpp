@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 namespace {
 
 using platform::FitWindow;
+using platform::KeepOnScreen;
 using platform::WindowUnits;
 
 QLabel* Label(QWidget* parent, const QString& text, const QRect& at) {
@@ -222,6 +224,40 @@ TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
         scroll->ensureWidgetVisible(last);
         EXPECT_TRUE(scroll->viewport()->rect().contains(
             QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size())));
+    }
+}
+
+// A window with a menu bar scrolls below its menu bar; a view opened while it shows that makes it
+// too tall, or taller still, is laid out at its full size at once.
+TEST(WindowSize, AWindowWithAMenuScrollsBelowItAlsoWhenAViewGrowsIt) {
+    for (const int topHeight : {300, 800}) {
+        SCOPED_TRACE(topHeight);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* menu = new QMenuBar(&window);
+        menu->addMenu("Menu");
+        column->setMenuBar(menu);
+        auto* top = new QPushButton("Top", &window);
+        top->setMinimumHeight(topHeight);
+        auto* view = new QPushButton("View", &window);
+        view->setMinimumSize(500, 600);
+        view->hide();
+        column->addWidget(top);
+        column->addWidget(view);
+        window.show();
+        FitWindow(window, WindowUnits::DialogUnits);
+        EXPECT_EQ(window.findChild<QScrollArea*>() != nullptr, topHeight > kLargest.height());
+        view->show();
+        KeepOnScreen(window);
+        EXPECT_LE(window.height(), kLargest.height());
+        auto* scroll = window.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(menu->parentWidget(), &window);
+        EXPECT_LE(menu->geometry().bottom(), scroll->geometry().top());
+        EXPECT_GE(view->height(), 600);
+        EXPECT_GE(top->height(), topHeight);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(testkit::OutOfReach(window).empty());
     }
 }
 

@@ -77,16 +77,11 @@ protected:
             {"Frame6", "Frame11"},
         };
         for (const std::string& f : testkit::CutTexts(window))
-            // Known: the recipe window's one-reference Start / Stop lacks 3 px of the button margin
-            // until the recipe window scrolls (see below).
-            if (f.find("frmUserfunc: cmdMeasReference") == std::string::npos)
-                ADD_FAILURE() << state.toStdString() << ": " << f;
+            ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::LostFonts(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
-        // Known: the recipe window (a layout's) is not scrolled yet and is taller than the screen.
-        if (window.objectName() != "frmUserfunc")
-            for (const std::string& f : testkit::OutOfReach(window))
-                ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::OutOfReach(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window, stacked))
             ADD_FAILURE() << state.toStdString() << ": " << f;
     }
@@ -205,6 +200,11 @@ TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsSampleHistory) {
     ctx->state().SelectedLoop = 1;
     auto* w = ctx->windows().show<frmUserfunc>();
     w->mnuViewAndEditSamples->trigger();
+    // The view is laid out at its full size as it opens, not squeezed into the window.
+    auto* content = w->findChild<QWidget*>("windowFitContent");
+    ASSERT_NE(content, nullptr);
+    EXPECT_GE(content->height(), content->minimumSizeHint().height());
+    EXPECT_GE(w->freSampleView->height(), w->freSampleView->minimumSizeHint().height());
     check(*w, "samples");
 }
 
