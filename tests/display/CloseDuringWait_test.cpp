@@ -32,10 +32,7 @@ void PrintTo(const Wait& wait, std::ostream* os) {
 
 class CloseDuringWait : public RealDisplay, public testing::WithParamInterface<Wait> {
 public:
-    void open(const char* menu, const char* menuWindow, const char* entry) {
-        click("frmAlku", menu);
-        click(menuWindow, entry);
-    }
+    using RealDisplay::open;
     // Waits until `window`'s `control` is shown and enabled.
     void ready(const char* window, const char* control) {
         ASSERT_TRUE(WaitFor([&] { return find(window, control, true).has_value(); }, 30000))

@@ -291,6 +291,12 @@ protected:
         return all;
     }
 
+    // Opens a window through the start window's `menu` button and the entry of its menu window.
+    void open(const char* menu, const char* menuWindow, const char* entry) {
+        click("frmAlku", menu);
+        click(menuWindow, entry);
+    }
+
     // Clicks the middle of a control once it is shown and enabled; the time just before.
     Ms click(const QString& window, const QString& name) {
         std::optional<Control> c;

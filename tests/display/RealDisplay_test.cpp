@@ -33,14 +33,11 @@ void PrintTo(const Loop& loop, std::ostream* os) {
 // The fixture's helpers for the table's steps.
 class LoopTest : public RealDisplay, public testing::WithParamInterface<Loop> {
 public:
-    void open(const char* menu, const char* menuWindow, const char* entry) {
-        click("frmAlku", menu);
-        click(menuWindow, entry);
-    }
     using RealDisplay::chooseFile;
     using RealDisplay::click;
     using RealDisplay::folder_;
     using RealDisplay::key;
+    using RealDisplay::open;
 };
 
 TEST_P(LoopTest, StopsWithinTwoSecondsAndSendsNothingAfter) {
