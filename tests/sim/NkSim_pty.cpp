@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,25 +102,40 @@ TEST_F(NkSimProgram, AnswersHandWrittenRequestsAndLinksThePort) {
     EXPECT_TRUE(exchange({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00}).empty());
 }
 
-// How often the process went to sleep and was woken, from its own accounting.
-long ContextSwitches(pid_t pid) {
+// How often the process went to sleep of its own accord and how much processor time it used,
+// from its own accounting. Switches forced on it (another process taking the processor, as on a
+// loaded test machine) are not counted: they say nothing of how it waits.
+struct Activity {
+    long wakeUps = 0;
+    long cpuTicks = 0;
+};
+
+Activity ActivityOf(pid_t pid) {
+    Activity a;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    long total = 0;
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-            total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) a.wakeUps = std::stol(line.substr(line.find(':') + 1));
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // After the command name in parentheses: state is field 3, utime 14, stime 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) a.cpuTicks += std::stol(field);
+    return a;
 }
 
 // Idle, nk-sim sleeps until a request comes; in burst mode it wakes for each frame, not more.
 TEST_F(NkSimProgram, SleepsWhileIdleAndWakesForItsBurstFrames) {
     start({"--no-link"});
-    long before = ContextSwitches(nkSim.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // done with starting up
+    const Activity before = ActivityOf(nkSim.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_LE(ContextSwitches(nkSim.pid()) - before, 3);
+    const Activity after = ActivityOf(nkSim.pid());
+    EXPECT_LE(after.wakeUps - before.wakeUps, 3) << "a loop that wakes on a time-out";
+    const long fiftyMs = sysconf(_SC_CLK_TCK) / 20;
+    EXPECT_LE(after.cpuTicks - before.cpuTicks, fiftyMs) << "a loop that never sleeps";
 
     // Still awake to a request after the long sleep.
     const Bytes poll{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00};
@@ -127,7 +144,8 @@ TEST_F(NkSimProgram, SleepsWhileIdleAndWakesForItsBurstFrames) {
 
 TEST_F(NkSimProgram, BurstFramesComeOnTimeWithoutPolling) {
     start({"--no-link", "--burst", "3", "--burst-period", "200"});
-    const long before = ContextSwitches(nkSim.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // done with starting up
+    const Activity before = ActivityOf(nkSim.pid());
     Bytes got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (std::chrono::steady_clock::now() < end) {
@@ -142,7 +160,9 @@ TEST_F(NkSimProgram, BurstFramesComeOnTimeWithoutPolling) {
     for (std::size_t i = 1; i < got.size(); ++i)
         frames += got[i - 1] == 0xFF && (got[i] == 0x01 || got[i] == 0x81);
     EXPECT_GE(frames, 4);
-    EXPECT_LE(ContextSwitches(nkSim.pid()) - before, 15);
+    const Activity after = ActivityOf(nkSim.pid());
+    EXPECT_LE(after.wakeUps - before.wakeUps, 15);
+    EXPECT_LE(after.cpuTicks - before.cpuTicks, sysconf(_SC_CLK_TCK) / 10) << "a loop that never sleeps";
 }
 
 TEST_F(NkSimProgram, TakesWriteProtectionBurstAndAFaultScript) {
