@@ -302,8 +302,8 @@ void frmTempSensorTrim::setRunning(bool running) {
     cmdStop->setEnabled(running);
     if (running) return;
     cancelPass();
-    // Reads left undone stay undone; the step that runs them now ends them itself.
-    if (!inStartStep_) startReads_.reset();
+    // Reads left undone stay undone.
+    startReads_.reset();
 }
 
 void frmTempSensorTrim::cmdMittaa1_Click() {
@@ -334,11 +334,7 @@ ExchangeSteps frmTempSensorTrim::StartReads() {
 
 void frmTempSensorTrim::startReadsPass() {
     bool more = false;
-    if (MonitorRunning == -1) {
-        inStartStep_ = true;
-        more = startReads_.next();
-        inStartStep_ = false;
-    }
+    if (MonitorRunning == -1) more = startReads_.next();
     if (more) {
         schedulePass(&frmTempSensorTrim::startReadsPass);
         return;
@@ -494,7 +490,7 @@ void frmTempSensorTrim::Form_Unload(bool&) {
     MonitorRunning = 0;
     ctx_.state().RunningWindows.TempTrimRunning = 0;
     cancelPass();
-    if (!inStartStep_) startReads_.reset();
+    startReads_.reset();
 }
 
 void frmTempSensorTrim::schedulePass(void (frmTempSensorTrim::*pass)()) {

@@ -83,7 +83,6 @@ private:
     unsigned passRun_ = 0;
     // The reads before the first round, one exchange per pass.
     ExchangeSteps startReads_;
-    bool inStartStep_ = false;
     std::int16_t Closing = 0;
     // The loop 1 range as last taken from its boxes.
     float rangeLow_ = 0;

@@ -44,21 +44,21 @@ public:
     ~ExchangeSteps() { reset(); }
 
     // Runs up to the end of the next exchange; false once the sequence has ended. An error the
-    // sequence raised reaches the caller here.
+    // sequence raised reaches the caller here. A sequence dropped during its own step (its window
+    // stopped or closed meanwhile) ends when the step returns, and the step returns false.
     bool next() {
-        while (handle_ && !handle_.done()) {
-            promise_type& p = handle_.promise();
-            if (p.inner_) {
-                if (p.inner_->next()) return true;
-                p.inner_.reset();
+        if (!handle_) return false;
+        const Handle running = handle_;
+        stepping_ = true;
+        struct StepEnd {
+            ExchangeSteps& steps;
+            Handle running;
+            ~StepEnd() {
+                steps.stepping_ = false;
+                if (steps.handle_ != running) running.destroy();
             }
-            handle_.resume();
-            if (p.error_) std::rethrow_exception(std::exchange(p.error_, {}));
-            if (handle_.done()) return false;
-            // A sequence just handed over runs its first exchange in this step.
-            if (!p.inner_) return true;
-        }
-        return false;
+        } end{*this, running};
+        return step(running) && handle_ == running;
     }
     // Runs the whole sequence at once, for callers that have nothing to do between exchanges.
     void runToEnd() {
@@ -67,13 +67,31 @@ public:
     }
     // Whether a sequence was started and has not ended yet.
     bool running() const { return handle_ && !handle_.done(); }
-    // Drops the sequence where it stands.
+    // Drops the sequence where it stands; during its own step, once that step returns.
     void reset() {
-        if (handle_) handle_.destroy();
+        if (handle_ && !stepping_) handle_.destroy();
         handle_ = {};
     }
 
 private:
     explicit ExchangeSteps(Handle h) : handle_(h) {}
+
+    static bool step(Handle h) {
+        while (!h.done()) {
+            promise_type& p = h.promise();
+            if (p.inner_) {
+                if (p.inner_->next()) return true;
+                p.inner_.reset();
+            }
+            h.resume();
+            if (p.error_) std::rethrow_exception(std::exchange(p.error_, {}));
+            if (h.done()) return false;
+            // A sequence just handed over runs its first exchange in this step.
+            if (!p.inner_) return true;
+        }
+        return false;
+    }
+
     Handle handle_;
+    bool stepping_ = false;
 };

@@ -390,16 +390,13 @@ void frmDigIOmonitor::scheduleStartStep(Monitor monitor) {
 void frmDigIOmonitor::startStep(Monitor monitor) {
     bool more = false;
     if (MonitorRunning == -1 && !CloseRequested) {
-        inStartStep_ = true;
         try {
             more = startReads_.next();
         } catch (const RuntimeError&) {
-            inStartStep_ = false;
             startReads_.reset();
             monitorError();
             return;
         }
-        inStartStep_ = false;
     }
     if (more) {
         scheduleStartStep(monitor);
@@ -585,7 +582,7 @@ void frmDigIOmonitor::cmdClose_Click() {
 
 void frmDigIOmonitor::Form_Unload(bool&) {
     ++run_;
-    if (!inStartStep_) startReads_.reset();
+    startReads_.reset();
     cmdStopDoRead_Click();
     cmdStop_Click();
     cmdBackToNormal->setEnabled(true);

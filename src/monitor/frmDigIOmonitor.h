@@ -112,5 +112,4 @@ private:
     bool forced_ = false;
     // The start's exchanges while they run, one per step.
     ExchangeSteps startReads_;
-    bool inStartStep_ = false;
 };

@@ -1,5 +1,6 @@
 // A sequence run one exchange per step: a handed-over sequence runs its exchanges as steps of
-// its own, an error reaches the caller, and a sequence dropped mid-way ends its locals there.
+// its own, an error reaches the caller, and a sequence dropped mid-way ends its locals there,
+// also when it is dropped during one of its own steps.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,6 +67,37 @@ TEST(ExchangeSteps, AnErrorReachesTheCallerAndADroppedSequenceEndsAtOnce) {
     EXPECT_THAT(log, testing::ElementsAre("outer 1", "inner 1"));
     dropped.reset();
     EXPECT_THAT(log, testing::ElementsAre("outer 1", "inner 1", "end"));
+}
+
+// A window's Stop or Close that comes during one of the sequence's own exchanges drops the
+// sequence it is running: it ends once that step returns, and no further exchange runs.
+ExchangeSteps DroppedFromWithin(Log& log, ExchangeSteps& owner) {
+    const Scope scope{log};
+    log.push_back("read 1");
+    owner.reset();
+    log.push_back("read 1 done");
+    co_yield Exchanged{};
+    log.push_back("read 2");
+}
+
+TEST(ExchangeSteps, ASequenceDroppedDuringItsOwnStepEndsWhenTheStepReturns) {
+    Log log;
+    ExchangeSteps steps;
+    steps = DroppedFromWithin(log, steps);
+    EXPECT_FALSE(steps.next());
+    EXPECT_THAT(log, testing::ElementsAre("read 1", "read 1 done", "end"));
+    EXPECT_FALSE(steps.running());
+    EXPECT_FALSE(steps.next());
+
+    // Dropped from inside a sequence it handed over, too.
+    log.clear();
+    steps = [](Log& log, ExchangeSteps& owner) -> ExchangeSteps {
+        const Scope scope{log};
+        co_yield DroppedFromWithin(log, owner);
+        log.push_back("after");
+    }(log, steps);
+    EXPECT_FALSE(steps.next());
+    EXPECT_THAT(log, testing::ElementsAre("read 1", "read 1 done", "end", "end"));
 }
 
 }  // namespace
