@@ -284,10 +284,7 @@ void frmCurrent::sendLevel(float output) {
     if (RunState != 1 || Closing == -1) return;
     RefusedStep step(ctx_);
     SendFixedCurrent(output);
-    if (step.retry(this, [this, output, wait = waitNumber_] {
-            if (wait == waitNumber_) sendLevel(output);
-        }))
-        return;
+    if (step.retry(this, waitNumber_, [this, output] { sendLevel(output); })) return;
     if (Closing == -1) return;
     Viive();
 }

@@ -348,10 +348,7 @@ void frmTempSensorTrim::processValuesPass() {
     LinkWatch watch;
     RefusedStep step(ctx_);
     const HartResult result = SendCommand(ctx_, 3, watch);
-    if (step.retry(this, [this, run = passRun_] {
-            if (run == passRun_) processValuesPass();
-        }))
-        return;
+    if (step.retry(this, passRun_, [this] { processValuesPass(); })) return;
     if (result != hart::SUCCESS) {
         setStatus("HART ERROR!");
         setStatus("?");
@@ -386,10 +383,7 @@ void frmTempSensorTrim::secondLoopPass() {
     const Loop2Values& l2 = ctx_.live().Loop2Values;
     RefusedStep step(ctx_);
     const HartResult result = SendCommand(ctx_, 194, watch);
-    if (step.retry(this, [this, run = passRun_] {
-            if (run == passRun_) secondLoopPass();
-        }))
-        return;
+    if (step.retry(this, passRun_, [this] { secondLoopPass(); })) return;
     if (result != hart::SUCCESS) {
         txtCurrent[1]->setText(kMissing);
         txtPercentOfRange[1]->setText(kMissing);

@@ -229,10 +229,7 @@ void frmTrbdTrim::livePass() {
     const Mem::F& live = Mem::LiveFuValue;
     RefusedStep step(ctx_);
     const auto bytes = ReadMemoryBlock(ctx_, live.area, live.address, 4, 1, watch);
-    if (step.retry(this, [this, run = passRun_] {
-            if (run == passRun_) livePass();
-        }))
-        return;
+    if (step.retry(this, passRun_, [this] { livePass(); })) return;
     if (bytes) {
         const float value = bytes::GetFloatLE(*bytes);
         txtMeasValue->setText(PatternText(value, u"0.0######", ctx_.locale().decimalSeparator));

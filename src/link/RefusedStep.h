@@ -23,6 +23,14 @@ public:
     // program is ending, nor when `owner` is gone), and the step is to end here. Returns whether
     // it was refused.
     bool retry(QObject* owner, std::function<void()> again);
+    // The same for a step of a run that a stop or a newer start ends: `again` runs only while
+    // `run` (the owner's count of its runs) still has the value it has now.
+    template <class Run>
+    bool retry(QObject* owner, const Run& run, std::function<void()> again) {
+        return retry(owner, [&run, at = run, again = std::move(again)] {
+            if (run == at) again();
+        });
+    }
 
 private:
     LinkContext& ctx_;

@@ -207,10 +207,7 @@ bool frmDevMonitor::runExchange(int exchange) {
     RefusedStep step(ctx_);
     const CycleStepResult result = RunMonitorExchange(ctx_, exchange, CycleValues);
     if (unloaded_) return true;
-    if (step.retry(this, [this, run = run_] {
-            if (run == run_) nextStep();
-        }))
-        return false;
+    if (step.retry(this, run_, [this] { nextStep(); })) return false;
     for (const auto& [box, text] : result.texts) setText(box, text);
     if (!result.ok) {
         setGaugeColour(Palette::Red);

@@ -444,10 +444,7 @@ void frmDigIOmonitor::readRound(Monitor monitor) {
         monitorError();
         return;
     }
-    if (step.retry(this, [this, monitor, run = run_] {
-            if (run == run_) readRound(monitor);
-        }))
-        return;
+    if (step.retry(this, run_, [this, monitor] { readRound(monitor); })) return;
     if (CloseRequested) {
         endMonitor();
         return;

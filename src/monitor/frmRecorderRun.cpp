@@ -278,10 +278,7 @@ void frmRecorder::sampleTry(int attempt) {
     if (rec.LoopRunning == 0) return afterSample();
     RefusedStep step(ctx_);
     const HartResult result = ctx_.comm().haCommand(198);
-    if (step.retry(this, [this, attempt, run = recordingRun_] {
-            if (run == recordingRun_) sampleTry(attempt);
-        }))
-        return;
+    if (step.retry(this, recordingRun_, [this, attempt] { sampleTry(attempt); })) return;
     rec.CurrentRecipe = ctx_.live().Cmd198States.ActiveRecipe;
     rec.LastSampleStamp = nowText();
     if (result != hart::SUCCESS) setStatus("HART ERROR!", RgbColour(Palette::Red));
