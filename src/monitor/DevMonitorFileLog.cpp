@@ -1,7 +1,6 @@
 #include "monitor/DevMonitorFileLog.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "common/NumberText.h"
 #include "platform/Ansi.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -113,23 +113,18 @@ bool DevMonitorFileLog::open(QString* error) {
         if (error) *error = error_;
         return false;
     };
-    const QString notAFile = QStringLiteral("this is not a regular file");
-    const QByteArray name = QFile::encodeName(path_);
     // A FIFO, device or folder is never a log: a FIFO without a reader would block the opening
-    // for ever. Looked at before the opening, and again on what was opened, in case the name was
-    // replaced in between; O_NONBLOCK keeps that opening itself from waiting.
-    struct stat info {};
-    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(notAFile);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    // for ever.
+    const platform::RegularFileOpen opened =
+        platform::OpenRegularFile(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT);
+    if (opened.notRegular) return refuse(QStringLiteral("this is not a regular file"));
+    if (opened.fd < 0) return refuse(QString::fromLocal8Bit(std::strerror(opened.error)));
+    const int fd = opened.fd;
     const auto fail = [&](const QString& reason) {
         ::close(fd);
         return refuse(reason);
     };
-    if (::fstat(fd, &info) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) return fail(notAFile);
-    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::ftruncate(fd, 0) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     // Unbuffered: each line reaches the file when it is written.
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))

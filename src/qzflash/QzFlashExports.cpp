@@ -2,7 +2,6 @@
 // or any program that loads it) have no handle to pass, so the connection lives here.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/serial/SerialDevice.h"
 #include "qzflash/IntelHexImage.h"
 #include "qzflash/QzFlash.h"
@@ -40,27 +40,23 @@ std::int32_t Guarded(std::int32_t failure, Call call) noexcept {
     }
 }
 
-// The whole file as text; nothing when it cannot be opened or read through (a directory, a
-// device, a read error). Only regular files are read: a FIFO or a device would block the
-// update or never end.
+// The whole file as text; nothing when it cannot be opened or read through (a folder, a device,
+// a read error). Only regular files are read: a FIFO or a device would block the update or never
+// end.
 std::optional<std::string> ReadWholeFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::OpenRegularFile(path, O_RDONLY).fd;
     if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        text.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got > 0) {
-                text->append(buffer, std::size_t(got));
-            } else if (got == 0) {
-                break;
-            } else if (errno != EINTR) {
-                text.reset();
-                break;
-            }
+    std::optional<std::string> text(std::in_place);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text->append(buffer, std::size_t(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            text.reset();
+            break;
         }
     }
     ::close(fd);
