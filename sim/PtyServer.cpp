@@ -92,9 +92,9 @@ void PtyServer::step(const sigset_t* waitMask) {
         unsent_.insert(unsent_.end(), due.begin(), due.begin() + std::ptrdiff_t(std::min(room, due.size())));
         sendUnsent();
         std::optional<std::int64_t> next;
+        const std::optional<TimedByte> byte = sim_.peekByte();
         for (const std::optional<std::int64_t> at :
-             {sim_.peekByte() ? std::optional(sim_.peekByte()->atMs) : std::nullopt, sim_.nextBurstMs(),
-              sim_.nextStreamMs()})
+             {byte ? std::optional(byte->atMs) : std::nullopt, sim_.nextBurstMs(), sim_.nextStreamMs()})
             if (at) next = std::min(next.value_or(*at), *at);
         if (next) waitMs = std::clamp<std::int64_t>(*next - now, 0, std::numeric_limits<int>::max());
     }

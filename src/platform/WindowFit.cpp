@@ -553,8 +553,8 @@ void FitWindow(QWidget& window, WindowUnits units) {
     }
     const QSize need = Fit(window);
     QSize size = window.size().expandedTo(need);
-    if (const QSize extent = ContentExtent(window); own && !window.layout() && extent.isValid())
-        size = size.boundedTo(extent);
+    if (own && !window.layout())
+        if (const QSize extent = ContentExtent(window); extent.isValid()) size = size.boundedTo(extent);
     if (IsFixed(window))
         window.setFixedSize(size);
     else
