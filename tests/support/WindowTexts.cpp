@@ -6,18 +6,24 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <cmath>
 #include <functional>
 #include <optional>
+
+#include "platform/DrawnMarks.h"
 
 namespace testkit {
 
@@ -303,6 +309,229 @@ std::vector<std::string> LostFonts(const QWidget& window) {
                                       w->font().toString(), parent->font().toString())
                                  .toStdString());
     }
+    return faults;
+}
+
+namespace {
+
+// ---- Drawn lines and axis labels ---------------------------------------------------------------
+
+// The part of `l` that lies inside `r`, when one does.
+std::optional<QLineF> Clipped(const QLineF& l, const QRectF& r) {
+    // Liang-Barsky: the line's parameter range inside each of the four edges.
+    double t0 = 0, t1 = 1;
+    const double dx = l.dx(), dy = l.dy();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {l.x1() - r.left(), r.right() - l.x1(), l.y1() - r.top(), r.bottom() - l.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return std::nullopt;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return std::nullopt;
+    return QLineF(l.pointAt(t0), l.pointAt(t1));
+}
+
+// Whether `l` runs into the inside of `r`, beyond the pixel a line may share with what it borders.
+bool RunsThrough(const QLineF& l, const QRectF& r) {
+    const QRectF inside = r.adjusted(1, 1, -1, -1);
+    if (inside.isEmpty()) return false;
+    const std::optional<QLineF> part = Clipped(l, inside);
+    if (!part) return false;
+    // A line along an edge of the inside, or one that only touches a corner, stays outside.
+    const QPointF middle = part->center();
+    return part->length() > 0.5 && middle.x() > inside.left() && middle.x() < inside.right() &&
+           middle.y() > inside.top() && middle.y() < inside.bottom();
+}
+
+QRectF InWindow(const QWidget& window, const QWidget& w, const QRectF& r) {
+    return r.translated(QPointF(w.mapTo(&window, QPoint(0, 0))));
+}
+
+// The group box's own style option, as it paints itself with.
+struct GroupAccess : QGroupBox {
+    using QGroupBox::initStyleOption;
+};
+
+QRect GroupTitle(const QGroupBox& group) {
+    QStyleOptionGroupBox option;
+    (group.*(&GroupAccess::initStyleOption))(&option);
+    return group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+}
+
+// Where the group box draws its frame, found in what it paints without its controls (styles
+// place the frame's top line differently against the title): the first and last painted row
+// near its right edge and column at half its height.
+QRect GroupFrame(const QGroupBox& group) {
+    QImage painted(group.size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    const_cast<QGroupBox&>(group).render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+    const auto ink = [&](int x, int y) { return qAlpha(painted.pixel(x, y)) > 0; };
+    const int column = std::max(0, group.width() - 8), row = group.height() / 2;
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < group.height(); ++y)
+        if (ink(column, y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    for (int x = 0; x < group.width(); ++x)
+        if (ink(x, row)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    if (top < 0 || left < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+struct Line {
+    QLineF line;            // in the window
+    const QWidget* source;  // the drawing or the group box
+    QString what;
+};
+
+struct Obstacle {
+    QRectF box;  // in the window
+    const QWidget* owner;
+    QString what;
+    bool drawnText;  // drawn by `owner` itself
+    bool opaque;     // a control that hides what lies under it
+};
+
+// What `w` shows that no line may run through: a bare label's or check box's text where its
+// alignment puts it, a group's title, or a whole control; nothing for a plain container or
+// frame (whose own controls are checked one by one).
+std::optional<Obstacle> ObstacleOf(const QWidget& window, const QWidget& w) {
+    const QRectF seen = Seen(window, w, w.rect());
+    // Containers: what they hold is checked one by one.
+    if (seen.isEmpty() || qobject_cast<const QTabWidget*>(&w) || qobject_cast<const QScrollArea*>(&w))
+        return std::nullopt;
+    if (auto* group = qobject_cast<const QGroupBox*>(&w)) {
+        if (group->title().isEmpty()) return std::nullopt;
+        const QRectF title = InWindow(window, w, GroupTitle(*group)) & seen;
+        return Obstacle{title, &w, Describe(w, group->title()), false, false};
+    }
+    const std::optional<Need> need = TextNeed(w);
+    auto* label = qobject_cast<const QLabel*>(&w);
+    const bool bare = (label && label->frameWidth() == 0 && !label->autoFillBackground()) ||
+                      qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w);
+    if (bare) {
+        if (!need) return std::nullopt;
+        const Qt::Alignment alignment = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+        QRect text = QStyle::alignedRect(w.layoutDirection(), alignment,
+                                         need->size.boundedTo(need->room.size()), need->room);
+        if (!label) text.setLeft(0);  // the box or circle before the text
+        return Obstacle{InWindow(window, w, text) & seen, &w, Describe(w, need->text), false, false};
+    }
+    const bool control = need || OwnParts(w) || qobject_cast<const QAbstractSlider*>(&w) ||
+                         qobject_cast<const QProgressBar*>(&w) || label || platform::MarksOf(w);
+    if (!control) return std::nullopt;
+    return Obstacle{seen, &w, Describe(w, need ? need->text : QString()), false, true};
+}
+
+// A group's frame as lines in the window: its top line broken where the title stands.
+void AddGroupFrame(const QWidget& window, const QGroupBox& group, std::vector<Line>& lines) {
+    const QRect drawn = GroupFrame(group);
+    if (drawn.isEmpty()) return;
+    const QRectF frame = InWindow(window, group, drawn);
+    const QString what = "the frame of " + Describe(group, group.title());
+    const auto add = [&](QPointF a, QPointF b) { lines.push_back({QLineF(a, b), &group, what}); };
+    const QPointF tl = frame.topLeft(), tr = frame.topRight(), bl = frame.bottomLeft(),
+                  br = frame.bottomRight();
+    if (!group.title().isEmpty()) {
+        const QRectF title = InWindow(window, group, GroupTitle(group));
+        if (title.left() > tl.x()) add(tl, QPointF(title.left(), tl.y()));
+        if (title.right() < tr.x()) add(QPointF(title.right(), tr.y()), tr);
+    } else {
+        add(tl, tr);
+    }
+    if (group.isFlat()) return;
+    add(tr, br);
+    add(br, bl);
+    add(bl, tl);
+}
+
+bool Within(const QWidget& w, const QWidget& ancestor) {
+    return &w == &ancestor || ancestor.isAncestorOf(&w);
+}
+
+}  // namespace
+
+std::vector<std::string> CrossedTexts(const QWidget& window) {
+    std::vector<Line> lines;
+    std::vector<Obstacle> obstacles;
+    Visit(window, [&](const QWidget& w) {
+        if (&w == &window) return;
+        if (const std::optional<platform::DrawnMarks> marks = platform::MarksOf(w)) {
+            const QRectF seen = Seen(window, w, w.rect());
+            for (const QLineF& l : marks->lines)
+                if (const auto part = Clipped(l.translated(QPointF(w.mapTo(&window, QPoint(0, 0)))), seen))
+                    lines.push_back({*part, &w, "a line of " + Describe(w, QString())});
+            for (const platform::DrawnMarks::Text& t : marks->texts)
+                obstacles.push_back({InWindow(window, w, t.box) & seen, &w,
+                                     QString("\"%1\" drawn on %2").arg(t.text, Describe(w, {})), true,
+                                     false});
+        }
+        if (auto* group = qobject_cast<const QGroupBox*>(&w)) AddGroupFrame(window, *group, lines);
+        if (std::optional<Obstacle> o = ObstacleOf(window, w)) obstacles.push_back(*o);
+    });
+    std::vector<std::string> faults;
+    if (qEnvironmentVariableIsSet("DBG_LINES")) {
+        for (const Line& l : lines)
+            qWarning("LINE %s %g,%g %g,%g", qPrintable(l.what), l.line.x1(), l.line.y1(), l.line.x2(),
+                     l.line.y2());
+        for (const Obstacle& o : obstacles)
+            qWarning("OBST %s %g,%g %gx%g", qPrintable(o.what), o.box.x(), o.box.y(), o.box.width(),
+                     o.box.height());
+    }
+    for (const Line& l : lines) {
+        for (const Obstacle& o : obstacles) {
+            if (!o.drawnText && Within(*l.source, *o.owner))
+                continue;  // the line's own drawing, or around it
+            // A control laid over a drawing hides the drawing's lines beneath it.
+            if (o.opaque && l.source->isAncestorOf(o.owner) && !qobject_cast<const QGroupBox*>(l.source))
+                continue;
+            if (!RunsThrough(l.line, o.box)) continue;
+            faults.push_back(QString("%1: %2 (%3,%4 to %5,%6) runs through %7")
+                                 .arg(window.objectName(), l.what)
+                                 .arg(l.line.x1())
+                                 .arg(l.line.y1())
+                                 .arg(l.line.x2())
+                                 .arg(l.line.y2())
+                                 .arg(o.what)
+                                 .toStdString());
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> AxisLabelsOffTheirLines(const QWidget& window) {
+    std::vector<std::string> faults;
+    Visit(window, [&](const QWidget& w) {
+        const std::optional<platform::DrawnMarks> marks = platform::MarksOf(w);
+        if (!marks) return;
+        for (const platform::DrawnMarks::AxisLabel& a : marks->axisLabels) {
+            const QString name = QString("%1: the axis label \"%2\" of %3")
+                                     .arg(window.objectName(), a.text.text, Describe(w, QString()));
+            const QRectF& box = a.text.box;
+            const qreal middle = a.horizontalLine ? box.center().y() : box.center().x();
+            if (std::abs(middle - a.line) > 1.0)
+                faults.push_back(QString("%1 stands %2 px off its grid line")
+                                     .arg(name)
+                                     .arg(std::abs(middle - a.line), 0, 'f', 1)
+                                     .toStdString());
+            const QRectF whole =
+                a.label ? InWindow(window, *a.label, a.label->rect()) : InWindow(window, w, box);
+            const QRectF seen = a.label ? QRectF(Seen(window, *a.label, a.label->rect()))
+                                        : whole & QRectF(Seen(window, w, w.rect()));
+            if (seen != whole) faults.push_back((name + " is not seen whole").toStdString());
+        }
+    });
     return faults;
 }
 

@@ -28,6 +28,17 @@ std::vector<std::string> Overlaps(const QWidget& window,
 // the scroll bars do not reach it.
 std::vector<std::string> OutOfReach(const QWidget& window);
 
+// A drawn line that runs through what a user reads: a line a drawing reports (its border, grid
+// lines, time lines, guides: platform::DrawnMarks) or the frame of a group box, through a label's,
+// check box's or group's text, a button, a box, a list, another drawing or a text a drawing draws.
+// A line may touch what it borders by a pixel; a control laid over a drawing hides the drawing's
+// lines beneath it.
+std::vector<std::string> CrossedTexts(const QWidget& window);
+
+// An axis label (platform::DrawnMarks) whose middle stands more than a pixel off the grid line it
+// names, or that is not seen whole.
+std::vector<std::string> AxisLabelsOffTheirLines(const QWidget& window);
+
 // The controls that set no font of their own yet draw with another font than their parent's (a
 // style sheet on a window or a frame can keep its controls from inheriting the window's font).
 std::vector<std::string> LostFonts(const QWidget& window);

@@ -69,6 +69,13 @@ protected:
         ctx->language().LangIndex = 0;
         EXPECT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     }
+    // The drawings' lines keep clear of every text and control; their axis labels stand on their lines.
+    static void checkDrawings(const QWidget& window, const QString& state) {
+        for (const std::string& f : testkit::CrossedTexts(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::AxisLabelsOffTheirLines(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+    }
     void check(QWidget& window, const QString& state) {
         testkit::SaveShot(window, window.objectName() + "-" + state);
         // The recorder's cover frames lie over the column of colour marks of the rows they hide.
@@ -84,6 +91,7 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window, stacked))
             ADD_FAILURE() << state.toStdString() << ": " << f;
+        checkDrawings(window, state);
     }
     void checkEach(const QString& state, const std::set<QString>& skipped = {}) {
         for (const char* name : kWindows) {

@@ -119,7 +119,7 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     EraseEventsButton = Control<QPushButton>(this, "12302", du.rect(208, 23, 8, 8));
     RawButton = Control<QPushButton>(this, "12330", du.rect(220, 23, 8, 8));
     FixedFuEdit = Control<QLineEdit>(this, "101", du.rect(384, 22, 40, 12));
-    FixedFuButton = Control<QPushButton>(this, "102", QStringLiteral("Fixed FU"), du.rect(428, 21, 44, 14));
+    FixedFuButton = Control<QPushButton>(this, "102", QStringLiteral("Fixed FU"), du.rect(428, 21, 40, 14));
 
     struct RangeRadioPlace {
         int mode;

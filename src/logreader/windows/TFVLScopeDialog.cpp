@@ -25,6 +25,7 @@
 #include "logreader/windows/TFVLScopeWindow.h"
 #include "logreader/log/TimeHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/DrawnMarks.h"
 #include "platform/WindowFit.h"
 
 namespace {
@@ -54,6 +55,19 @@ constexpr int kCategoryColumnX[] = {392, 440, 484, 542};
 constexpr int kCategoryColumnWidth[] = {36, 36, 44, 28};
 constexpr int kMarkColumnX[] = {382, 430, 474, 532};
 
+// A group box as Windows draws one in a dialog: its frame's top line runs through the middle of
+// the title, half a line (4 dialog units) below the box's top, so that what the layout places 8
+// units down stands clear below the line.
+void PlaceGroup(QWidget* page, const DialogUnits& du, const QString& title, const QRect& units) {
+    auto* group = new QGroupBox(title, page);
+    group->setGeometry(du.rect(units.x(), units.y(), units.width(), units.height()));
+    group->setStyleSheet(
+        QString("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0px 2px; }")
+            .arg(du.y(4))
+            .arg(du.x(2)));
+}
+
 }  // namespace
 
 TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
@@ -61,7 +75,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     setObjectName(QStringLiteral("13000"));
     const DialogUnits du(font());
 
-    (new QGroupBox(QStringLiteral("Data && Events"), this))->setGeometry(du.rect(4, 0, 372, 368));
+    PlaceGroup(this, du, QStringLiteral("Data && Events"), QRect(4, 0, 372, 368));
     DrawingPlace = Named(new QLineEdit(this), 13001);
     DrawingPlace->setGeometry(du.rect(8, 8, 332, 252));
     DrawingPlace->hide();
@@ -93,6 +107,13 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     ScopeWindow->setGeometry(DrawingPlace->geometry());
     EventsWindow = new TFVLEventsWindow(*this, *ScopeWindow);
     EventsWindow->setGeometry(StripPlace->geometry());
+    // The diagram and the event strip are drawings whose edges nothing may cross.
+    for (QWidget* drawing : {static_cast<QWidget*>(ScopeWindow), static_cast<QWidget*>(EventsWindow)})
+        platform::ReportMarks(*drawing, [drawing] {
+            platform::DrawnMarks marks;
+            platform::AddBorder(marks, QRectF(drawing->rect()).adjusted(0, 0, -1, -1));
+            return marks;
+        });
     EventsBox = Named(new QPlainTextEdit(this), 13012);
     EventsBox->setGeometry(du.rect(8, 300, 364, 48));
     EventsBox->setReadOnly(true);
@@ -123,8 +144,21 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
     for (QWidget* edge : {static_cast<QWidget*>(LeftDate), static_cast<QWidget*>(RightDate),
                           static_cast<QWidget*>(CursorDateBox)})
         platform::ReserveText(*edge, {date});
+    // The right edge's texts end where the diagram ends: one wider than its box takes its room on
+    // the left, and the time scale and its button move left as far as that needs.
+    const QFontMetrics metrics(font());
+    for (const auto& [edge, text] : {std::pair{RightRuntime, runtime}, std::pair{RightDate, date}}) {
+        QRect r = edge->geometry();
+        r.setRight(DrawingPlace->geometry().right());
+        r.setLeft(std::min(r.left(), r.right() + 1 - metrics.size(0, text).width()));
+        edge->setGeometry(r);
+    }
+    const int room = std::min(RightRuntime->x(), RightDate->x()) - du.x(4);
+    const int shift = std::max(0, FitButton->geometry().right() + 1 - room);
+    for (QWidget* centre : {static_cast<QWidget*>(TimeScaleList), static_cast<QWidget*>(FitButton)})
+        centre->move(centre->x() - shift, centre->y());
 
-    (new QGroupBox(QStringLiteral("Items"), this))->setGeometry(du.rect(380, 0, 192, 340));
+    PlaceGroup(this, du, QStringLiteral("Items"), QRect(380, 0, 192, 340));
     for (int r = 0; r <= kDiagramRows; ++r) {
         const int y = r < kDiagramRows ? 8 + 12 * r : 296;
         ItemBox[r] = Named(new QCheckBox(this), 13100 + r);
@@ -158,7 +192,7 @@ TFVLScopeDialog::TFVLScopeDialog(TFVLMainDialog& main, FerveloContext& context)
         connect(CategoryBox[n], &QCheckBox::clicked, this, [this, n] { EventCategoryCheckClicked(n); });
         connect(CategoryMark[n], &QPushButton::clicked, CategoryMark[n], qOverload<>(&QWidget::update));
     }
-    (new QGroupBox(QStringLiteral("Online"), this))->setGeometry(du.rect(380, 340, 98, 28));
+    PlaceGroup(this, du, QStringLiteral("Online"), QRect(380, 340, 98, 28));
     TrackBox = Named(new QCheckBox(QStringLiteral("Track"), this), 13016);
     TrackBox->setGeometry(du.rect(384, 350, 32, 12));
     OnlineButton = Named(new QPushButton(QStringLiteral("Online"), this), 13017);

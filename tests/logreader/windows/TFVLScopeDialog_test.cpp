@@ -21,6 +21,7 @@
 #include "logreader/windows/TFVLItemControls.h"
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
+#include "logreader/windows/TFVLScopeWindow.h"
 #include "logreader/log/TimeHelpers.h"
 #include "support/fervelo/FerveloTest.h"
 
@@ -175,6 +176,13 @@ TEST_F(ScopePage, AnEdgeBeforeTheTransmittersStartShowsItsTrueDate) {
     EXPECT_EQ(control<QLabel>(13004).text(), "-00000-00:00:19.0");
     EXPECT_EQ(control<QLabel>(13005).text(), "(2026-01-15  09:59:41)");
     EXPECT_EQ(control<QLabel>(13007).text(), "(2026-01-15  10:00:41)");
+    // The right edge's texts show whole and end where the diagram ends, clear of "Fit to window".
+    for (int id : {13006, 13007}) {
+        const QLabel& edge = control<QLabel>(id);
+        EXPECT_EQ(edge.geometry().right(), scope().ScopeWindow->geometry().right()) << id;
+        EXPECT_GE(edge.width(), QFontMetrics(edge.font()).horizontalAdvance(edge.text())) << id;
+        EXPECT_LT(control<QPushButton>(13009).geometry().right(), edge.x()) << id;
+    }
 
     scope().View.CursorTime = -5'500;
     scope().View.CursorSet = true;

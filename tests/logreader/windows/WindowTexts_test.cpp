@@ -20,6 +20,13 @@ class FerveloWindowTexts : public configtest::ConfigPage {
 protected:
     FerveloWindowTexts() : ConfigPage(sim::Profile::logging(126, 2, 20161214)) {}
 
+    // The drawings' lines keep clear of every text and control; their axis labels stand on their lines.
+    static void checkDrawings(const QWidget& window, const QString& state) {
+        for (const std::string& f : testkit::CrossedTexts(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::AxisLabelsOffTheirLines(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
+    }
     void check(QWidget& window, const QString& state) {
         testkit::SaveShot(window, "fervelo-" + window.objectName() + "-" + state);
         for (const std::string& f : testkit::CutTexts(window))
@@ -30,6 +37,7 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
+        checkDrawings(window, state);
     }
     void checkPages(const QString& state) {
         QWidget& frame = *main().window();
@@ -89,6 +97,12 @@ TEST_F(FerveloWindowTexts, WithATransmitterWhileReadingAndAfter) {
     for (int i = 0; i < 300 && (Link().Reading || Link().CommandWord != 0); ++i) Tick();
     Tick();
     checkPages("read");
+
+    // The user draws both items: their colour buttons and curves show.
+    main().TabControl->setCurrentIndex(1);
+    for (int row : {0, 1}) click(13100 + row);
+    check(*main().window(), "drawn-diagram");
+    main().TabControl->setCurrentIndex(0);
 }
 
 }  // namespace
