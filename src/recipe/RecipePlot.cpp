@@ -19,20 +19,46 @@ void TwipsPicture::add(TwipsItem item) {
     items_.push_back(std::move(item));
 }
 
+namespace {
+
+TwipsItem Item(TwipsItem::Kind kind, float x1, float y1, float x2, float y2, std::uint32_t colour) {
+    TwipsItem item;
+    item.kind = kind;
+    item.x1 = x1;
+    item.y1 = y1;
+    item.x2 = x2;
+    item.y2 = y2;
+    item.colour = colour;
+    return item;
+}
+
+}  // namespace
+
 void TwipsPicture::line(float x1, float y1, float x2, float y2, std::uint32_t colour) {
-    add({TwipsItem::Kind::Line, x1, y1, x2, y2, 0, colour, 1, {}});
+    add(Item(TwipsItem::Kind::Line, x1, y1, x2, y2, colour));
+}
+
+void TwipsPicture::guide(float x1, float y1, float x2, float y2, std::uint32_t colour) {
+    TwipsItem item = Item(TwipsItem::Kind::Line, x1, y1, x2, y2, colour);
+    item.guide = true;
+    add(std::move(item));
 }
 
 void TwipsPicture::circle(float x, float y, float radius, std::uint32_t colour) {
-    add({TwipsItem::Kind::Circle, x, y, x, y, radius, colour, 1, {}});
+    TwipsItem item = Item(TwipsItem::Kind::Circle, x, y, x, y, colour);
+    item.radius = radius;
+    add(std::move(item));
 }
 
 void TwipsPicture::fillBox(float x1, float y1, float x2, float y2, std::uint32_t colour) {
-    add({TwipsItem::Kind::FilledBox, x1, y1, x2, y2, 0, colour, 1, {}});
+    add(Item(TwipsItem::Kind::FilledBox, x1, y1, x2, y2, colour));
 }
 
-void TwipsPicture::text(float x, float y, const QString& text, std::uint32_t colour) {
-    add({TwipsItem::Kind::Text, x, y, x, y, 0, colour, 1, text});
+void TwipsPicture::text(float x, float y, const QString& text, std::uint32_t colour, TwipsItem::Place place) {
+    TwipsItem item = Item(TwipsItem::Kind::Text, x, y, x, y, colour);
+    item.text = text;
+    item.place = place;
+    add(std::move(item));
 }
 
 // ---- the spline --------------------------------------------------------------------------
@@ -133,11 +159,11 @@ struct PointMark {
 void DrawPoint(RecipePlotState& s, const PointMark& p, QChar sep) {
     TwipsPicture& pic = s.plotPicture;
     const float sx = ScreenX(s, p.x), sy = ScreenY(s, p.y);
-    pic.line(0, sy, kLevelLineEnd, sy, LightGreen);
-    if (!p.yLabel.isEmpty()) pic.text(p.yLabelX, sy - 100, p.yLabel, Black);
+    pic.guide(0, sy, kLevelLineEnd, sy, LightGreen);
+    if (!p.yLabel.isEmpty()) pic.text(p.yLabelX, sy - 100, p.yLabel, Black, TwipsItem::Place::Level);
     pic.circle(sx, sy, kCircleRadius, p.circle);
-    pic.line(sx, 0, sx, kVerticalLineEnd, Grey);
-    pic.text(sx, kVerticalLineEnd - 20, OneDecimal(p.x, sep), Black);
+    pic.guide(sx, 0, sx, kVerticalLineEnd, Grey);
+    pic.text(sx, kVerticalLineEnd - 20, OneDecimal(p.x, sep), Black, TwipsItem::Place::Mark);
 }
 
 // The points of a curve, each joined to the one before by `segments` unless that is null.
@@ -271,7 +297,7 @@ void PXline(TwipsPicture& picture) {
     picture.fillBox(0, 0, 7505, kPlotPictureHeight, White);
     for (int k = 0; k <= 5; ++k) {
         const float y = kPlotTopLine + 720.0f * float(k);
-        picture.line(0, y, 7000, y, Grey);
+        picture.guide(0, y, 7000, y, Grey);
     }
 }
 
@@ -366,12 +392,12 @@ void DrawOutputBars(RecipePlotState& s, std::optional<float> lrv, std::optional<
 void DrawTestPoint(RecipePlotState& s, float pv, float x, QChar sep) {
     TwipsPicture& pic = s.plotPicture;
     const float y = ScreenY(s, pv);
-    pic.line(0, y, kLevelLineEnd, y, Black);
-    pic.text(kCorrectedLabelX, y - 100, OneOrTwoDecimals(pv, sep), Black);
+    pic.guide(0, y, kLevelLineEnd, y, Black);
+    pic.text(kCorrectedLabelX, y - 100, OneOrTwoDecimals(pv, sep), Black, TwipsItem::Place::Level);
     const float sx = ScreenX(s, x);
     pic.circle(sx, y, kCircleRadius, Red);
-    pic.line(sx, 0, sx, kVerticalLineEnd, Black);
-    pic.text(sx, kVerticalLineEnd - 20, OneDecimal(x, sep), Black);
+    pic.guide(sx, 0, sx, kVerticalLineEnd, Black);
+    pic.text(sx, kVerticalLineEnd - 20, OneDecimal(x, sep), Black, TwipsItem::Place::Mark);
 }
 
 QString OneOrTwoDecimals(float value, QChar sep) {

@@ -19,6 +19,10 @@
 // One thing drawn on a picture. Colours are 0x00BBGGRR.
 struct TwipsItem {
     enum class Kind { Line, Circle, FilledBox, Text };
+    // How a text may move where it would run into another: a value at a level keeps its column
+    // and moves up or down; the label of a vertical line keeps its x and moves a row down; any
+    // other text stays.
+    enum class Place { Fixed, Level, Mark };
     Kind kind = Kind::Line;
     float x1 = 0, y1 = 0;  // line start, box corner, circle centre, top left of a text
     float x2 = 0, y2 = 0;  // line end, opposite box corner
@@ -26,6 +30,9 @@ struct TwipsItem {
     std::uint32_t colour = 0;
     int width = 1;  // line width in pixels
     QString text;
+    Place place = Place::Fixed;
+    bool guide =
+        false;  // a line a reader takes a value from (the grid, a level, a point's X): no text crosses it
 };
 
 // A picture as its list of items. An item with a coordinate that is not finite is not kept: it
@@ -35,9 +42,11 @@ public:
     // Forgets everything drawn and paints the picture white from (0, 0) to (width, height).
     void clear(float width, float height);
     void line(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    void guide(float x1, float y1, float x2, float y2, std::uint32_t colour);
     void circle(float x, float y, float radius, std::uint32_t colour);
     void fillBox(float x1, float y1, float x2, float y2, std::uint32_t colour);
-    void text(float x, float y, const QString& text, std::uint32_t colour);
+    void text(float x, float y, const QString& text, std::uint32_t colour,
+              TwipsItem::Place place = TwipsItem::Place::Fixed);
     void setLineWidth(int width) { width_ = width; }
     const std::vector<TwipsItem>& items() const { return items_; }
 

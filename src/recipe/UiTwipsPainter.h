@@ -5,18 +5,20 @@
 #include <QSizeF>
 #include <QTransform>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
+#include "recipe/RecipePlot.h"
+
 class QFontMetrics;
-class QLabel;
 class QPainter;
-class TwipsPicture;
 
 // The one transform of a picture drawn in twips: its `extent` stretched over `size` pixels.
 QTransform TwipsToPixels(QSizeF size, QSizeF extent);
 
 // Paints a picture drawn in twips on a widget, its `extent` (in twips) stretched over the
-// widget, under whatever the widget paints itself (a frame's border stays on top).
+// widget, under whatever the widget paints itself (a frame's border stays on top), and reports
+// its border, guide lines and texts as the widget's drawn marks.
 class TwipsPainter : public QObject {
 public:
     // Becomes a child of `widget`; `picture` must outlive it.
@@ -34,40 +36,24 @@ private:
 // Paints `picture` with `pixelsPerTwip` across and down on an `area` of pixels.
 void PaintTwips(QPainter& painter, const TwipsPicture& picture, QSizeF pixelsPerTwip, QSizeF area);
 
-// Where the texts of `picture` are drawn, in pixels and drawing order: apart from each other
-// (PlaceTexts) and each whole inside `area`, moved in from an edge it would cross.
-std::vector<QRectF> TextPlaces(const TwipsPicture& picture, QSizeF pixelsPerTwip, const QFontMetrics& metrics,
-                               QSizeF area);
+// Where the texts of `picture` are drawn, in pixels and drawing order, each whole inside `area`
+// and apart from the others (PlaceTexts); none for a text drawn again where it already stands
+// (each view labels the points it draws), which is drawn once.
+std::vector<std::optional<QRectF>> TextPlaces(const TwipsPicture& picture, QSizeF pixelsPerTwip,
+                                              const QFontMetrics& metrics, QSizeF area);
 
-// Labels beside a picture drawn in twips, each centred on a height of the picture: they are placed
-// through the picture's own transform wherever the layout puts the two, so a label stands on the
-// grid line it names.
-class TwipsAxis : public QWidget {
-public:
-    // `picture` must outlive the axis.
-    TwipsAxis(QWidget& picture, QSizeF extent, QWidget* parent);
-    // Takes `label` as a child, its vertical centre at `twipsY` of the picture.
-    void addLabel(QLabel* label, float twipsY);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void place();
-    QWidget& picture_;
-    QSizeF extent_;
-    std::vector<std::pair<QLabel*, float>> labels_;
+// A text where the picture wants it, and how it may move.
+struct WantedText {
+    QRectF rect;
+    TwipsItem::Place place = TwipsItem::Place::Fixed;
 };
 
-// Where texts go whose drawn rectangles are `wanted`, in drawing order: each keeps its place
-// unless it would run into a text placed before it; then it moves to the right of that one,
-// `gap` apart (a corrected value whose level meets another value's label, two X labels close
-// together); where that would leave `area`, it goes a little below or above its line, the nearest
-// place first, and as far right as it must there. A rectangle wanted again, the same text at the
-// same place, goes where the first went.
-std::vector<QRectF> PlaceTexts(const std::vector<QRectF>& wanted, qreal gap, QSizeF area = QSizeF(1e9, 1e9));
+// Where texts go in `area`, `gap` pixels apart, in the order wanted:
+// - a fixed text stays;
+// - the label of a vertical line keeps its x and takes the first row, from its own down, where it
+//   meets no label placed before it;
+// - values at levels stand in columns, one column per x: a column keeps its order from top to
+//   bottom, each value as near its level as the others let it, the column inside the area and
+//   above the labels below it; a column that would run into the one on its left moves right of
+//   it, or joins it where the area has no room.
+std::vector<QRectF> PlaceTexts(const std::vector<WantedText>& wanted, qreal gap, QSizeF area);

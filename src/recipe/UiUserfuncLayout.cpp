@@ -10,6 +10,7 @@
 #include "recipe/UiTwipsPainter.h"
 #include "recipe/frmUserfunc.h"
 #include "ui/UiFieldColours.h"
+#include "ui/UiGridAxis.h"
 
 namespace {
 
@@ -166,9 +167,11 @@ void frmUserfunc::build() {
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setAutoFillBackground(true);
     SetBackColor(*Picture1, FieldColour::White);
-    const QSizeF extent(kPlotPictureWidth, kPlotPictureHeight);
-    auto* mAxis = Named(new TwipsAxis(*Picture1, extent, this), "mAxis");
-    auto* percentAxis = Named(new TwipsAxis(*Picture1, extent, this), "percentAxis");
+    const auto toPixels = [picture = Picture1] {
+        return TwipsToPixels(picture->size(), QSizeF(kPlotPictureWidth, kPlotPictureHeight));
+    };
+    auto* mAxis = Named(new GridAxis(*Picture1, toPixels, this), "mAxis");
+    auto* percentAxis = Named(new GridAxis(*Picture1, toPixels, this), "percentAxis");
     for (int k = 0; k <= 10; ++k) {
         const float y = kPlotTopLine + (kPlotBottomLine - kPlotTopLine) * float(k) / 10;
         auto* mA = Label27[std::size_t(4 + k)] =
@@ -359,6 +362,13 @@ void frmUserfunc::build() {
     }
     for (QLineEdit* computed : {txtMinusAD, txtPlusAD, txtMinusDisplay, txtPlusDisplay})
         computed->setReadOnly(true);
+    // The steps take the width the numbers do not need, so that most stand on one line, and a step
+    // that wraps keeps half a line from the next: each reads as its own.
+    for (QLineEdit* box : {txtReference, txtMidDisplay, txtMinusPro, txtPlusPro, txtMinusAD, txtPlusAD,
+                           txtMinusDisplay, txtPlusDisplay})
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    reference->setColumnStretch(0, 1);
+    reference->setVerticalSpacing(fontMetrics().height() / 2);
 
     auto* right = new QVBoxLayout;
     right->addLayout(plot);

@@ -791,6 +791,9 @@ void frmUserfunc::cmbCalMode_Click() {
         lblCap[27]->show();
         cmbUnits->show();
         testOff();
+        // No exchange follows to let the layout catch up: the panel takes its room at once, so
+        // that nothing of it lies under the plot.
+        if (isVisible()) platform::KeepOnScreen(*this);
     } else if (entry == kCalModeTable) {
         showPointTableView();
         cmdTest->show();

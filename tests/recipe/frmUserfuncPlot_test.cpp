@@ -213,10 +213,11 @@ TEST_F(RecipePlotWindow, ConsistencyRecipesShowOutputBarsInPlaceOfTheOutputColum
         EXPECT_EQ(bar.height(), w->Picture1->height());
         const QTransform t = TwipsToPixels(bar.size(), QSizeF(kOutputBarWidth, kPlotPictureHeight));
         const double barRight = t.map(QPointF(150, 0)).x() + 2.5;
-        for (const QRectF& text :
+        for (const std::optional<QRectF>& text :
              TextPlaces(w->outputPictures[i], QSizeF(t.m11(), t.m22()), bar.fontMetrics(), bar.size())) {
-            EXPECT_TRUE(QRectF(QPointF(), bar.size()).contains(text)) << i;
-            EXPECT_GT(text.left(), barRight) << i;
+            ASSERT_TRUE(text.has_value()) << i;
+            EXPECT_TRUE(QRectF(QPointF(), bar.size()).contains(*text)) << i;
+            EXPECT_GT(text->left(), barRight) << i;
         }
     }
 }
@@ -352,37 +353,43 @@ TEST_F(RecipeTest, APlotErrorStopsTheTest) {
     EXPECT_TRUE(w->cmdAccept->isEnabled());
 }
 
-// Texts of the plot keep apart with the font they are drawn in: one that would run into a text
-// drawn before it moves to its right, a gap apart, however many it meets, or to the nearest free
-// line when the picture has no room on the right; the rest stay.
-TEST(PlotTexts, ATextThatWouldRunIntoAnEarlierOneMovesToItsRight) {
+// Texts of the plot keep apart with the font they are drawn in: values at levels stand in
+// columns, in order, each as near its level as the others let it; the labels of vertical lines
+// keep their x and take the next free row; nothing leaves the picture.
+TEST(PlotTexts, ValuesStandInOrderedColumnsAndLineLabelsInRows) {
+    using P = TwipsItem::Place;
     struct Case {
         const char* what;
-        std::vector<QRectF> wanted, placed;
-        QSizeF area = QSizeF(1e9, 1e9);
+        std::vector<WantedText> wanted;
+        std::vector<QRectF> placed;
+        QSizeF area = QSizeF(200, 100);
     };
     const Case cases[] = {
         {"apart",
-         {{0, 0, 30, 14}, {40, 0, 30, 14}, {0, 20, 30, 14}},
-         {{0, 0, 30, 14}, {40, 0, 30, 14}, {0, 20, 30, 14}}},
-        {"on one line", {{100, 50, 30, 14}, {110, 50, 40, 14}}, {{100, 50, 30, 14}, {134, 50, 40, 14}}},
-        {"lines close",
-         {{100, 50, 30, 14}, {100, 60, 30, 14}, {100, 70, 30, 14}},
-         {{100, 50, 30, 14}, {134, 60, 30, 14}, {100, 70, 30, 14}}},
-        {"past a later one",
-         {{0, 0, 30, 14}, {40, 0, 30, 14}, {20, 0, 30, 14}},
-         {{0, 0, 30, 14}, {40, 0, 30, 14}, {74, 0, 30, 14}}},
-        {"drawn again",
-         {{100, 50, 30, 14}, {110, 50, 40, 14}, {110, 50, 40, 14}, {100, 50, 30, 14}},
-         {{100, 50, 30, 14}, {134, 50, 40, 14}, {134, 50, 40, 14}, {100, 50, 30, 14}}},
-        {"no room on the right: the nearest free line below",
-         {{0, 0, 30, 14}, {10, 0, 80, 14}},
-         {{0, 0, 30, 14}, {10, 14, 80, 14}},
-         {100, 100}},
-        {"no room on the right nor below: above",
-         {{0, 86, 30, 14}, {10, 86, 80, 14}},
-         {{0, 86, 30, 14}, {10, 72, 80, 14}},
-         {100, 100}},
+         {{{100, 10, 30, 14}, P::Level}, {{100, 50, 30, 14}, P::Level}, {{0, 86, 30, 14}, P::Mark}},
+         {{100, 10, 30, 14}, {100, 50, 30, 14}, {0, 86, 30, 14}}},
+        {"close levels share the room around them, in order",
+         {{{100, 60, 30, 14}, P::Level}, {{100, 50, 30, 14}, P::Level}, {{100, 55, 30, 14}, P::Level}},
+         {{100, 70, 30, 14}, {100, 40, 30, 14}, {100, 55, 30, 14}}},
+        {"at the bottom the column rises",
+         {{{100, 80, 30, 14}, P::Level}, {{100, 82, 30, 14}, P::Level}},
+         {{100, 71, 30, 14}, {100, 86, 30, 14}}},
+        {"above the line labels below",
+         {{{90, 86, 30, 14}, P::Mark}, {{100, 80, 30, 14}, P::Level}},
+         {{90, 86, 30, 14}, {100, 71, 30, 14}}},
+        {"a column moves clear of the one on its left",
+         {{{100, 50, 40, 14}, P::Level}, {{120, 50, 30, 14}, P::Level}},
+         {{100, 50, 40, 14}, {144, 50, 30, 14}}},
+        {"without room on the right it joins that column",
+         {{{100, 50, 40, 14}, P::Level}, {{120, 50, 30, 14}, P::Level}},
+         {{100, 42.5, 40, 14}, {100, 57.5, 30, 14}},
+         {170, 100}},
+        {"a line label that meets an earlier one takes the next row",
+         {{{0, 76, 30, 10}, P::Mark}, {{20, 76, 30, 10}, P::Mark}, {{40, 76, 30, 10}, P::Mark}},
+         {{0, 76, 30, 10}, {20, 86, 30, 10}, {40, 76, 30, 10}}},
+        {"a fixed text stays",
+         {{{10, 10, 30, 14}, P::Fixed}, {{10, 10, 30, 14}, P::Fixed}},
+         {{10, 10, 30, 14}, {10, 10, 30, 14}}},
     };
     for (const Case& c : cases) EXPECT_EQ(PlaceTexts(c.wanted, 4, c.area), c.placed) << c.what;
 }
