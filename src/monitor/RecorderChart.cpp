@@ -90,7 +90,8 @@ void DrawChartGrid(ChartPainter& painter) {
                  RgbColour(Palette::White));
     for (int i = 0; i <= 5; ++i) {
         const double y = 600 + 720 * i;
-        painter.line(ChartPicture::Traces, QPointF(0, y), QPointF(kGridRight, y), kChartGrid);
+        painter.line(ChartPicture::Traces, QPointF(0, y), QPointF(kGridRight, y), kChartGrid,
+                     ChartLine::Grid);
     }
 }
 
@@ -126,23 +127,28 @@ ChartDrawn DrawChartView(ChartPainter& painter, const SampleStore& store, const 
                 const int radius =
                     analog ? r.radius : (StripOn(strip, StripState(store.RecSamples, strip, std::size_t(i))) ? 20 : 1);
                 painter.marker(picture, point, radius, r.colour);
-                if (t > 0) painter.line(picture, previous[std::size_t(row)], point, r.colour);
+                if (t > 0)
+                    painter.line(picture, previous[std::size_t(row)], point, r.colour, ChartLine::Trace);
             }
             previous[std::size_t(row)] = point;
         }
         if (i % 10 == 0) {
-            painter.line(ChartPicture::Traces, QPointF(x, 0), QPointF(x, kTracesBottom), kChartTimeLine);
-            painter.line(ChartPicture::Strips, QPointF(x, 0), QPointF(x, kStripsBottom), kChartTimeLine);
+            painter.line(ChartPicture::Traces, QPointF(x, 0), QPointF(x, kTracesBottom), kChartTimeLine,
+                         ChartLine::Time);
+            painter.line(ChartPicture::Strips, QPointF(x, 0), QPointF(x, kStripsBottom), kChartTimeLine,
+                         ChartLine::Time);
+            // Centred under its line, which ends above it: a label beside the line would cross it.
             const double stamp = store.RecTime[std::size_t(i)];
             if (stamp > kRealDate)
-                painter.text(ChartPicture::Traces, QPointF(x + 300, 4380),
-                             DateTimeOfOleDate(stamp).toString("HH:mm:ss"), RgbColour(Palette::Black));
+                painter.text(ChartPicture::Traces, QPointF(x, 4380),
+                             DateTimeOfOleDate(stamp).toString("HH:mm:ss"), RgbColour(Palette::Black),
+                             ChartText::TopCentre);
         }
         if (t == 0) {
             const QDate date =
                 view.history ? DateTimeOfOleDate(store.RecTime[std::size_t(i)]).date() : view.liveDate;
             painter.text(ChartPicture::Traces, QPointF(1580, 100), "Date: " + date.toString("yyyy-MM-dd"),
-                         RgbColour(Palette::Black));
+                         RgbColour(Palette::Black), ChartText::TopLeft);
         }
         ++drawn.places;
         drawn.oldestIndex = i;

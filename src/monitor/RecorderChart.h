@@ -19,15 +19,23 @@
 // The two pictures of the chart.
 enum class ChartPicture { Traces, Strips };
 
+// What a line of the chart is: a trace between two samples, a grid line, or a time line, which
+// keeps clear of the chart's texts.
+enum class ChartLine { Trace, Grid, Time };
+
+// Where a text stands against its point: its top left corner there, or its top's middle.
+enum class ChartText { TopLeft, TopCentre };
+
 // What a view draws, in chart units. Markers are black discs inside an outline of `colour`.
 class ChartPainter {
 public:
     virtual ~ChartPainter() = default;
     virtual void fill(ChartPicture picture, const QRectF& area, const QColor& colour) = 0;
-    virtual void line(ChartPicture picture, QPointF from, QPointF to, const QColor& colour) = 0;
+    virtual void line(ChartPicture picture, QPointF from, QPointF to, const QColor& colour,
+                      ChartLine kind) = 0;
     virtual void marker(ChartPicture picture, QPointF centre, int radius, const QColor& colour) = 0;
-    // A text whose top left corner is `at`.
-    virtual void text(ChartPicture picture, QPointF at, const QString& text, const QColor& colour) = 0;
+    virtual void text(ChartPicture picture, QPointF at, const QString& text, const QColor& colour,
+                      ChartText anchor) = 0;
 };
 
 // The twelve plot rows of a sample, in drawing order: six analog traces, then six strips.
@@ -84,7 +92,8 @@ struct ChartDrawn {
 
 // Draws the view that ends at `view.endIndex`: the grid, then up to 121 samples from the end
 // sample leftwards, 70 units apart, with lines joining neighbours, a grey time line at every
-// tenth index (its "hh:mm:ss" label when the stamp is a real date) and the date at the top.
+// tenth index (its "hh:mm:ss" label centred under it, 300 units above the picture's bottom, when
+// the stamp is a real date) and the date at the top.
 ChartDrawn DrawChartView(ChartPainter& painter, const SampleStore& store, const PlotTable& plotY,
                          const ChartView& view);
 

@@ -39,6 +39,8 @@
 #include "program/StartupFiles.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiBusySteps.h"
+#include "ui/UiColumnCaption.h"
+#include "ui/UiGridAxis.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 
@@ -245,21 +247,28 @@ void frmRecorder::buildChart(QWidget* area) {
     HScrSelaa->setPageStep(20);
     connect(HScrSelaa, &QScrollBar::valueChanged, this, [this] { HScrSelaa_Change(); });
 
-    // The percent scale right of the chart, and the strip labels beside the strips.
+    // The percent scale right of the chart and the strip labels beside the strips, each label
+    // centred on its grid line or strip base through the picture's own scale (the layout's
+    // twips, 360 to ten percent, drift from the chart's 4635 units over the picture's 4575).
     int k = 0;
-    const auto label = [&](const QString& text, int left, int top) {
-        return Place(new QLabel(text), Frame1, ArrayName("lblScale", k++).toLatin1().constData(),
-                     Twips(left, top, 900, 240));
+    const auto axis = [&](RecorderPicture* picture, const char* name, const QRect& at) {
+        return Place(new GridAxis(
+                         *picture, [picture] { return picture->unitsToPixels(); }, nullptr),
+                     Frame1, name, at);
     };
-    for (int pct = 110, y = 720; pct >= 0; pct -= 10, y += 360) label(QString::number(pct), 8040, y);
-    label(" -10", 7920, 5040);
+    const auto label = [&](GridAxis* on, const QString& text, double y) {
+        auto* l = new QLabel(text);
+        l->setObjectName(ArrayName("lblScale", k++));
+        on->addLabel(l, y);
+    };
+    GridAxis* percent = axis(Picture1, "percentAxis", Twips(8040, 360, 855, 5055));
+    for (int pct = 110; pct >= 0; pct -= 10) label(percent, QString::number(pct), 600 + 36 * (100 - pct));
+    label(percent, " -10", 600 + 36 * 110);
     // Right of the time boxes, which would cover its start at the layout's 7920.
     Label14 = Place(new QLabel("Scale, %"), Frame1, "Label14", Twips(8145, 480, 750, 240));
-    int y = 5400;
-    for (const char* strip : {"DO3", "DO2", "DO1", "DI3", "DI2", "DI1"}) {
-        label(strip, 8040, y);
-        y += 240;
-    }
+    GridAxis* strips = axis(Picture2, "stripAxis", Twips(8040, 5160, 855, 1815));
+    for (int row = kChartRows - 1; row >= kChartTraces; --row)
+        label(strips, kChartRowTable[std::size_t(row)].name, kChartRowTable[std::size_t(row)].radius);
 
     lblLogFile = Place(new QLabel("-"), area, "lblLogFile", Twips(240, 8400, 8895, 570));
     lblLogFile->setFrameShape(QFrame::Box);
@@ -365,8 +374,6 @@ void frmRecorder::buildScalePanel(QWidget* area) {
     };
     caption(23, "   Select variables for drawing", 9240, 3480, 2400);
     caption(24, "Recorder scale", 11640, 3060, 2900);
-    caption(2, " 0%                100% ", 11640, 3300, 1935);
-    caption(25, "Lower value   Upper value      Unit", 11640, 3480, 3195);
 
     Frame11 = Place(new QFrame, area, "Frame11", Twips(9240, 3720, 300, 4275));
     struct Row {
@@ -415,6 +422,15 @@ void frmRecorder::buildScalePanel(QWidget* area) {
         &txtLoop1mALo, &txtLoop1mAHi, &txtLoop1mAUnit, &txtEleTempLo, &txtEleTempHi, &txtEleTempUnit,
         &txtLoop2LRV,  &txtLoop2URV,  &txtLoop2Unit,   &txtLoop2mALo, &txtLoop2mAHi, &txtLoop2mAUnit};
     for (std::size_t i = 0; i < boxes.size(); ++i) *homes[i] = boxes[i];
+    // The headings over the limit and unit columns: each part centred over its column.
+    const auto heading = [&](int index, const char* text, std::vector<const QWidget*> columns, int top,
+                             int width) {
+        lblCap[std::size_t(index)] =
+            Place(new ColumnCaption(text, std::move(columns)), area,
+                  ArrayName("lblCap", index).toLatin1().constData(), Twips(11640, top, width, 255));
+    };
+    heading(2, " 0%                100% ", {txtLoop1LRV, txtLoop1URV}, 3300, 1935);
+    heading(25, "Lower value   Upper value      Unit", {txtLoop1LRV, txtLoop1URV, txtLoop1Unit}, 3480, 3195);
     for (QLineEdit* limit :
          {txtLoop1LRV, txtLoop1URV, txtLoop1mALo, txtLoop1mAHi, txtSenTempLo, txtSenTempHi, txtEleTempLo,
           txtEleTempHi, txtLoop2LRV, txtLoop2URV, txtLoop2mALo, txtLoop2mAHi})

@@ -120,7 +120,9 @@ TEST_F(ChartViews, TheLiveViewAfterFiveSamplesDrawsFiveMarkersAndFourLinesATrace
     EXPECT_EQ(texts[0].text, "Date: 2026-01-15");
     EXPECT_EQ(texts[0].a, QPointF(1580, 100));
     EXPECT_EQ(texts[1].text, "09:59:55");
-    EXPECT_EQ(texts[1].a, QPointF(280 + 300, 4380));
+    EXPECT_EQ(texts[1].a, QPointF(280, 4380)) << "centred under its time line";
+    EXPECT_EQ(texts[1].anchor, ChartText::TopCentre);
+    EXPECT_EQ(painter.of(Recorded::Line, QColor(128, 128, 128)).at(0).line, ChartLine::Time);
 }
 
 TEST_F(ChartViews, TimeLinesStandAtEveryTenthIndexAndOnlyRealDatesGetALabel) {

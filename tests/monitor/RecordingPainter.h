@@ -17,21 +17,32 @@ struct Recorded {
     int radius = 0;
     QColor colour;
     QString text;
+    ChartLine line = ChartLine::Trace;
+    ChartText anchor = ChartText::TopLeft;
 };
 
 class RecordingPainter : public ChartPainter {
 public:
     void fill(ChartPicture p, const QRectF& area, const QColor& c) override {
-        drawn.push_back({Recorded::Fill, p, area.topLeft(), area.bottomRight(), 0, c, {}});
+        drawn.push_back({Recorded::Fill,
+                         p,
+                         area.topLeft(),
+                         area.bottomRight(),
+                         0,
+                         c,
+                         {},
+                         ChartLine::Trace,
+                         ChartText::TopLeft});
     }
-    void line(ChartPicture p, QPointF from, QPointF to, const QColor& c) override {
-        drawn.push_back({Recorded::Line, p, from, to, 0, c, {}});
+    void line(ChartPicture p, QPointF from, QPointF to, const QColor& c, ChartLine kind) override {
+        drawn.push_back({Recorded::Line, p, from, to, 0, c, {}, kind, ChartText::TopLeft});
     }
     void marker(ChartPicture p, QPointF centre, int radius, const QColor& c) override {
-        drawn.push_back({Recorded::Marker, p, centre, centre, radius, c, {}});
+        drawn.push_back(
+            {Recorded::Marker, p, centre, centre, radius, c, {}, ChartLine::Trace, ChartText::TopLeft});
     }
-    void text(ChartPicture p, QPointF at, const QString& t, const QColor& c) override {
-        drawn.push_back({Recorded::Text, p, at, at, 0, c, t});
+    void text(ChartPicture p, QPointF at, const QString& t, const QColor& c, ChartText anchor) override {
+        drawn.push_back({Recorded::Text, p, at, at, 0, c, t, ChartLine::Trace, anchor});
     }
     // What was drawn of `kind` in `colour` on `picture`.
     std::vector<Recorded> of(Recorded::Kind kind, const QColor& colour,

@@ -318,7 +318,8 @@ TEST_F(RecorderWindow, TheChartsTimeLabelsAndDateFitTheirPlaces) {
     const QFontMetrics metrics(w->Picture1->font());
     std::vector<QRectF> labels;
     for (const recordertest::Recorded& text : painter.texts()) {
-        const QRectF drawn(toPixels.map(text.a), QSizeF(metrics.size(0, text.text)));
+        QRectF drawn(toPixels.map(text.a), QSizeF(metrics.size(0, text.text)));
+        if (text.anchor == ChartText::TopCentre) drawn.translate(-drawn.width() / 2, 0);
         if (text.text.startsWith("Date: "))
             EXPECT_TRUE(QRectF(w->Picture1->rect()).contains(drawn)) << "the date is cut at the edge";
         else
