@@ -188,3 +188,15 @@ WiringLine SplitWiringLine(const QString& caption) {
     }
     return line;
 }
+
+std::vector<WiringPin> WiringPins(const QStringList& captions) {
+    std::vector<WiringPin> pins;
+    for (const QString& caption : captions) {
+        const WiringLine line = SplitWiringLine(caption);
+        if (line.pin.isEmpty() && !pins.empty())
+            pins.back().notes << (line.systemSide.isEmpty() ? line.transmitterSide : line.systemSide);
+        else
+            pins.push_back({line, {}});
+    }
+    return pins;
+}

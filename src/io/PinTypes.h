@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "link/HartResult.h"
 #include "link/MemoryMap.h"
@@ -38,6 +40,16 @@ struct WiringLine {
     QString pin, transmitterSide, systemSide;
 };
 WiringLine SplitWiringLine(const QString& caption);
+
+// A wiring picture as one line per pin, so that all a pin's terminals read on its row: the
+// captions that follow a pin's line and name no pin of their own ("+Vi" and "0 V" after
+// "1. Dig In     Dig Out", "0 V" after "3.") stand on that pin's line after the system's side.
+// Captions before any pin ("Housing with M12 connectors") make a line of their own.
+struct WiringPin {
+    WiringLine line;
+    QStringList notes;
+};
+std::vector<WiringPin> WiringPins(const QStringList& captions);
 
 // The registered name of the editor for a pin's type; empty when the type has none on that pin.
 QString PinEditorName(int pin, int type);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/Palette.h"
@@ -59,32 +60,6 @@ void frmIOsetting::build() {
         l->setObjectName(name);
         return l;
     };
-    // A wiring picture: a borderless frame of labels. A pin's line ("1. Dig In     Dig Out") is drawn as the
-    // pin, the transmitter's side, a wire and the automation system's side; the supply lines stand under the
-    // system's side.
-    const auto picture = [this](const char* name, std::initializer_list<const char*> captions) {
-        auto* f = new QFrame(this);
-        f->setObjectName(name);
-        f->setFrameShape(QFrame::NoFrame);
-        auto* grid = new QGridLayout(f);
-        grid->setContentsMargins(4, 2, 4, 2);
-        grid->setColumnStretch(2, 1);
-        int row = 0;
-        for (const char* caption : captions) {
-            const WiringLine line = SplitWiringLine(caption);
-            if (!line.pin.isEmpty()) grid->addWidget(new QLabel(line.pin, f), row, 0);
-            if (!line.transmitterSide.isEmpty()) {
-                grid->addWidget(new QLabel(line.transmitterSide, f), row, 1);
-                auto* wire = new QFrame(f);
-                wire->setFrameShape(QFrame::HLine);
-                wire->setMinimumWidth(16);
-                grid->addWidget(wire, row, 2);
-            }
-            if (!line.systemSide.isEmpty()) grid->addWidget(new QLabel(line.systemSide, f), row, 3);
-            ++row;
-        }
-        return f;
-    };
     const auto list = [this](const char* name) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
@@ -102,17 +77,80 @@ void frmIOsetting::build() {
     cmbPin2 = list("cmbPin2");
     cmbPin3 = list("cmbPin3");
 
-    fraPin1_BI = picture("fraPin1_BI", {"1. Dig In     Dig Out", "+Vi", "0 V"});
-    fraPin2_BI = picture("fraPin2_BI", {"2. Dig In     Dig Out", "+Vi", "0 V"});
-    fraPin3_BI = picture("fraPin3_BI", {"3. Dig In     Dig Out", "+Vi", "0 V"});
-    fraPin1_BO = picture("fraPin1_BO", {"1. Dig Out    Dig In", "Gi"});
-    fraPin2_BO = picture("fraPin2_BO", {"2. Dig Out     Dig In", "Gi"});
-    fraPin3_BO = picture("fraPin3_BO", {"3. Dig Out     Dig In", "Gi"});
-    fraPn23_IoutExt = picture("fraPn23_IoutExt", {"2.", "+24 V", "3. Iout2     Isig2 IN", "0 V"});
-    fraPin34_IoutInt = picture("fraPin34_IoutInt", {"3. Iout2     Isig2 IN", "Gi", "0 V"});
-    fraPin4_GND = picture("fraPin4_GND", {"4.", "+Vi", "Gi", "0 V"});
-    Frame1 = picture("Frame1", {"1.", "+24 V", "150 mA min", "2. Iout1        Isig1 IN", "3.", "0 V"});
-    Frame3 = picture("Frame3", {"Housing with M12 connectors"});
+    // Every pin has a row of one height, its picture's line, "Pin n", its list and its button on
+    // it; a picture over two pins keeps each pin's line on that pin's row.
+    constexpr int kRowSpacing = 6;
+    const int rowHeight =
+        std::max({cmbPin1->sizeHint().height(), cmdSetPar1->sizeHint().height(), fontMetrics().height()});
+    struct Picture {
+        QFrame** frame;
+        const char* name;
+        QStringList captions;
+    };
+    const Picture pictures[] = {
+        {&fraPin1_BI, "fraPin1_BI", {"1. Dig In     Dig Out", "+Vi", "0 V"}},
+        {&fraPin2_BI, "fraPin2_BI", {"2. Dig In     Dig Out", "+Vi", "0 V"}},
+        {&fraPin3_BI, "fraPin3_BI", {"3. Dig In     Dig Out", "+Vi", "0 V"}},
+        {&fraPin1_BO, "fraPin1_BO", {"1. Dig Out    Dig In", "Gi"}},
+        {&fraPin2_BO, "fraPin2_BO", {"2. Dig Out     Dig In", "Gi"}},
+        {&fraPin3_BO, "fraPin3_BO", {"3. Dig Out     Dig In", "Gi"}},
+        {&fraPn23_IoutExt, "fraPn23_IoutExt", {"2.", "+24 V", "3. Iout2     Isig2 IN", "0 V"}},
+        {&fraPin34_IoutInt, "fraPin34_IoutInt", {"3. Iout2     Isig2 IN", "Gi", "0 V"}},
+        {&fraPin4_GND, "fraPin4_GND", {"4.", "+Vi", "Gi", "0 V"}},
+        {&Frame1, "Frame1", {"1.", "+24 V", "150 mA min", "2. Iout1        Isig1 IN", "3.", "0 V"}},
+        {&Frame3, "Frame3", {"Housing with M12 connectors"}},
+    };
+    // The pictures share their columns, so that every wire starts and ends where the others do.
+    constexpr int kNotesColumn = 4;
+    const auto notes = [](const WiringPin& pin) { return pin.notes.join("   "); };
+    const int noteIndent = fontMetrics().horizontalAdvance("   ");
+    std::array<int, 5> columnWidth{};  // pin, transmitter's side, the wire, system's side, notes
+    for (const Picture& p : pictures)
+        for (const WiringPin& pin : WiringPins(p.captions)) {
+            if (pin.line.pin.isEmpty()) continue;  // a caption of the picture, not a pin
+            const QString texts[] = {
+                pin.line.pin, pin.line.transmitterSide, {}, pin.line.systemSide, notes(pin)};
+            for (std::size_t c = 0; c < columnWidth.size(); ++c)
+                columnWidth[c] = std::max(columnWidth[c], fontMetrics().horizontalAdvance(texts[c]));
+        }
+    // A wiring picture: a borderless frame, one line per pin: its number, the transmitter's side,
+    // a wire, the automation system's side and the pin's other terminals.
+    for (const Picture& p : pictures) {
+        auto* f = new QFrame(this);
+        f->setObjectName(p.name);
+        f->setFrameShape(QFrame::NoFrame);
+        auto* grid = new QGridLayout(f);
+        grid->setContentsMargins(4, 0, 4, 0);
+        grid->setVerticalSpacing(kRowSpacing);
+        for (std::size_t c = 0; c < columnWidth.size(); ++c)
+            grid->setColumnMinimumWidth(int(c), columnWidth[c]);
+        grid->setColumnStretch(2, 1);
+        int row = 0;
+        for (const WiringPin& pin : WiringPins(p.captions)) {
+            grid->setRowMinimumHeight(row, rowHeight);
+            if (pin.line.pin.isEmpty()) {
+                grid->addWidget(new QLabel(pin.line.systemSide, f), row++, 0, 1, kNotesColumn + 1,
+                                Qt::AlignRight);
+                continue;
+            }
+            grid->addWidget(new QLabel(pin.line.pin, f), row, 0);
+            if (!pin.line.transmitterSide.isEmpty()) {
+                grid->addWidget(new QLabel(pin.line.transmitterSide, f), row, 1);
+                auto* wire = new QFrame(f);
+                wire->setFrameShape(QFrame::HLine);
+                wire->setMinimumWidth(16);
+                grid->addWidget(wire, row, 2);
+            }
+            if (!pin.line.systemSide.isEmpty()) grid->addWidget(new QLabel(pin.line.systemSide, f), row, 3);
+            if (!pin.notes.isEmpty()) {
+                auto* other = new QLabel(notes(pin), f);
+                other->setIndent(noteIndent);  // apart from the system's side before it
+                grid->addWidget(other, row, kNotesColumn);
+            }
+            ++row;
+        }
+        *p.frame = f;
+    }
     // A pin's pictures share one place: none shows until the pin's type picks one.
     for (QFrame* f : {fraPin1_BI, fraPin2_BI, fraPin3_BI, fraPin1_BO, fraPin2_BO, fraPin3_BO, fraPn23_IoutExt,
                       fraPin34_IoutInt})
@@ -145,10 +183,11 @@ void frmIOsetting::build() {
     LblNote->setFrameShape(QFrame::Panel);
     LblNote->setFrameShadow(QFrame::Sunken);
 
-    // One row per pin of connector 2: its wiring picture (the frames of a pin share one place, the
-    // loop over pins 2 and 3 spans both), "Pin n", its list, the download and its set-parameters
-    // button. Below: connector 1 and the housing.
+    // Connector 2's pins, each on its row: the picture (a pin's pictures share one place, the
+    // loop over pins 2 and 3 spans both), "Pin n", its list, the download and its button. Below:
+    // connector 1's pins with the automation system's terminal of each, and the housing.
     auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(kRowSpacing);
     grid->addWidget(cmdUpload, 0, 0);
     grid->addWidget(cmdOpenFile, 0, 1, 1, 2);
     grid->addWidget(Label3[0], 1, 0);
@@ -157,7 +196,10 @@ void frmIOsetting::build() {
     grid->addWidget(Label3[3], 2, 2);
     grid->addWidget(Label3[4], 2, 3);
     grid->addWidget(Label3[5], 2, 4);
-    constexpr int kPinRow = 3;
+    constexpr int kPinRow = 3, kConnector1Row = 9;
+    for (int row : {kPinRow, kPinRow + 1, kPinRow + 2, kPinRow + 3, kConnector1Row, kConnector1Row + 1,
+                    kConnector1Row + 2})
+        grid->setRowMinimumHeight(row, rowHeight);
     for (QFrame* f : {fraPin1_BI, fraPin1_BO}) grid->addWidget(f, kPinRow, 0);
     for (QFrame* f : {fraPin2_BI, fraPin2_BO}) grid->addWidget(f, kPinRow + 1, 0);
     for (QFrame* f : {fraPin3_BI, fraPin3_BO, fraPin34_IoutInt}) grid->addWidget(f, kPinRow + 2, 0);
@@ -172,17 +214,17 @@ void frmIOsetting::build() {
     }
     grid->addWidget(txtIOGround, kPinRow + 3, 2);
     grid->addWidget(cmdDownload, kPinRow, 3, 3, 1);
-    grid->addWidget(Label2[1], 7, 0, 1, 2);
-    grid->addWidget(Label1[24], 8, 0);
-    grid->addWidget(Frame1, 9, 0);
-    auto* connector1 = new QVBoxLayout;
-    for (std::size_t i : {0u, 4u, 3u, 2u}) connector1->addWidget(Label2[i]);
-    grid->addLayout(connector1, 9, 1, 1, 2);
-    grid->addWidget(Frame3, 10, 0);
-    grid->addWidget(Label3[2], 10, 1, 1, 2);
-    grid->addWidget(LblNote, 11, 0, 1, 5);
-    grid->setRowStretch(12, 1);
-    grid->addWidget(cmdClose, 13, 4);
+    grid->addWidget(Label2[1], kPinRow + 4, 0, 1, 2);
+    grid->addWidget(Label1[24], kConnector1Row - 1, 0);
+    grid->addWidget(Frame1, kConnector1Row, 0, 3, 1);
+    const std::size_t connector1[] = {0, 4, 3};  // "+24 V", "Iout 1", "0 V" on pins 1 to 3
+    for (int i = 0; i < 3; ++i) grid->addWidget(Label2[connector1[i]], kConnector1Row + i, 1, 1, 2);
+    grid->addWidget(Label2[2], kConnector1Row + 3, 1, 1, 2);
+    grid->addWidget(Frame3, kConnector1Row + 4, 0);
+    grid->addWidget(Label3[2], kConnector1Row + 4, 1, 1, 2);
+    grid->addWidget(LblNote, kConnector1Row + 5, 0, 1, 5);
+    grid->setRowStretch(kConnector1Row + 6, 1);
+    grid->addWidget(cmdClose, kConnector1Row + 7, 4);
 
     OnListClick(*cmbPin1, [this] { cmbPin1_Click(); });
     OnListClick(*cmbPin2, [this] { cmbPin2_Click(); });

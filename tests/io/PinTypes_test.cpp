@@ -37,4 +37,20 @@ TEST(PinTypes, EachPinOffersItsCodesAndItsEditors) {
     EXPECT_EQ(PinEditorName(1, 0), "");
 }
 
+// A wiring picture reads one line per pin: a caption without a pin number belongs to the pin
+// line before it; one before any pin is a line of its own.
+TEST(WiringPicture, EachPinIsOneLineWithItsOtherTerminals) {
+    const auto lines = [](const QStringList& captions) {
+        QStringList out;
+        for (const WiringPin& p : WiringPins(captions))
+            out << QString("%1|%2|%3|%4")
+                       .arg(p.line.pin, p.line.transmitterSide, p.line.systemSide, p.notes.join(","));
+        return out;
+    };
+    EXPECT_EQ(lines({"1.", "+24 V", "150 mA min", "2. Iout1        Isig1 IN", "3.", "0 V"}),
+              (QStringList{"1.|||+24 V,150 mA min", "2.|Iout1|Isig1 IN|", "3.|||0 V"}));
+    EXPECT_EQ(lines({"2. Dig In     Dig Out", "+Vi", "0 V"}), (QStringList{"2.|Dig In|Dig Out|+Vi,0 V"}));
+    EXPECT_EQ(lines({"Housing with M12 connectors"}), (QStringList{"||Housing with M12 connectors|"}));
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
 #include "TestPaths.h"
@@ -292,11 +295,52 @@ TEST_F(PinSelection, EachPinShowsOnlyThePictureOfItsTypeReadably) {
             texts.push_back(l);
     QStringList pin1;
     for (const QLabel* l : window->fraPin1_BI->findChildren<QLabel*>()) pin1 << l->text();
-    EXPECT_EQ(pin1, (QStringList{"1.", "Dig In", "Dig Out", "+Vi", "0 V"}));
+    EXPECT_EQ(pin1, (QStringList{"1.", "Dig In", "Dig Out", "+Vi   0 V"}));
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_FALSE(places::InWindow(*texts[i]).intersects(places::InWindow(*texts[j])))
                 << texts[i]->text().toStdString() << " on " << texts[j]->text().toStdString();
+}
+
+// Every terminal of a pin reads on the pin's row: the picture's line with its number and its
+// other terminals, "Pin n" with its list, and on connector 1 the automation system's terminal, in
+// each state the pictures take (a loop over pins 2 and 3 spans both rows).
+TEST_F(PinSelection, EveryTerminalOfAPinStandsOnItsRow) {
+    const std::array<int, 3> states[] = {{1, 2, 2}, {2, 3, 3}, {0, 1, 3}};
+    for (const auto& types : states) {
+        setTypes(types[0], types[1], types[2]);
+        open();
+        window->layout()->activate();
+        const auto middle = [](const QWidget& w) { return places::InWindow(w).center().y(); };
+        // The rows of the shown pictures' pin numbers, by picture.
+        const auto check = [&](const QFrame& picture, const std::map<QString, const QWidget*>& rows) {
+            std::vector<double> pinRows;
+            for (const QLabel* l : picture.findChildren<QLabel*>()) {
+                const auto row = rows.find(l->text());
+                if (row == rows.end()) continue;
+                pinRows.push_back(middle(*l));
+                EXPECT_NEAR(middle(*l), middle(*row->second), 1.0)
+                    << picture.objectName().toStdString() << " " << l->text().toStdString();
+            }
+            ASSERT_FALSE(pinRows.empty()) << picture.objectName().toStdString();
+            for (const QLabel* l : picture.findChildren<QLabel*>())
+                EXPECT_TRUE(std::any_of(pinRows.begin(), pinRows.end(),
+                                        [&](double y) { return std::abs(y - middle(*l)) <= 1.0; }))
+                    << l->text().toStdString() << " stands on no pin's row in "
+                    << picture.objectName().toStdString();
+        };
+        const std::map<QString, const QWidget*> connector2 = {{"1.", window->Label2[5]},
+                                                              {"2.", window->Label2[6]},
+                                                              {"3.", window->Label2[7]},
+                                                              {"4.", window->Label2[8]}};
+        for (QFrame* picture : window->findChildren<QFrame*>(QRegularExpression("^fraP")))
+            if (picture->isVisibleTo(window)) check(*picture, connector2);
+        check(*window->Frame1,
+              {{"1.", window->Label2[0]}, {"2.", window->Label2[4]}, {"3.", window->Label2[3]}});
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_NEAR(middle(*pin(n)), middle(*window->Label2[std::size_t(4 + n)]), 1.0);
+        ctx->windows().unload("frmIOsetting");
+    }
 }
 
 struct EditorCase {
