@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointF>
+#include <vector>
+
 // The digital output window's fields by output function, and the coordinates of its relay
 // sketch (layout units inside the pin frame), kept as data so that the window and its tests
 // read the same table.
@@ -54,4 +57,14 @@ constexpr LeverEnds Reverse{2040, 2640};
 constexpr int PulseTop(bool raised) {
     return raised ? HighLevel : LowLevel;
 }
+// The measured value's sketch above the trace, y growing downwards: the levels the limit groups
+// switch at, the time axis and the value's normal level.
+constexpr int HighLimit = 650, HighLimitOff = 850, LowLimitOff = 1200, LowLimit = 1400;
+constexpr int TimeAxis = 1750, NormalLevel = 1025;
+// The measured value over time, as points from the trace's start to its end: from its normal
+// level it rises through the high limit where pulse A rises and falls back through the high limit
+// less the dead band where pulse A falls, then down through the low limit where pulse B rises and
+// back up through the low limit plus the dead band where pulse B falls, to its normal level.
+// Between those points it crosses no level that switches a relay.
+std::vector<QPointF> MeasuredValue();
 }  // namespace RelaySketch

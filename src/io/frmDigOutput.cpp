@@ -13,6 +13,7 @@
 #include "io/UiPinEditor.h"
 #include "io/UiSelection.h"
 #include "link/LostLink.h"
+#include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/UiBusyPointer.h"
@@ -160,13 +161,20 @@ void frmDigOutput::build() {
     const std::pair<QWidget*, QWidget*> rows[] = {{lbltxt[1], cmbSelectDOut1},
                                                   {Label1[12], cmbSource1},
                                                   {Label1[4], cmbRelayContMode[0]},
-                                                  {lbltxt[0], txtRelayOverfeedTime},
-                                                  {Label1[5], lblUnit1}};
+                                                  {lbltxt[0], txtRelayOverfeedTime}};
     int row = 1;
     for (const auto& [caption, field] : rows) {
         grid->addWidget(caption, row, 0);
         grid->addWidget(field, row++, 1);
     }
+    // The unit right after its caption, as it reads: "Unit of Limits  mA", with room for the
+    // longest it shows (a source's unit, a recipe's eight-character unit).
+    platform::ReserveText(*lblUnit1, {"% of range", "WWWWWWWW"});
+    auto* unit = new QHBoxLayout;
+    unit->addWidget(Label1[5]);
+    unit->addWidget(lblUnit1);
+    unit->addStretch();
+    grid->addLayout(unit, row, 0, 1, 2);
     constexpr int kFieldsRow = 6;
     grid->addWidget(buildFields(), kFieldsRow, 0, 1, 2);
     // In front of the limit fields and the sketch above the relay trace: the status frame; of
@@ -240,31 +248,33 @@ QWidget* frmDigOutput::buildFields() {
     // switch at, and under it the relay state with the two contacts.
     sketch = new LineSketch(QRectF(300, 300, 6660, 2550), cell);
     sketch->setHeightFollowsWidth(true);
-    Line1[0] = sketch->addLine("Line1(0)", {1320, 1750, 1320, 350});
-    Line1[1] = sketch->addLine("Line1(1)", {1320, 1750, 6840, 1750});
-    Line2 = sketch->addLine("Line2", {1320, 1400, 6840, 1400});
-    constexpr int kHigh = 700, kHighOff = 850, kLow = 1350, kLowOff = 1200;
+    Line1[0] = sketch->addLine("Line1(0)", {TraceStart, TimeAxis, TraceStart, 350});
+    Line1[1] = sketch->addLine("Line1(1)", {TraceStart, TimeAxis, TraceEnd, TimeAxis});
+    // The value's normal level, which it leaves and comes back to.
+    Line2 = sketch->addLine("Line2", {TraceStart, NormalLevel, TraceEnd, NormalLevel}, Qt::DashLine);
+    Line2->setPen(palette().color(QPalette::Mid), 1);
+    Image1 = sketch->addCurve("Image1", MeasuredValue());
     const auto dotted = [this](int index, QLineF l) {
         return Line3[std::size_t(index)] = sketch->addLine(ArrayName("Line3", index), l, Qt::DotLine);
     };
-    high_.guides = {dotted(0, {TraceStart, kHigh, TraceEnd, kHigh}),
-                    dotted(1, {TraceStart, kHighOff, TraceEnd, kHighOff}),
-                    dotted(2, {PulseAStart, kHigh, PulseAStart, 1750}),
-                    dotted(3, {PulseAEnd, kHighOff, PulseAEnd, 1750}),
-                    dotted(4, {TraceStart, kHigh - 60, TraceStart + 300, kHigh - 60}),
-                    dotted(5, {TraceStart, kHighOff + 60, TraceStart + 300, kHighOff + 60}),
-                    dotted(6, {PulseAStart - 120, kHigh, PulseAStart, kHigh}),
-                    dotted(7, {PulseAEnd, kHighOff, PulseAEnd + 120, kHighOff})};
-    low_.guides = {dotted(8, {TraceStart, kLow, TraceEnd, kLow}),
-                   dotted(36, {TraceStart, kLowOff, TraceEnd, kLowOff}),
-                   dotted(37, {PulseBStart, kLow, PulseBStart, 1750}),
-                   dotted(38, {PulseBEnd, kLowOff, PulseBEnd, 1750}),
-                   dotted(39, {TraceStart, kLow + 60, TraceStart + 300, kLow + 60}),
-                   dotted(40, {TraceStart, kLowOff - 60, TraceStart + 300, kLowOff - 60}),
-                   dotted(41, {PulseBStart - 120, kLow, PulseBStart, kLow}),
-                   dotted(42, {PulseBEnd, kLowOff, PulseBEnd + 120, kLowOff})};
+    // Each group: its two levels across the sketch, with a tick at either end; from the crossings
+    // that switch the relay, a drop to the time axis.
+    constexpr int kTick = 120;
+    const auto group = [&](std::array<int, 8> lines, int on, int off, int onAt, int offAt) {
+        return std::vector<SketchLine*>{
+            dotted(lines[0], {TraceStart, double(on), TraceEnd, double(on)}),
+            dotted(lines[1], {TraceStart, double(off), TraceEnd, double(off)}),
+            dotted(lines[2], {double(onAt), double(on), double(onAt), TimeAxis}),
+            dotted(lines[3], {double(offAt), double(off), double(offAt), TimeAxis}),
+            dotted(lines[4], {TraceStart - kTick, double(on), TraceStart, double(on)}),
+            dotted(lines[5], {TraceStart - kTick, double(off), TraceStart, double(off)}),
+            dotted(lines[6], {TraceEnd, double(on), TraceEnd + kTick, double(on)}),
+            dotted(lines[7], {TraceEnd, double(off), TraceEnd + kTick, double(off)})};
+    };
+    high_.guides = group({0, 1, 2, 3, 4, 5, 6, 7}, HighLimit, HighLimitOff, PulseAStart, PulseAEnd);
+    low_.guides = group({8, 36, 37, 38, 39, 40, 41, 42}, LowLimit, LowLimitOff, PulseBStart, PulseBEnd);
     Label1[6] = label(6, "Time");
-    sketch->addLabel(Label1[6], {TraceEnd, 1770}, Qt::AlignRight | Qt::AlignTop);
+    sketch->addLabel(Label1[6], {TraceEnd, TimeAxis + 20}, Qt::AlignRight | Qt::AlignTop);
     buildRelayTrace();
 
     const std::pair<QLabel*, QLineEdit*> highRows[] = {{label(0, "Hi-Limit"), txtNkIO1HiLimit},

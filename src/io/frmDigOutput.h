@@ -18,6 +18,7 @@
 
 class ProgramContext;
 class LineSketch;
+class SketchCurve;
 class SketchLine;
 struct DigitalOutputFields;
 struct RangeLabels;
@@ -59,6 +60,7 @@ public:
     LineSketch* sketch = nullptr;
     std::array<SketchLine*, 2> Line1{};
     SketchLine* Line2 = nullptr;
+    SketchCurve* Image1 = nullptr;        // the measured value over time
     std::array<SketchLine*, 43> Line3{};  // 0 to 7 high group; 8 and 36 to 42 low group
     std::array<SketchLine*, 9> Line4{};   // the relay-state trace
     std::array<SketchLine*, 9> Line5{};   // the contacts' leads; 2 and 8 their levers

@@ -1,9 +1,12 @@
 #include "ui/UiLineSketch.h"
 
 #include <QPainter>
+#include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/DrawnMarks.h"
 
 namespace {
 constexpr double kTwipsPerPixel = 15;
@@ -29,8 +32,27 @@ SketchCircle::SketchCircle(LineSketch& sketch, const QString& name, QPointF cent
     setObjectName(name);
 }
 
+SketchCurve::SketchCurve(LineSketch& sketch, const QString& name, std::vector<QPointF> points)
+    : QObject(&sketch), points_(std::move(points)) {
+    setObjectName(name);
+}
+
 LineSketch::LineSketch(QRectF view, QWidget* parent) : QWidget(parent), view_(view) {
     setMinimumSize(sizeHint() / 2);
+    platform::ReportMarks(*this, [this] {
+        platform::DrawnMarks marks;
+        const QTransform t = layoutToPixels();
+        for (const QObject* child : children())
+            if (const auto* line = dynamic_cast<const SketchLine*>(child); line && line->isVisible())
+                marks.lines.push_back(t.map(line->line()));
+        return marks;
+    });
+}
+
+SketchCurve* LineSketch::addCurve(const QString& name, std::vector<QPointF> points) {
+    auto* curve = new SketchCurve(*this, name, std::move(points));
+    update();
+    return curve;
 }
 
 SketchLine* LineSketch::addLine(const QString& name, QLineF line, Qt::PenStyle style) {
@@ -101,6 +123,11 @@ void LineSketch::paintEvent(QPaintEvent*) {
                 line->colour().isValid() ? line->colour() : palette().color(QPalette::WindowText);
             p.setPen(QPen(colour, line->width(), line->style()));
             p.drawLine(t.map(line->line()));
+        } else if (const auto* curve = dynamic_cast<const SketchCurve*>(child)) {
+            p.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+            QPolygonF polygon;
+            for (const QPointF& point : curve->points()) polygon << t.map(point);
+            p.drawPolyline(polygon);
         } else if (const auto* circle = dynamic_cast<const SketchCircle*>(child)) {
             p.setPen(QPen(palette().color(QPalette::WindowText), 1));
             const QPointF c = t.map(circle->centre());

@@ -56,12 +56,25 @@ private:
     double radius_;
 };
 
-// Lines and circles drawn in layout units: the part `view` of the layout is mapped onto the
-// widget through one transform that keeps the aspect.
+// A curve of a sketch through its points, in layout units: a drawn value, not a line a reader
+// takes a place from.
+class SketchCurve : public QObject {
+public:
+    SketchCurve(LineSketch& sketch, const QString& name, std::vector<QPointF> points);
+    const std::vector<QPointF>& points() const { return points_; }
+
+private:
+    std::vector<QPointF> points_;
+};
+
+// Lines, curves and circles drawn in layout units: the part `view` of the layout is mapped onto
+// the widget through one transform that keeps the aspect. The shown lines and the labels it
+// holds are its drawn marks.
 class LineSketch : public QWidget {
 public:
     explicit LineSketch(QRectF view, QWidget* parent = nullptr);
     SketchLine* addLine(const QString& name, QLineF line, Qt::PenStyle style = Qt::SolidLine);
+    SketchCurve* addCurve(const QString& name, std::vector<QPointF> points);
     SketchCircle* addCircle(const QString& name, QPointF centre, double radius);
     // Takes `label` as a child placed through the sketch's transform: the corner or edge of the
     // label that `anchor` names lies at `at` (layout units).

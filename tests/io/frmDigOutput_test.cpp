@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "TestPaths.h"
+#include "io/DigitalOutputLayout.h"
 #include "io/IOWindowTest.h"
 #include "io/frmDigOutput.h"
 #include "link/LanguageTable.h"
@@ -192,6 +193,37 @@ TEST_F(DigitalOutput, TheRelayEdgesStandAtTheirLimitCrossings) {
                              .translated(places::InWindow(sketch).topLeft());
     EXPECT_TRUE(cover.contains(places::InWindow(*window->txtNkIO1HiLimit)));
     EXPECT_FALSE(cover.intersects(trace));
+}
+
+// The sketch's measured value switches the relays where their pulses do: a relay with a high
+// limit goes on when the value rises through the limit and off when it falls below the limit
+// less the dead band; one with a low limit goes on below the limit and off above the limit plus
+// the dead band. The window draws that value.
+TEST_F(DigitalOutput, TheMeasuredValueSwitchesTheRelaysAtThePulsesEdges) {
+    using namespace RelaySketch;
+    const std::vector<QPointF> value = MeasuredValue();
+    ASSERT_FALSE(value.empty());
+    EXPECT_EQ(value.front().x(), TraceStart);
+    EXPECT_EQ(value.back().x(), TraceEnd);
+    bool high = false, low = false;
+    std::vector<double> highEdges, lowEdges;
+    for (const QPointF& p : value) {  // y grows downwards: a higher value is a smaller y
+        const bool highNow = high ? p.y() < HighLimitOff : p.y() <= HighLimit;
+        const bool lowNow = low ? p.y() > LowLimitOff : p.y() >= LowLimit;
+        if (highNow != high) highEdges.push_back(p.x());
+        if (lowNow != low) lowEdges.push_back(p.x());
+        high = highNow;
+        low = lowNow;
+        EXPECT_GT(p.y(), 350) << "inside the value axis";
+        EXPECT_LT(p.y(), TimeAxis) << "above the time axis";
+    }
+    EXPECT_EQ(highEdges, (std::vector<double>{PulseAStart, PulseAEnd}));
+    EXPECT_EQ(lowEdges, (std::vector<double>{PulseBStart, PulseBEnd}));
+
+    open();
+    const auto* drawn = window->findChild<SketchCurve*>("Image1");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->points(), value);
 }
 
 TEST_F(DigitalOutput, KeyFiltersAndTheLowGroupMirrors) {

@@ -316,8 +316,8 @@ namespace {
 
 // ---- Drawn lines and axis labels ---------------------------------------------------------------
 
-// The part of `l` that lies inside `r`, when one does.
-std::optional<QLineF> Clipped(const QLineF& l, const QRectF& r) {
+// The stretch of `l`'s parameter (0 at its start, 1 at its end) that lies inside `r`, when one does.
+std::optional<std::pair<double, double>> Inside(const QLineF& l, const QRectF& r) {
     // Liang-Barsky: the line's parameter range inside each of the four edges.
     double t0 = 0, t1 = 1;
     const double dx = l.dx(), dy = l.dy();
@@ -335,7 +335,33 @@ std::optional<QLineF> Clipped(const QLineF& l, const QRectF& r) {
             t1 = std::min(t1, t);
     }
     if (t0 > t1) return std::nullopt;
-    return QLineF(l.pointAt(t0), l.pointAt(t1));
+    return std::pair{t0, t1};
+}
+
+// The part of `l` that lies inside `r`, when one does.
+std::optional<QLineF> Clipped(const QLineF& l, const QRectF& r) {
+    const auto range = Inside(l, r);
+    if (!range) return std::nullopt;
+    return QLineF(l.pointAt(range->first), l.pointAt(range->second));
+}
+
+// The parts of `l` that none of `covers` hides.
+std::vector<QLineF> Uncovered(const QLineF& l, const std::vector<QRectF>& covers) {
+    std::vector<std::pair<double, double>> open{{0, 1}};
+    for (const QRectF& cover : covers) {
+        const auto hidden = Inside(l, cover);
+        if (!hidden) continue;
+        std::vector<std::pair<double, double>> rest;
+        for (const auto& [a, b] : open) {
+            if (hidden->first > a) rest.emplace_back(a, std::min(b, hidden->first));
+            if (hidden->second < b) rest.emplace_back(std::max(a, hidden->second), b);
+        }
+        open = rest;
+    }
+    std::vector<QLineF> parts;
+    for (const auto& [a, b] : open)
+        if (b > a) parts.emplace_back(l.pointAt(a), l.pointAt(b));
+    return parts;
 }
 
 // Whether `l` runs into the inside of `r`, beyond the pixel a line may share with what it borders.
@@ -434,13 +460,31 @@ std::optional<Obstacle> ObstacleOf(const QWidget& window, const QWidget& w) {
     return Obstacle{seen, &w, Describe(w, need ? need->text : QString()), false, true};
 }
 
+// The filled controls stacked above `w` or above one of its parents: they hide what `w` draws
+// beneath them (a cover frame over a sketch), in the window's coordinates.
+std::vector<QRectF> CoversOver(const QWidget& window, const QWidget& w) {
+    std::vector<QRectF> covers;
+    for (const QWidget* at = &w; at != &window && at->parentWidget(); at = at->parentWidget()) {
+        const QObjectList& siblings = at->parentWidget()->children();
+        for (qsizetype k = siblings.indexOf(at) + 1; k < siblings.size(); ++k) {
+            auto* above = qobject_cast<const QWidget*>(siblings[k]);
+            if (above && !above->isWindow() && above->isVisible() && Filled(*above))
+                covers.push_back(InWindow(window, *above, above->rect()));
+        }
+    }
+    return covers;
+}
+
 // A group's frame as lines in the window: its top line broken where the title stands.
 void AddGroupFrame(const QWidget& window, const QGroupBox& group, std::vector<Line>& lines) {
     const QRect drawn = GroupFrame(group);
     if (drawn.isEmpty()) return;
     const QRectF frame = InWindow(window, group, drawn);
     const QString what = "the frame of " + Describe(group, group.title());
-    const auto add = [&](QPointF a, QPointF b) { lines.push_back({QLineF(a, b), &group, what}); };
+    const std::vector<QRectF> covers = CoversOver(window, group);
+    const auto add = [&](QPointF a, QPointF b) {
+        for (const QLineF& shown : Uncovered(QLineF(a, b), covers)) lines.push_back({shown, &group, what});
+    };
     const QPointF tl = frame.topLeft(), tr = frame.topRight(), bl = frame.bottomLeft(),
                   br = frame.bottomRight();
     if (!group.title().isEmpty()) {
@@ -469,9 +513,11 @@ std::vector<std::string> CrossedTexts(const QWidget& window) {
         if (&w == &window) return;
         if (const std::optional<platform::DrawnMarks> marks = platform::MarksOf(w)) {
             const QRectF seen = Seen(window, w, w.rect());
+            const std::vector<QRectF> covers = CoversOver(window, w);
             for (const QLineF& l : marks->lines)
                 if (const auto part = Clipped(l.translated(QPointF(w.mapTo(&window, QPoint(0, 0)))), seen))
-                    lines.push_back({*part, &w, "a line of " + Describe(w, QString())});
+                    for (const QLineF& shown : Uncovered(*part, covers))
+                        lines.push_back({shown, &w, "a line of " + Describe(w, QString())});
             for (const platform::DrawnMarks::Text& t : marks->texts)
                 obstacles.push_back({InWindow(window, w, t.box) & seen, &w,
                                      QString("\"%1\" drawn on %2").arg(t.text, Describe(w, {})), true,
@@ -481,14 +527,6 @@ std::vector<std::string> CrossedTexts(const QWidget& window) {
         if (std::optional<Obstacle> o = ObstacleOf(window, w)) obstacles.push_back(*o);
     });
     std::vector<std::string> faults;
-    if (qEnvironmentVariableIsSet("DBG_LINES")) {
-        for (const Line& l : lines)
-            qWarning("LINE %s %g,%g %g,%g", qPrintable(l.what), l.line.x1(), l.line.y1(), l.line.x2(),
-                     l.line.y2());
-        for (const Obstacle& o : obstacles)
-            qWarning("OBST %s %g,%g %gx%g", qPrintable(o.what), o.box.x(), o.box.y(), o.box.width(),
-                     o.box.height());
-    }
     for (const Line& l : lines) {
         for (const Obstacle& o : obstacles) {
             if (!o.drawnText && Within(*l.source, *o.owner))
