@@ -1,55 +1,62 @@
 #include "ui/UiColumnCaption.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
-#include <cmath>
+#include <algorithm>
+
+namespace {
+// The pixels a part keeps from either edge of its column, and the smallest font it may take.
+constexpr int kColumnMargin = 2;
+constexpr double kSmallestPoints = 6;
+}  // namespace
 
 ColumnCaption::ColumnCaption(const QString& text, std::vector<const QWidget*> columns, QWidget* parent)
     : QLabel(text, parent), columns_(std::move(columns)) {}
 
-QStringList ColumnCaption::parts() const {
+QStringList ColumnCaption::texts() const {
     static const QRegularExpression kGap(QStringLiteral("\\s{2,}"));
     return text().trimmed().split(kGap, Qt::SkipEmptyParts);
 }
 
-std::vector<QRect> ColumnCaption::partPlaces() const {
-    const QStringList texts = parts();
-    if (texts.size() != qsizetype(columns_.size())) return {};
+ColumnCaption::Parts ColumnCaption::parts() const {
+    Parts result{font(), {}};
+    const QStringList words = texts();
+    if (words.size() != qsizetype(columns_.size())) return result;
+    const auto fits = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (metrics.horizontalAdvance(words[qsizetype(i)]) > columns_[i]->width() - 2 * kColumnMargin)
+                return false;
+        return true;
+    };
+    while (!fits(result.font) && result.font.pointSizeF() - 0.25 >= kSmallestPoints)
+        result.font.setPointSizeF(result.font.pointSizeF() - 0.25);
+    const QFontMetrics metrics(result.font);
     const QWidget* top = window();
     const int origin = mapTo(top, QPoint()).x();
-    std::vector<double> left(columns_.size()), width(columns_.size());
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        const QWidget& column = *columns_[i];
-        width[i] = fontMetrics().horizontalAdvance(texts[qsizetype(i)]);
-        left[i] = column.mapTo(top, QPoint()).x() - origin + (column.width() - width[i]) / 2;
-    }
-    // Two parts that would meet move apart, each by half of what they lack.
-    const double gap = fontMetrics().horizontalAdvance(u' ');
-    for (int pass = 0; pass < 8; ++pass)
-        for (std::size_t i = 1; i < left.size(); ++i) {
-            const double overlap = left[i - 1] + width[i - 1] + gap - left[i];
-            if (overlap <= 0) continue;
-            left[i - 1] -= overlap / 2;
-            left[i] += overlap / 2;
-        }
     const QRect room = contentsRect();
-    std::vector<QRect> places;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        places.emplace_back(int(std::lround(left[i])), room.top(), int(std::ceil(width[i])), room.height());
-    return places;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const QWidget& column = *columns_[i];
+        const int width = metrics.horizontalAdvance(words[qsizetype(i)]);
+        const int left = column.mapTo(top, QPoint()).x() - origin + (column.width() - width) / 2;
+        result.places.emplace_back(left, room.top(), width, room.height());
+    }
+    return result;
 }
 
 void ColumnCaption::paintEvent(QPaintEvent* event) {
-    const std::vector<QRect> places = partPlaces();
-    if (places.empty()) {
+    const Parts p = parts();
+    if (p.places.empty()) {
         QLabel::paintEvent(event);
         return;
     }
-    const QStringList texts = parts();
+    const QStringList words = texts();
     QPainter painter(this);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        style()->drawItemText(&painter, places[i],
+    painter.setFont(p.font);
+    for (std::size_t i = 0; i < p.places.size(); ++i)
+        style()->drawItemText(&painter, p.places[i],
                               int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)), palette(),
-                              isEnabled(), texts[qsizetype(i)], foregroundRole());
+                              isEnabled(), words[qsizetype(i)], foregroundRole());
 }

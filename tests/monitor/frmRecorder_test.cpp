@@ -287,31 +287,29 @@ TEST_F(RecorderWindow, TakesItsTextsFromTheLanguageTable) {
 
 // The scale panel's headings stand over their columns, whatever width the font gives the blanks
 // between their words: "0%" over the lower limits, "100%" over the upper ones, each word of
-// "Lower value   Upper value      Unit" over its column, a blank apart. Worded with other gaps (a
+// "Lower value   Upper value      Unit" over its column and inside it. Worded with other gaps (a
 // language file), a heading shows as it is.
 TEST_F(RecorderWindow, TheScaleHeadingsStandOverTheirColumns) {
     frmRecorder* w = open();
-    const auto middle = [&](const QWidget& on, const QRect& r) { return on.mapTo(w, r.center()).x(); };
-    const auto over = [&](const QWidget& on, const QRect& r, const QLineEdit& column) {
-        const int x = middle(on, r), left = column.mapTo(w, QPoint()).x();
-        return x >= left && x <= left + column.width();
-    };
     const std::pair<const char*, std::vector<const QLineEdit*>> headings[] = {
         {"lblCap(2)", {w->txtLoop1LRV, w->txtLoop1URV}},
         {"lblCap(25)", {w->txtLoop1LRV, w->txtLoop1URV, w->txtLoop1Unit}}};
     for (const auto& [name, columns] : headings) {
         const auto* heading = w->findChild<ColumnCaption*>(name);
         ASSERT_NE(heading, nullptr) << name;
-        const std::vector<QRect> parts = heading->partPlaces();
-        ASSERT_EQ(parts.size(), columns.size()) << name;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_TRUE(over(*heading, parts[i], *columns[i])) << name << " part " << i;
-            if (i > 0) EXPECT_LT(parts[i - 1].right() + 2, parts[i].left()) << name << " part " << i;
+        const ColumnCaption::Parts parts = heading->parts();
+        ASSERT_EQ(parts.places.size(), columns.size()) << name;
+        for (std::size_t i = 0; i < parts.places.size(); ++i) {
+            const QRect part(heading->mapTo(w, parts.places[i].topLeft()), parts.places[i].size());
+            const QRect column(columns[i]->mapTo(w, QPoint()), columns[i]->size());
+            EXPECT_LE(std::abs(part.center().x() - column.center().x()), 1) << name << " part " << i;
+            EXPECT_GE(part.left(), column.left()) << name << " part " << i;
+            EXPECT_LE(part.right(), column.right()) << name << " part " << i;
         }
     }
     auto* lower = w->findChild<ColumnCaption*>("lblCap(25)");
     lower->setText("Lower and upper value, unit");
-    EXPECT_TRUE(lower->partPlaces().empty());
+    EXPECT_TRUE(lower->parts().places.empty());
 }
 
 // The message texts the recorder shows exist in the English file we ship.
