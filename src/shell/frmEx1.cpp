@@ -7,7 +7,7 @@ namespace {
 const PictureLabel kLabels[] = {
     {"lblString", 0, "Connection for transmitter basic configuration and setup", 374, {2, 1}},
     {"lblString", 1, "PC +  Kalvento software", 375, {2, 40}},
-    {"lblString", 2, "Transmitter", 376, {76, 44}},
+    {"lblString", 2, "Transmitter", 376, {86, 44}},  // right of the adapter's line up to the probe
     {"lblString", 3, "USB-cable", 377, {25, 22}},
     {"lblString", 4, "Transmitter connection cable", 378, {50, 18}},
     {"lblString", 5, "Rendax Hart modem", 379, {36, 42}},

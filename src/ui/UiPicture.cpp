@@ -1,12 +1,99 @@
 #include "ui/UiPicture.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include "platform/DrawnMarks.h"
+
+namespace {
+
+// A paint device that keeps the lines drawn on it, in its pixels: straight lines and the stroked
+// (unfilled) paths the cables are; shapes, texts and images leave nothing.
+class LineLog : public QPaintDevice {
+public:
+    explicit LineLog(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<QLineF> lines() const { return engine_.lines; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        // Every feature, so that the painter hands over paths and lines as drawn, with its transform.
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform) transform_ = state.transform();
+            if (state.state() & DirtyBrush) filled_ = state.brush().style() != Qt::NoBrush;
+        }
+        void drawLines(const QLineF* l, int count) override {
+            for (int i = 0; i < count; ++i) lines.push_back(transform_.map(l[i]));
+        }
+        void drawPath(const QPainterPath& path) override {
+            if (filled_) return;
+            for (const QPolygonF& stroke : path.toSubpathPolygons(transform_))
+                for (qsizetype i = 1; i < stroke.size(); ++i) lines.emplace_back(stroke[i - 1], stroke[i]);
+        }
+        void drawRects(const QRectF*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        Type type() const override { return User; }
+        std::vector<QLineF> lines;
+
+    private:
+        QTransform transform_;
+        bool filled_ = false;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+}  // namespace
+
 PictureView::PictureView(Draw draw, QWidget* parent) : QWidget(parent), draw_(std::move(draw)) {
     setMinimumSize(200, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Its cables and pointers keep clear of the labels laid on it.
+    platform::ReportMarks(*this, [this] {
+        LineLog log(size());
+        {
+            QPainter p(&log);
+            p.setTransform(pictureToPixels());
+            draw_(p);
+        }
+        platform::DrawnMarks marks;
+        marks.lines = log.lines();
+        return marks;
+    });
 }
 
 void PictureView::place(QWidget* child, QPointF at) {

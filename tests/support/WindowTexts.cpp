@@ -500,6 +500,14 @@ void AddGroupFrame(const QWidget& window, const QGroupBox& group, std::vector<Li
     add(bl, tl);
 }
 
+// Visit, into the content of the window's scroll areas too: a window larger than the screen
+// shows its controls there.
+void VisitScrolled(const QWidget& window, const std::function<void(const QWidget&)>& f) {
+    Visit(window, f);
+    for (const QScrollArea* scroll : window.findChildren<QScrollArea*>())
+        if (scroll->isVisible() && scroll->widget()) Visit(*scroll->widget(), f);
+}
+
 bool Within(const QWidget& w, const QWidget& ancestor) {
     return &w == &ancestor || ancestor.isAncestorOf(&w);
 }
@@ -509,7 +517,7 @@ bool Within(const QWidget& w, const QWidget& ancestor) {
 std::vector<std::string> CrossedTexts(const QWidget& window) {
     std::vector<Line> lines;
     std::vector<Obstacle> obstacles;
-    Visit(window, [&](const QWidget& w) {
+    VisitScrolled(window, [&](const QWidget& w) {
         if (&w == &window) return;
         if (const std::optional<platform::DrawnMarks> marks = platform::MarksOf(w)) {
             const QRectF seen = Seen(window, w, w.rect());
@@ -550,7 +558,7 @@ std::vector<std::string> CrossedTexts(const QWidget& window) {
 
 std::vector<std::string> AxisLabelsOffTheirLines(const QWidget& window) {
     std::vector<std::string> faults;
-    Visit(window, [&](const QWidget& w) {
+    VisitScrolled(window, [&](const QWidget& w) {
         const std::optional<platform::DrawnMarks> marks = platform::MarksOf(w);
         if (!marks) return;
         for (const platform::DrawnMarks::AxisLabel& a : marks->axisLabels) {
