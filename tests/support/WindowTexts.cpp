@@ -1,6 +1,7 @@
 #include "support/WindowTexts.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -508,6 +508,17 @@ void VisitScrolled(const QWidget& window, const std::function<void(const QWidget
         if (scroll->isVisible() && scroll->widget()) Visit(*scroll->widget(), f);
 }
 
+// The control's rectangle in the window as far as its parents leave it, scrolling aside: a
+// scroll area's view cuts only what the user can scroll to.
+QRectF Unclipped(const QWidget& window, const QWidget& w) {
+    QRectF r = InWindow(window, w, w.rect());
+    for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(p->parentWidget())) break;
+        r &= InWindow(window, *p, p->rect());
+    }
+    return r;
+}
+
 bool Within(const QWidget& w, const QWidget& ancestor) {
     return &w == &ancestor || ancestor.isAncestorOf(&w);
 }
@@ -573,8 +584,7 @@ std::vector<std::string> AxisLabelsOffTheirLines(const QWidget& window) {
                                      .toStdString());
             const QRectF whole =
                 a.label ? InWindow(window, *a.label, a.label->rect()) : InWindow(window, w, box);
-            const QRectF seen = a.label ? QRectF(Seen(window, *a.label, a.label->rect()))
-                                        : whole & QRectF(Seen(window, w, w.rect()));
+            const QRectF seen = a.label ? Unclipped(window, *a.label) : whole & Unclipped(window, w);
             if (seen != whole) faults.push_back((name + " is not seen whole").toStdString());
         }
     });

@@ -1,12 +1,16 @@
 // Every registered window of Kalvento, as a user meets it with the English texts and the fonts
 // installed: each visible label, button, check box, group title and read-only box shows its whole
 // text (a button's with the style's margin), no two controls side by side run into each other, no
-// frame's controls show through another frame or control, and every window fits a 1366 x 768
-// screen or scrolls to every control. Without a transmitter, with one,
-// and in the views and runs the windows have.
+// frame's controls show through another frame or control, every window fits a 1366 x 768
+// screen or scrolls to every control, no line a drawing draws (a border, a grid or time line, a
+// cable) or a group's frame runs through a text or a control, and every axis label stands on its
+// grid line. Without a transmitter, with one, and in the views and runs the windows have.
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <iterator>
 #include <set>
 
@@ -15,6 +19,7 @@
 #include "monitor/frmDevMonitor.h"
 #include "monitor/frmDigIOmonitor.h"
 #include "monitor/frmRecorder.h"
+#include "platform/DrawnMarks.h"
 #include "recipe/frmUserfunc.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
@@ -214,6 +219,69 @@ TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsSampleHistory) {
     EXPECT_GE(content->height(), content->minimumSizeHint().height());
     EXPECT_GE(w->freSampleView->height(), w->freSampleView->minimumSizeHint().height());
     check(*w, "samples");
+}
+
+// The drawn-line rules on a window made for them: a drawing with a border, a grid line and an
+// axis label beside it, a label and a group. What runs through a text or a control is found;
+// what only touches it, lies under a control laid over the drawing or under a cover is not.
+TEST(DrawnLineRules, FindLinesThroughTextsAndAxisLabelsOffTheirLines) {
+    struct Case {
+        const char* what;
+        QLineF line;          // a line the drawing reports, in its pixels
+        double labelCentre;   // where the axis label's middle stands against the line at y 50
+        bool coverOver;       // a filled frame over the drawing's right half
+        std::size_t crossed;  // faults of CrossedTexts
+        std::size_t off;      // faults of AxisLabelsOffTheirLines
+    };
+    const Case cases[] = {
+        {"clear", QLineF(0, 50, 200, 50), 50, false, 0, 0},
+        {"through the caption", QLineF(20, 117, 200, 117), 50, false, 1, 0},
+        {"touching the caption's top", QLineF(20, 110.5, 200, 110.5), 50, false, 0, 0},
+        {"under the button laid over the drawing", QLineF(150, 0, 150, 40), 50, false, 0, 0},
+        {"through the caption, under a cover", QLineF(150, 100, 150, 140), 50, true, 0, 0},
+        {"axis label 3 px off", QLineF(0, 50, 200, 50), 53, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.setObjectName("window");
+        window.resize(400, 300);
+        auto* drawing = new QWidget(&window);
+        drawing->setGeometry(0, 0, 200, 200);
+        auto* axis = new QLabel("100", &window);
+        axis->setGeometry(210, int(c.labelCentre) - 7, 30, 14);
+        auto* caption = new QLabel("A caption", drawing);                  // bare text, not opaque
+        caption->setGeometry(20, 110, 100, caption->sizeHint().height());  // its text from y 110
+        (new QPushButton("Laid over", drawing))->setGeometry(130, 10, 60, 25);
+        if (c.coverOver) {
+            auto* cover = new QFrame(&window);
+            cover->setAutoFillBackground(true);
+            cover->setGeometry(100, 0, 100, 200);
+        }
+        const QLineF line = c.line;
+        platform::ReportMarks(*drawing, [line, axis, drawing] {
+            platform::DrawnMarks marks;
+            marks.lines = {line};
+            const QRectF box(axis->geometry().translated(-drawing->pos()));
+            marks.axisLabels.push_back({{axis->text(), box}, 50, true, axis});
+            return marks;
+        });
+        window.show();
+        EXPECT_EQ(testkit::CrossedTexts(window).size(), c.crossed) << c.what;
+        EXPECT_EQ(testkit::AxisLabelsOffTheirLines(window).size(), c.off) << c.what;
+    }
+
+    // A group's frame runs through a control that starts above its top line.
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(300, 200);
+    auto* group = new QGroupBox("Group", &window);
+    group->setGeometry(10, 10, 200, 150);
+    auto* box = new QPushButton("Inside", &window);
+    box->setGeometry(20, 40, 80, 25);
+    window.show();
+    EXPECT_TRUE(testkit::CrossedTexts(window).empty());
+    box->move(20, 10);
+    EXPECT_EQ(testkit::CrossedTexts(window).size(), 1u);
 }
 
 }  // namespace
