@@ -68,8 +68,8 @@ private:
 };
 
 // Lines, curves and circles drawn in layout units: the part `view` of the layout is mapped onto
-// the widget through one transform that keeps the aspect. The shown lines and the labels it
-// holds are its drawn marks.
+// the widget through one transform that keeps the aspect. Its shown lines are its drawn marks:
+// no text or control may lie across them.
 class LineSketch : public QWidget {
 public:
     explicit LineSketch(QRectF view, QWidget* parent = nullptr);
