@@ -68,6 +68,8 @@ struct LinkState {
     std::atomic<bool> LongConfiguration{false};
     // The last configuration write was refused or failed: the edits are not on the device.
     std::atomic<bool> ConfigNotWritten{false};
+    // The last configuration write was made: the device holds the edits.
+    std::atomic<bool> ConfigWritten{false};
     // The last configuration read failed: the page shows what it had, not the device's.
     std::atomic<bool> ConfigNotRead{false};
 

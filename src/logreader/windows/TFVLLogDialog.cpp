@@ -224,8 +224,8 @@ void TFVLLogDialog::SetupWindow() {
     thread_->Hooks.RunFirmwareUpdate = [this] {
         if (ThreadWork.RunFirmwareUpdate) ThreadWork.RunFirmwareUpdate();
     };
-    thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
-        if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart);
+    thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart, int portNumber) {
+        if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart, portNumber);
     };
     if (!ProbePort)
         ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
