@@ -479,8 +479,9 @@ void LinkThread::StartRead(std::int32_t w) {
     chunkUnanswered_ = false;
     lastDataMs_ = clock_.nowMs();
     if (w == word::kOnline) state_.Online = true;
-    state_.CommandWord = word::kNone;
+    // Reading before the word goes: a page that sees the word done sees whether the read began.
     state_.Reading = true;
+    state_.CommandWord = word::kNone;
 }
 
 void LinkThread::StopUsbStream() {

@@ -426,16 +426,24 @@ void TFVLLogDialog::StartRead() {
         }
         Link.RangeValue = *start;
     }
-    Rows.ClearRows();
-    SyncList();
-    OnlineRows = false;
+    // The rows shown stay until this read brings its own (ReplaceRows): a read that does not
+    // start, or ends without a row, loses nothing that was read before.
+    replaceRows_ = true;
+    Rows.LastFrameTimeMs = ctx_.services().clock->nowMs();
     Rows.FrameTimeoutMs = Link.UseUsb ? kUsbReadTimeoutMs : kHartReadTimeoutMs;
     // Frames a cancelled read left behind belong to no row of this one.
     ctx_.frameQueue().ClearStore();
     Link.SetCommand(word::kReadLog);
+    RefreshLogPage();
+}
+
+void TFVLLogDialog::ReplaceRows() {
+    replaceRows_ = false;
+    Rows.ClearRows();
+    SyncList();
+    OnlineRows = false;
     main_.UpdateCaption(QString());
     SelectedRow = -1;
-    RefreshLogPage();
 }
 
 void TFVLLogDialog::GoOnline() {
@@ -595,6 +603,8 @@ void TFVLLogDialog::LogPageTimer() {
 
     if (Link.RefreshRequest.exchange(false)) RefreshLogPage();
     if (Link.ReadCut.exchange(false)) FinishCutRead();
+    // The read asked for did not start: the rows shown stay as they are.
+    if (replaceRows_ && !Link.Reading && Link.CommandWord == word::kNone) replaceRows_ = false;
     if (Link.CommandWord != word::kNone || Link.Reading || Parsing()) {
         if (main_.cursor().shape() != main_.WaitCursor.shape()) main_.setCursor(main_.WaitCursor);
         const std::int64_t now = ctx_.services().clock->nowMs();
@@ -626,6 +636,10 @@ void TFVLLogDialog::FinishRows() {
 }
 
 void TFVLLogDialog::EndOfRead() {
+    // A read that ran to its end without a row found none in its range; one cancelled before its
+    // first row leaves the rows that were there.
+    if (replaceRows_ && !CancelRequested) ReplaceRows();
+    replaceRows_ = false;
     FinishRows();
     // Only from no word: a word another page set waits for its own answer.
     Link.SetCommand(word::kStop);
@@ -635,6 +649,7 @@ void TFVLLogDialog::EndOfRead() {
 void TFVLLogDialog::FinishCutRead() {
     // The frames stored before the port went are the user's log as much as those taken before.
     TakeFrames(std::numeric_limits<int>::max());
+    replaceRows_ = false;
     FinishRows();
     CancelRequested = false;
     RefreshLogPage();
@@ -646,6 +661,7 @@ void TFVLLogDialog::TakeFrames(int limit) {
     std::int64_t lastKey = -1;
     for (int i = 0; i < limit && ctx_.frameQueue().TakeFrame(frame); ++i) {
         if (!ConvertOldFrame(frame, type126)) continue;
+        if (replaceRows_) ReplaceRows();
         lastKey = RecordTimeKey(frame);
         Rows.AppendRow(frame, false, false);
     }

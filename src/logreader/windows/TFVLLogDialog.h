@@ -163,6 +163,8 @@ private:
     void ConnectionChosen(bool usb);
     void KindsChanged();
     void FillPortList();
+    // The rows of the read that brought its first frame replace those shown.
+    void ReplaceRows();
     // Moves frames of the read from the queue into the rows, at most `limit`.
     void TakeFrames(int limit = kFramesPerTick);
     // The rows of a read that ended: the held events, the time scale, the event categories.
@@ -183,4 +185,6 @@ private:
     QButtonGroup* rangeGroup_ = nullptr;
     std::uint8_t ticks_ = 0;
     bool inTimer_ = false;
+    // A read was asked for and has not brought a row yet: the rows shown are still the old ones.
+    bool replaceRows_ = false;
 };
