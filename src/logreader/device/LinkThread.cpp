@@ -156,6 +156,8 @@ void LinkThread::RunPass() {
     else if (w != word::kNone)
         Finish();  // a word for a connection that is gone: nothing can carry it out, the pages get it back
     if (state_.Connected && port_.Lost()) LosePort();
+    if ((w != word::kNone || state_.MessagePending || state_.ReadCut) && state_.NotifyPages)
+        state_.NotifyPages();
 }
 
 void LinkThread::Finish(bool refresh) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -93,6 +94,11 @@ struct LinkState {
     mutable std::mutex Lock;
     std::string MessageText;                                       // under Lock
     std::array<std::uint8_t, kLoggingConfigSize> LoggingConfig{};  // under Lock
+
+    // The pages' side: called by the link thread after a pass that changed what they show (a word
+    // done, a message, the connection). Set before the thread starts; the pages' timers sleep
+    // between such changes.
+    std::function<void()> NotifyPages;
 
     // The thread sleeps while it has nothing to do; whatever gives it work wakes it.
     std::mutex WakeLock;

@@ -18,6 +18,7 @@
 
 #include "logreader/device/LinkThread.h"
 #include "logreader/link/DeviceText.h"
+#include "logreader/link/PortWatch.h"
 #include "logreader/log/LogListModel.h"
 #include "logreader/log/TimeHelpers.h"
 #include "logreader/program/FerveloContext.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr std::int64_t kUsbReadTimeoutMs = 4000;
 constexpr std::int64_t kHartReadTimeoutMs = 10000;
 constexpr std::int64_t kOnlineTimeoutMs = 3000;
+// Without a watch on the port folders the list is looked at every fifth tick, about once a second.
 constexpr int kPortListEveryTicks = 5;
 constexpr int kFixedFuTextMax = 80;
 
@@ -202,6 +204,10 @@ void TFVLLogDialog::SetupWindow() {
     Link.PortIndex = settings.PortIndex;
     Link.UseUsb = settings.UseUsb;
     Link.LogZoneOffset = CurrentUtcOffset();
+    // The thread's changes wake the timer on this thread.
+    Link.NotifyPages = [this] {
+        QMetaObject::invokeMethod(this, &TFVLLogDialog::WakeTimer, Qt::QueuedConnection);
+    };
     thread_ = std::make_unique<LinkThread>(ctx_, Link);
     thread_->Hooks.ReadStarted = [this] {
         Rows.FirstRuntime = 0;
@@ -229,6 +235,9 @@ void TFVLLogDialog::SetupWindow() {
     };
     if (!ProbePort)
         ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
+    portWatch_ = new PortWatch(ctx_.services().sysfsRoot,
+                               QString::fromStdString(ctx_.services().serialPorts.dataFolder()), this);
+    connect(portWatch_, &PortWatch::Changed, this, &TFVLLogDialog::WakeTimer);
     if (!RunFirmwareUpdate)
         RunFirmwareUpdate = [this](bool stm) { TFVLFWUpdateDialog::Open(ctx_, Link, stm, this); };
 
@@ -240,11 +249,23 @@ void TFVLLogDialog::SetupWindow() {
     // Never hidden, enabled or not for the program's life.
     EraseEventsButton->setEnabled(settings.EventsEraseEnabled);
     RawButton->setEnabled(settings.RawReadEnabled);
+    if (!ctx_.stepByHand) thread_->Start();
     RefreshLogPage();
-    if (!ctx_.stepByHand) {
-        thread_->Start();
-        timer_->start(kTimerMs);
-    }
+}
+
+bool TFVLLogDialog::TimerHasWork() const {
+    if (Link.CommandWord != word::kNone || Link.Reading || Parsing()) return true;
+    if (Link.MessagePending || Link.RefreshRequest || Link.ReadCut || replaceRows_) return true;
+    // The port list is looked at while the page is disconnected and idle.
+    return portWatch_ && !Link.Connected && (portWatch_->ChangePending() || !portWatch_->Watching());
+}
+
+bool TFVLLogDialog::TimerRunning() const {
+    return timer_->isActive();
+}
+
+void TFVLLogDialog::WakeTimer() {
+    if (!ctx_.stepByHand && thread_ && !timer_->isActive()) timer_->start(kTimerMs);
 }
 
 bool TFVLLogDialog::Busy() const {
@@ -328,6 +349,9 @@ void TFVLLogDialog::RefreshLogPage() {
     ConnectButton->setEnabled(c.Connect);
     ConnectButton->setText(QString::fromLatin1(c.ConnectText));
     RefreshDiagramControls(c.Track, c.Online, c.OnlineText);
+
+    // A handler that gave the link work, or a file to parse, has the timer follow it.
+    if (TimerHasWork()) WakeTimer();
 
     int percent = -1, phase = 0;
     if (s.Online) {
@@ -592,8 +616,8 @@ void TFVLLogDialog::FillPortList() {
 }
 
 void TFVLLogDialog::LogPageTimer() {
-    if (!Link.Connected && Link.CommandWord == word::kNone && !Link.Reading && !Parsing() &&
-        ticks_ % kPortListEveryTicks == 0)
+    if (!Link.Connected && Link.CommandWord == word::kNone && !Link.Reading && !Parsing() && portWatch_ &&
+        (portWatch_->Watching() ? portWatch_->TakeChange() : ticks_ % kPortListEveryTicks == 0))
         FillPortList();
     ++ticks_;
     main_.UpdateCaption();
@@ -625,6 +649,8 @@ void TFVLLogDialog::LogPageTimer() {
         Rows.CurrentKind = 0;
     }
     inTimer_ = false;
+    // Nothing left to follow: the page sleeps until the link thread, the ports or the user wake it.
+    if (!TimerHasWork()) timer_->stop();
 }
 
 void TFVLLogDialog::FinishRows() {

@@ -15,6 +15,7 @@
 
 class FerveloContext;
 class LogListModel;
+class PortWatch;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,11 @@ public:
 
     void RefreshLogPage();
     void LogPageTimer();
+    // The timer runs while there is something to follow (a word, a read, a parse, a message, a
+    // port change); otherwise it stands, and these start it again.
+    bool TimerHasWork() const;
+    void WakeTimer();
+    bool TimerRunning() const;
     void StartRead();
     void GoOnline();
     void ToggleTrack();
@@ -182,6 +188,7 @@ private:
     std::unique_ptr<LinkThread> thread_;
     LogListModel* model_ = nullptr;
     QTimer* timer_ = nullptr;
+    PortWatch* portWatch_ = nullptr;
     QButtonGroup* rangeGroup_ = nullptr;
     std::uint8_t ticks_ = 0;
     bool inTimer_ = false;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -521,6 +522,30 @@ TEST_F(LogPage, APortWithoutOurTransmitterIsListedWithoutABoxUntilTheUserConnect
     dialogs->verifyDone();
     EXPECT_EQ(dialogs->messages().back().title, "Error");
     EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Information);
+}
+
+// The port list is looked at when a port folder changed, not every second: between changes the
+// page has nothing to follow, and a link that appears or goes is listed at the next tick.
+TEST_F(LogPage, ThePortListFollowsThePortFoldersAndThePageRestsBetween) {
+    Tick();
+    QComboBox& combo = control<QComboBox>("12319");
+    ASSERT_EQ(combo.count(), 1);
+    EXPECT_FALSE(page().TimerHasWork()) << "disconnected and idle, nothing changed";
+    for (int i = 0; i < 10; ++i) Tick();
+    EXPECT_EQ(combo.count(), 1);
+
+    ctx->services().serialPorts.registerPort(
+        7, [this] { return std::make_unique<sim::InProcessSerial>(stranger, *clock); });
+    writeFile(kalventoDataFolder() + "/ports/COM7", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().TimerHasWork(); }, 5000)) << "the watch saw the link";
+    Tick();
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_FALSE(page().TimerHasWork());
+
+    ASSERT_TRUE(QFile::remove(kalventoDataFolder() + "/ports/COM7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().TimerHasWork(); }, 5000));
+    Tick();
+    EXPECT_EQ(combo.count(), 1);
 }
 
 TEST_F(LogPage, NoSecondTimerPassWhileAnErrorBoxIsOpen) {
