@@ -114,6 +114,8 @@ struct LinkState {
         std::int32_t none = word::kNone;
         if (!CommandWord.compare_exchange_strong(none, w)) return false;
         Wake();
+        // Whichever page or dialog set it, the log page follows the word.
+        if (NotifyPages) NotifyPages();
         return true;
     }
     // A value the thread writes at its next turn.
