@@ -8,13 +8,11 @@
 // Fervelo disconnected on its log page; Fervelo connected on its log page. Each connected program
 // has its own simulated transmitter (nk-sim on a pseudo-terminal), each program its own data
 // folders. The buttons are found through the test-only window probe (test_plugins/ of the build)
-// and pressed with xdotool. Once all have settled, the CPU time each process takes (all its
-// threads) and its wake-ups (context switches of all its threads) are counted over S seconds
-// (60 by default). Prints, per program, the share of one core in percent and the wake-ups a
+// and pressed with xdotool. Once all have settled, the CPU time of each process's threads (their
+// schedstat) and its wake-ups (their context switches) are counted over S seconds (60 by
+// default). Prints, per program, the share of one core in percent and the wake-ups a
 // second, min / median / max over the runs (5 by default), and the median of the per-run
 // difference to the bare window.
-
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,30 +37,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a process used so far: CPU clock ticks of all its threads, and their context switches.
-struct Usage {
-    long long ticks = 0;
+// What each thread of a process used so far, by thread id: nanoseconds on a CPU and context
+// switches (each a wake-up or a preemption).
+struct ThreadUsage {
+    long long ns = 0;
     long long switches = 0;
 };
+using Usage = std::map<QString, ThreadUsage>;
 
 std::optional<Usage> UsageOf(qint64 pid) {
-    Usage u;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) return std::nullopt;
-    u.ticks = fields[11].toLongLong() + fields[12].toLongLong();
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists()) return std::nullopt;
+    Usage usage;
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadUsage& u = usage[task];
+        QFile schedstat(tasks.filePath(task + "/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly)) u.ns = schedstat.readAll().split(' ').value(0).toLongLong();
         QFile status(tasks.filePath(task + "/status"));
         if (!status.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& l : status.readAll().split('\n'))
             if (l.startsWith("voluntary_ctxt_switches:") || l.startsWith("nonvoluntary_ctxt_switches:"))
                 u.switches += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
     }
-    return u;
+    return usage;
+}
+
+// What the process's threads used between the two looks; a thread that began between them counts
+// from nothing (one that ended between them is not seen).
+ThreadUsage Used(const Usage& before, const Usage& after) {
+    ThreadUsage used;
+    for (const auto& [thread, now] : after) {
+        const auto then = before.find(thread);
+        const ThreadUsage was = then == before.end() ? ThreadUsage{} : then->second;
+        used.ns += now.ns - was.ns;
+        used.switches += now.switches - was.switches;
+    }
+    return used;
 }
 
 double Median(std::vector<double> v) {
@@ -232,7 +243,6 @@ int main(int argc, char** argv) {
         }
         display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
     }
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     const std::string nkSim = (bin + "/nk-sim").toStdString();
     const QStringList names{"bare window", "Kalvento", "Kalvento connected", "Fervelo", "Fervelo connected"};
     std::vector<std::vector<double>> cpu(names.size()), wakeups(names.size());
@@ -290,9 +300,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "idle_bench: %s ended during the run\n", qPrintable(names[int(i)]));
                 return 1;
             }
-            cpu[i].push_back(double(after->ticks - before[i].ticks) / double(ticksPerSecond) / elapsed *
-                             100.0);
-            wakeups[i].push_back(double(after->switches - before[i].switches) / elapsed);
+            const ThreadUsage used = Used(before[i], *after);
+            cpu[i].push_back(double(used.ns) / 1e9 / elapsed * 100.0);
+            wakeups[i].push_back(double(used.switches) / elapsed);
         }
         std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
     }
