@@ -504,7 +504,8 @@ private:
         const ConstructionTexts& c = b.construction;
         row({{16, L(989)}, {40, b.txtManu}, {70, L(990)}, {93, b.txtFinal}});
         row({{16, L(991)}, {40, L(992)}, {70, L(993)}, {93, c.BodyMat}});
-        row({{16, L(994)}, {40, v_.Seal}, {70, L(995)}, {93, c.LensMat}});
+        // The seal as the information window last set it: the text of its seal box.
+        row({{16, L(994)}, {40, c.Seal}, {70, L(995)}, {93, c.LensMat}});
         row({{16, L(996)}, {40, c.LedType}, {70, L(1037)}, {93, c.CableInlet}});
         row({{16, L(998)}, {40, c.Housing}, {70, L(1038)}, {93, c.CableMat}});
         // The cable length under its own label (the material stood here twice before).

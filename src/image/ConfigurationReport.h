@@ -61,8 +61,7 @@ struct ReportValues {
     float GainValue2 = 0;
     ::IOChannelConfig IOChannelConfig;
 
-    QString Seal;     // the seal text the information window last set
-    InfoTexts Boxes;  // the information window's boxes as it shows them
+    InfoTexts Boxes;  // the information window's boxes as it shows them (the seal's too)
 
     QString HadateText;    // set by the report
     QString TempUnitText;  // set by the report

@@ -158,7 +158,6 @@ public:
         v.OffsetValue2 = read.OffsetValue2;
         v.GainValue2 = read.GainValue2;
         v.IOChannelConfig = read.IOChannelConfig;
-        v.Seal = image.SelectionTexts.Seal;
         return v;
     }
 

@@ -2082,6 +2082,9 @@ void frmUserfunc::CheckUnitsMask(std::int16_t useLinearList) {
                                 "Unknown unit selection (NkUnitsMask), unit swithed to default unit (FTU).",
                                 platform::MsgButtons::Ok, platform::MsgIcon::Critical});
         ShowRecipeUnits();
+        // The copy is the list the linear view writes from: it takes the default unit the box
+        // names too, or the range write would find no unit selected and write none.
+        SelectEntry(*cmbUnits_Linear, 0);
     }
     const QComboBox& list = useLinearList == -1 ? *cmbUnits_Linear : *cmbUnits;
     if (const std::optional<int> code = MaskUnitCode(ctx_.memoryValues().NkUnitsMask, list.currentIndex()))

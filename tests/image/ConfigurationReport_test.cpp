@@ -89,7 +89,6 @@ ReportValues Transmitter() {
     io.Pin[2] = {3, 2, 15, 0, 0, 0, 0, 0, 0, 0, 11, 1};
     io.FlushTime = 30;
     io.FlushInterval = 60;
-    v.Seal = "1:  EPDM";
     InfoValues info;
     info.DeviceID = 123456;
     info.MfrDeviceType = 231;

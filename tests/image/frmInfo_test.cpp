@@ -37,6 +37,14 @@ protected:
         return w ? w->text() : QString();
     }
     void click(const char* name) { ctx->windows().find<frmInfo>()->findChild<QPushButton*>(name)->click(); }
+    // The English language file we ship, as the program loads it.
+    void useShippedEnglish() {
+        QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        writeProgramFile("Nk-Gb.txt", shipped.readAll());
+        ctx->language().LangIndex = 0;
+        ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    }
     std::size_t requests() const { return tap->writes.size(); }
 };
 
@@ -262,11 +270,7 @@ TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
 TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/setup installs it";
-    QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    writeProgramFile("Nk-Gb.txt", shipped.readAll());
-    ctx->language().LangIndex = 0;
-    ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+    ASSERT_NO_FATAL_FAILURE(useShippedEnglish());
     ctx->services().locale = platform::Locale{'.', "dd.MM.yyyy", "HH:mm:ss"};
     sim.state().tag = "LINE-3  ";
     frmInfo* w = open();
@@ -303,6 +307,45 @@ TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& s) {
         return QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(s).hasMatch();
     }));
+}
+
+// On paper each value of the device information stands on its label's line, the seal as the
+// window shows it among them: with the English texts no label reaches the column of its value.
+TEST_F(InfoWindow, EachPrintedValueStandsOnItsLabelsLine) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/setup installs it";
+    ASSERT_NO_FATAL_FAILURE(useShippedEnglish());
+    sim.state().selectionCode = "NKMNS212H0T137TA        ";  // seal 2
+    frmInfo* w = open();
+    ASSERT_EQ(box("txtSeal"), "2:  FPM (Viton)");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    dialogs->expectPrinter(platform::QtLinePrinter::toPdf(pdf, "report"));
+    w->cmdPrint->click();
+    const QStringList lines = testkit::PdfText(pdf, "-layout").split('\n');
+    ASSERT_GT(lines.size(), 50);
+    const struct {
+        int label;
+        const char* box;
+    } rows[] = {{980, "txtDeviceType"},     {981, "txtXmtrSpecRev"},  {982, "txtManualrev"},
+                {983, "txtCPUFirmwareRev"}, {984, "txtUniRev"},       {985, "txtSWRev"},
+                {986, "txtHWRev"},          {987, "txtCPU_ID"},       {1042, "txtIO_moduleNo"},
+                {989, "txtManu"},           {990, "txtFinal"},        {993, "txtBodyMat"},
+                {994, "txtSeal"},           {995, "txtLensMat"},      {996, "txtLedType"},
+                {1037, "txtCableInlet"},    {998, "txtHousing"},      {1038, "txtCableMat"},
+                {1039, "txtProbeType"},     {1040, "txtCableLength"}, {1041, "txtProcessTemp"},
+                {1000, "txtOperatingTime"}};
+    for (const auto& row : rows) {
+        const QString label = ctx->text(row.label).simplified();
+        const QString value = box(row.box).simplified();
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const QString& l) { return l.simplified().contains(label); });
+        ASSERT_NE(line, lines.end()) << label.toStdString();
+        EXPECT_TRUE(value.isEmpty() || line->simplified().contains(value))
+            << row.box << " \"" << value.toStdString() << "\" not on the line of \"" << label.toStdString()
+            << "\": " << line->toStdString();
+    }
 }
 
 }  // namespace

@@ -544,6 +544,29 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     EXPECT_EQ(w->txtNote->text(), "Not written: the gain (result 72).");
 }
 
+// The range write of a consistency transmitter whose older firmware cannot hold its units mask:
+// the repair box names FTU, and FTU is the unit the write takes.
+TEST_F(RecipeWrite, TheRangeWriteAfterTheMaskRepairWritesTheDefaultUnit) {
+    sim.state().memory.setByte(3, 524, 28);  // consistency
+    sim.state().setFirmwareDate(20150101);
+    sim.state().memory.setI16(3, 756, 0x0FFF);
+    openLinearRecipe2();
+    ASSERT_TRUE(w->cmbUnits_Linear->isEnabledTo(w));
+    w->txtLowerRange->setText("5");
+    w->txtUpperRange->setText("95");
+    w->txtRecipeOffset_Linear->setText("0");
+    w->txtRecipeGain_Linear->setText("1");
+    sim.state().memory.setByte(3, kRecipe2 + 9, 57);
+    dialogs->expectMessage("Unknown unit selection (NkUnitsMask), unit swithed to default unit (FTU).");
+    w->cmdWriteRange->click();
+    dialogs->verifyDone();
+    EXPECT_EQ(sim.state().memory.i16(3, 756), 735);
+    EXPECT_EQ(w->cmbUnits_Linear->currentText(), "FTU");
+    EXPECT_EQ(sim.state().memory.byte(3, kRecipe2 + 9), 240);
+    EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 16), 95.0f);
+    EXPECT_FALSE(w->txtNote->text().contains("unit")) << w->txtNote->text().toStdString();
+}
+
 TEST_F(RecipeWrite, ACurveRecipeOfTheMakersTransmitterKeepsItsRange) {
     openRecipe3();  // a spline
     ctx->live().PrimaryOutputInfo.TransferFunctionCode = 5;

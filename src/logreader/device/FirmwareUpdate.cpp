@@ -110,16 +110,21 @@ void FirmwareUpdate::UpdateStm() {
 
 void FirmwareUpdate::UpdateNxp() {
     NxpFlashLibrary& library = ctx_.nxpFlashLibrary();
+    // The library's own text says why; when it gives none, the step that failed and its code.
+    const auto why = [](const NxpFlashLibrary::Result& r, const char* step) {
+        return r.Text.isEmpty() ? QStringLiteral("%1 failed, code %2").arg(QLatin1String(step)).arg(r.Code)
+                                : r.Text;
+    };
     const NxpFlashLibrary::Result connect = library.Connect(link_.PortIndex + 1);
-    if (connect.Code != 1) return Fail(connect.Text);
+    if (connect.Code != 1) return Fail(why(connect, "Connect"));
     const auto disconnectAndFail = [&library, this](const QString& text) {
         library.Disconnect();
         Fail(text);
     };
-    if (const auto r = library.Erase(); r.Code != 1) return disconnectAndFail(r.Text);
-    if (const auto r = library.BlankCheck(); r.Code != 2) return disconnectAndFail(r.Text);
+    if (const auto r = library.Erase(); r.Code != 1) return disconnectAndFail(why(r, "Erase"));
+    if (const auto r = library.BlankCheck(); r.Code != 2) return disconnectAndFail(why(r, "Blank check"));
     if (const auto r = library.Program(FirmwarePath, NxpProgress); r.Code != 1)
-        return disconnectAndFail(r.Text);
+        return disconnectAndFail(why(r, "Programming"));
     library.Disconnect();
     Succeed();
 }

@@ -156,6 +156,8 @@ void LinkThread::RunPass() {
     else if (w != word::kNone)
         Finish();  // a word for a connection that is gone: nothing can carry it out, the pages get it back
     if (state_.Connected && port_.Lost()) LosePort();
+    if ((w != word::kNone || state_.MessagePending || state_.ReadCut) && state_.NotifyPages)
+        state_.NotifyPages();
 }
 
 void LinkThread::Finish(bool refresh) {
@@ -172,7 +174,8 @@ bool LinkThread::ReadMemory(std::uint16_t area, std::uint32_t address, std::uint
 bool LinkThread::WriteMemory(std::uint16_t area, std::uint32_t address, std::uint8_t size,
                              std::uint8_t count) {
     hart_.MemoryWrite.Access = {area, address, size, count};
-    return hart_.HartTransaction(150) == 0;
+    // A write answered with a response code was refused: only 0 says it was made.
+    return hart_.HartTransaction(150) == 0 && hart_.Done();
 }
 
 bool LinkThread::WriteByte(std::uint16_t area, std::uint32_t address, std::uint8_t value) {
@@ -321,13 +324,13 @@ void LinkThread::ConnectedPass() {
     }
     if (w == word::kWriteFunctions || w == word::kReadFunctions) {
         state_.RefreshRequest = true;
-        if (Hooks.SpecialFunctions) Hooks.SpecialFunctions(w, hart_);
+        if (Hooks.SpecialFunctions) Hooks.SpecialFunctions(w, hart_, PortNumber());
         Finish();
     }
     if (state_.FixedFuPending) {
         const auto bits = std::bit_cast<std::uint32_t>(state_.FixedFuValue.load());
         for (int i = 0; i < 4; ++i) hart_.MemoryWrite.Payload[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-        WriteMemory(kLogArea, kFixedFuAddress, 4, 1);
+        if (!WriteMemory(kLogArea, kFixedFuAddress, 4, 1)) PostFailure("Fixed FU not written:");
         state_.FixedFuPending = false;
     }
     if (!state_.Reading) {
@@ -357,7 +360,7 @@ bool LinkThread::ReadConfiguration() {
         if (Hooks.ConfigToItemRates) Hooks.ConfigToItemRates();
     } else {
         state_.ConfigNotRead = true;
-        PostNoAnswer("Logging configuration not read:\nno answer from the device (COM%d)");
+        PostFailure("Logging configuration not read:");
     }
     hart_.HartTransaction(3);
     ReadPositions();
@@ -380,9 +383,11 @@ bool LinkThread::WriteConfiguration() {
         const std::uint8_t n = longConfig ? kLongConfigWrite : kShortConfigWrite;
         std::copy_n(state_.LoggingConfig.begin() + kConfigWriteFrom, n, hart_.MemoryWrite.Payload.begin());
         lock.unlock();
-        if (!WriteMemory(kConfigArea, kConfigWriteAddress, 1, n)) {
+        if (WriteMemory(kConfigArea, kConfigWriteAddress, 1, n)) {
+            state_.ConfigWritten = true;
+        } else {
             state_.ConfigNotWritten = true;
-            PostNoAnswer("Configuration not written:\nno answer from the device (COM%d)");
+            PostFailure("Configuration not written:");
         }
     } else {
         lock.unlock();
@@ -395,7 +400,12 @@ bool LinkThread::WriteConfiguration() {
 }
 
 void LinkThread::Erase(std::int32_t w) {
-    WriteByte(kLogArea, kLogCommandAddress, static_cast<std::uint8_t>(w));
+    if (!WriteByte(kLogArea, kLogCommandAddress, static_cast<std::uint8_t>(w))) {
+        // Nothing to wait for: the transmitter did not take the erase.
+        PostFailure("Log not erased:");
+        Finish();
+        return;
+    }
     Pause(1000);
     for (int i = 0; i < kErasePolls && !closing_; ++i) {
         if (ReadMemory(kLogArea, kLogCommandAddress, 1, 1) && hart_.ReadResult.Data[0] == 0) break;
@@ -411,7 +421,7 @@ void LinkThread::StartRead(std::int32_t w) {
     const bool positions = ReadPositions();
     const std::uint32_t pcTime = static_cast<std::uint32_t>(PcTimeNow(clock_));
     if (!positions || !ReadMemory(kRuntimeArea, kRuntimeAddress, 4, 1)) {
-        PostNoAnswer("Log read not started:\nno answer from the device (COM%d)");
+        PostFailure("Log read not started:");
         Finish();
         return;
     }
@@ -471,8 +481,9 @@ void LinkThread::StartRead(std::int32_t w) {
     chunkUnanswered_ = false;
     lastDataMs_ = clock_.nowMs();
     if (w == word::kOnline) state_.Online = true;
-    state_.CommandWord = word::kNone;
+    // Reading before the word goes: a page that sees the word done sees whether the read began.
     state_.Reading = true;
+    state_.CommandWord = word::kNone;
 }
 
 void LinkThread::StopUsbStream() {
@@ -482,7 +493,9 @@ void LinkThread::StopUsbStream() {
 
 void LinkThread::StopRead() {
     StopUsbStream();
-    const bool answered = WriteByte(kLogArea, kOutputAddress, kOutputOff);
+    WriteByte(kLogArea, kOutputAddress, kOutputOff);
+    // Any answer, a refusal too, says the transmitter is there.
+    const bool answered = hart_.ResponseCode >= 0;
     if (port_.Lost()) return LosePort();
     // Over HART the transmitter says when it has nothing more (a chunk answer without bytes); a
     // read whose last chunk request went unanswered, or a USB transmitter that no longer answers,
@@ -497,10 +510,10 @@ void LinkThread::StopRead() {
     state_.RefreshRequest = true;
 }
 
-void LinkThread::PostNoAnswer(const char* pattern) {
+void LinkThread::PostFailure(const char* what) {
     // A port that is gone is no silent device: the pass ends with LosePort, whose one message
     // names the port.
-    if (!port_.Lost()) state_.PostMessage(WithPort(pattern, PortNumber()));
+    if (!port_.Lost()) state_.PostMessage(std::string(what) + "\n" + hart_.FailureText(PortNumber()));
 }
 
 void LinkThread::LosePort() {

@@ -32,7 +32,7 @@ struct LinkHooks {
     // The firmware update, run on this thread; returns when it is over.
     std::function<void()> RunFirmwareUpdate;
     // Words 246 and 247, the special-function parameters.
-    std::function<void(std::int32_t word, CompanionHart& hart)> SpecialFunctions;
+    std::function<void(std::int32_t word, CompanionHart& hart, int portNumber)> SpecialFunctions;
 };
 
 // The device-link thread: the only user of the companion's port. It carries out the pages'
@@ -91,8 +91,8 @@ private:
     void RefuseOldFirmware(const char* what, const char* forType126, const char* forOthers);
     void StopUsbStream();
     void LosePort();
-    // The message that the device did not answer, unless its port is gone.
-    void PostNoAnswer(const char* pattern);
+    // `what` failed, and why (no answer, or the response code): unless its port is gone.
+    void PostFailure(const char* what);
     void TakeStream();
     void CutFrames();
 

@@ -77,27 +77,45 @@ bool InsertItem(LogFrame& f, const RecordLayout& layout, int calc) {
 
 }  // namespace
 
-void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, SpecialFunctionState& state) {
+std::string FunctionParameterName(int f, int p) {
+    static constexpr const char* kNames[] = {"FuAM", "FuBM", "FuCM", "FuDM", "FuN"};
+    return kNames[std::clamp(p, 0, kFunctionParameters - 1)] + std::to_string(f + 1);
+}
+
+void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, int portNumber,
+                              SpecialFunctionState& state) {
+    state.Failure.clear();
+    const auto failed = [&](int f, std::size_t p) {
+        if (state.Failure.empty())
+            state.Failure = FunctionParameterName(f, int(p)) + ": " + hart.FailureText(portNumber);
+    };
     if (commandWord == 246) {
         const int f = std::clamp(state.SelectedFunction.load(), 0, kOutputFunctions - 1);
         const auto& written = state.FunctionParameters[static_cast<std::size_t>(f)];
         const auto& addresses = SpecialFunctionAddresses[static_cast<std::size_t>(f)];
+        // A refused write counts even when the value read back happens to be the one sent.
+        std::array<bool, kFunctionParameters> refused{};
         for (std::size_t p = 0; p < kFunctionParameters; ++p) {
             hart.MemoryWrite.Access = {kFunctionArea, addresses[p], 4, 1};
             PutSingle(hart.MemoryWrite.Payload.data(), written[p]);
-            hart.HartTransaction(150);
+            refused[p] = hart.HartTransaction(150) != 0 || !hart.Done();
+            if (refused[p]) failed(f, p);
         }
         for (std::size_t p = 0; p < kFunctionParameters; ++p) {
             float back = 0;
-            if (!ReadSingle(hart, addresses[p], back) ||
+            const bool read = ReadSingle(hart, addresses[p], back);
+            if (!read) failed(f, p);
+            if (refused[p] || !read ||
                 std::bit_cast<std::uint32_t>(back) != std::bit_cast<std::uint32_t>(written[p]))
                 ++state.MismatchCount;
         }
     } else if (commandWord == 247) {
         for (std::size_t f = 0; f < kOutputFunctions; ++f)
-            for (std::size_t p = 0; p < kFunctionParameters; ++p)
+            for (std::size_t p = 0; p < kFunctionParameters; ++p) {
                 state.ParameterRead[f][p] =
                     ReadSingle(hart, SpecialFunctionAddresses[f][p], state.FunctionParameters[f][p]);
+                if (!state.ParameterRead[f][p]) failed(int(f), p);
+            }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class CompanionHart;
 class RecordStore;
@@ -33,12 +34,22 @@ struct SpecialFunctionState {
     std::array<std::array<bool, kFunctionParameters>, kOutputFunctions> ParameterRead{};
     std::atomic<int> SelectedFunction{0};
     std::atomic<int> MismatchCount{0};
+    // The first parameter a word could not write or read, and why ("FuAM1: the device (COM5)
+    // answered response code 7 (in write protect mode)"); empty when every one went through.
+    // Written by the link thread before it clears the word.
+    std::string Failure;
+    // The link thread carried the last word out (a word handed back unconnected is not).
+    std::atomic<bool> Carried{false};
 };
 
 // The link thread's part: 246 writes the selected function's five parameters and reads them
-// back, counting every one that differs (or cannot be read back); 247 reads all fifteen (a
-// parameter whose read fails keeps its value and is marked not read).
-void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, SpecialFunctionState& state);
+// back, counting every one that was refused, differs or cannot be read back; 247 reads all
+// fifteen (a parameter whose read fails keeps its value and is marked not read).
+void CarrySpecialFunctionWord(std::int32_t commandWord, CompanionHart& hart, int portNumber,
+                              SpecialFunctionState& state);
+
+// The message name of parameter p (FuA..FuD, FuN) of function f: "FuAM1" .. "FuN3".
+std::string FunctionParameterName(int f, int p);
 
 // Simulates function parameters (FuA..FuD, FuN) into item `calcItem` of every data record:
 // FuN + FuA x FuA-item + ..., in single precision; a coefficient of 0 makes its variable

@@ -121,7 +121,8 @@ QString CursorEventLines(const RecordStore& store, const LogDecodeState& decode,
             const qsizetype lineStart = text.size();
             const std::uint32_t runtime = FrameRuntime(f);
             text += FormatRuntime(RecordTimeKey(f), 2) + ' ';
-            const std::int64_t local = RuntimeToLocalTime(decode.PcTimeOfRuntime(runtime), decode.LogZoneOffset);
+            const std::int64_t local = RuntimeToLocalTime(decode.PcTimeOfRuntime(runtime),
+                                                          decode.LogZoneOffset, decode.ZoneOffsetNow);
             text += FormatDateTime(local, decode.RtcOffsetAt(runtime) == 0, true) + ' ';
             text += QString::asprintf("%-11s  ", QString::fromLatin1(EventCategoryCaptions[values.Category])
                                                      .toUpper()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,26 @@ constexpr int kEmptyReadPauseMs = 50;
 constexpr std::int64_t kRejectedReadMs = 2000;
 
 constexpr std::size_t kMaxByteCount = 255;
+
+// The common response codes by their HART names; bit 7 marks an error the device found in the
+// request's transmission.
+std::string ResponseCodeName(int code) {
+    if (code & 0x80) return "communication error";
+    static constexpr std::pair<int, const char*> kNames[] = {
+        {2, "invalid selection"},
+        {3, "passed parameter too large"},
+        {4, "passed parameter too small"},
+        {5, "too few data bytes received"},
+        {6, "device-specific command error"},
+        {7, "in write protect mode"},
+        {16, "access restricted"},
+        {32, "busy"},
+        {64, "command not implemented"},
+    };
+    for (const auto& [number, name] : kNames)
+        if (number == code) return name;
+    return {};
+}
 
 void PutMemoryAccess(std::vector<std::uint8_t>& out, const MemoryAccess& a) {
     out.push_back(static_cast<std::uint8_t>(a.Area));
@@ -92,7 +113,16 @@ std::vector<std::uint8_t> CompanionHart::BuildRequest(int command) const {
     return frame;
 }
 
+std::string CompanionHart::FailureText(int portNumber) const {
+    const std::string port = "(COM" + std::to_string(portNumber) + ")";
+    if (ResponseCode < 0) return "no answer from the device " + port;
+    std::string text = "the device " + port + " answered response code " + std::to_string(ResponseCode);
+    if (const std::string name = ResponseCodeName(ResponseCode); !name.empty()) text += " (" + name + ")";
+    return text;
+}
+
 int CompanionHart::HartTransaction(int command) {
+    ResponseCode = -1;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (port_.Lost()) return 1;  // no attempt can reach a device that is gone
         const std::vector<std::uint8_t> request = BuildRequest(command);
@@ -139,9 +169,17 @@ bool CompanionHart::takeAnswer(int command, std::span<const std::uint8_t> b) {
             continue;
         }
         const std::size_t byteCount = b[j + h + 1];
-        const bool ours = delimiter == wanted && !(b[j + 1] & kPrimaryMasterBit) && b[j + h] == command &&
-                          byteCount >= 2 && b[j + h + 2] < kFirstRetryCode;
-        if (ours && store(command, b.subspan(j + h + 4, byteCount - 2))) return true;
+        const bool ours =
+            delimiter == wanted && !(b[j + 1] & kPrimaryMasterBit) && b[j + h] == command && byteCount >= 2;
+        if (ours) {
+            const std::uint8_t code = b[j + h + 2];
+            if (code < kFirstRetryCode && store(command, b.subspan(j + h + 4, byteCount - 2))) {
+                ResponseCode = code;
+                return true;
+            }
+            // Passed by; should nothing better come, the code says what the device answered.
+            if (code != 0) ResponseCode = code;
+        }
         j += length + 1;
     }
     return false;

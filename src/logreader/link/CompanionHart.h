@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "logreader/link/CompanionPort.h"
@@ -18,6 +19,16 @@ public:
     // 0 when the transmitter answered the command (response codes 1 to 31 count as success),
     // 1 when every attempt failed; the answer records then keep what they held.
     int HartTransaction(int command);
+    // The last transaction's response code: that of the answer taken, or, when every attempt
+    // failed, that of the last answer to the command passed by for it (busy, not implemented, a
+    // read without its data); -1 when no answer to the command came at all.
+    int ResponseCode = -1;
+    // The last transaction carried its command out: answered with response code 0. A write
+    // needs this; a warning or an error code is a refusal, whatever the data.
+    bool Done() const { return ResponseCode == 0; }
+    // Why the last transaction did not carry its command out, for a message: "no answer from the
+    // device (COM5)" or "the device (COM5) answered response code 7 (in write protect mode)".
+    std::string FailureText(int portNumber) const;
 
     // The request frame as the next attempt sends it, from the request records; empty when the
     // records do not fit a frame.

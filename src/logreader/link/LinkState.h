@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -68,6 +69,8 @@ struct LinkState {
     std::atomic<bool> LongConfiguration{false};
     // The last configuration write was refused or failed: the edits are not on the device.
     std::atomic<bool> ConfigNotWritten{false};
+    // The last configuration write was made: the device holds the edits.
+    std::atomic<bool> ConfigWritten{false};
     // The last configuration read failed: the page shows what it had, not the device's.
     std::atomic<bool> ConfigNotRead{false};
 
@@ -92,6 +95,11 @@ struct LinkState {
     std::string MessageText;                                       // under Lock
     std::array<std::uint8_t, kLoggingConfigSize> LoggingConfig{};  // under Lock
 
+    // The pages' side: called by the link thread after a pass that changed what they show (a word
+    // done, a message, the connection). Set before the thread starts; the pages' timers sleep
+    // between such changes.
+    std::function<void()> NotifyPages;
+
     // The thread sleeps while it has nothing to do; whatever gives it work wakes it.
     std::mutex WakeLock;
     std::condition_variable WakeUp;
@@ -106,6 +114,8 @@ struct LinkState {
         std::int32_t none = word::kNone;
         if (!CommandWord.compare_exchange_strong(none, w)) return false;
         Wake();
+        // Whichever page or dialog set it, the log page follows the word.
+        if (NotifyPages) NotifyPages();
         return true;
     }
     // A value the thread writes at its next turn.

@@ -117,7 +117,8 @@ void AddClockAnchor(LogDecodeState& state, const LogFrame& f) {
         recordclock::DateTime d{};
         if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &d.Year, &d.Month, &d.Day, &d.Hour, &d.Minute,
                         &d.Second) == 6)
-            offset = LocalTimeToRuntime(recordclock::PcTimeOf(d), state.LogZoneOffset) - runtime;
+            offset = LocalTimeToRuntime(recordclock::PcTimeOf(d), state.LogZoneOffset, state.ZoneOffsetNow) -
+                     runtime;
     }
     state.AddClockAnchor(runtime, offset);
 }
@@ -198,7 +199,7 @@ std::int64_t RecordPcTime(const LogDecodeState& state, const LogFrame& f, bool& 
     const std::int64_t offset = state.RtcOffsetAt(runtime);
     anchored = offset != 0;
     return RuntimeToLocalTime(std::int64_t{runtime} + (anchored ? offset : state.TimeOffset),
-                              state.LogZoneOffset);
+                              state.LogZoneOffset, state.ZoneOffsetNow);
 }
 
 void AppendItemValue(std::string& out, int item, std::uint32_t cell) {

@@ -9,6 +9,7 @@
 
 #include "logreader/log/ItemNames.h"
 #include "logreader/log/SampleText.h"
+#include "logreader/log/TimeHelpers.h"
 
 // Items a log can show on the diagram page: the first distinct ones met get a row.
 inline constexpr int kDiagramRows = 24;
@@ -48,6 +49,9 @@ struct LogDecodeState {
     std::int64_t TimeOffset = 0;
     std::int32_t LogZoneOffset = -1;
     bool Online = false;
+    // This computer's UTC offset, taken once for a run of records (a log's rows, an export)
+    // rather than from the zone settings for each record.
+    std::int32_t ZoneOffsetNow = CurrentUtcOffset();
 
     // Rewrites a lab-sample text into the export's cells; without it the text is kept as it is.
     std::function<std::string(std::string_view)> FormatSampleText = ::FormatSampleText;

@@ -85,6 +85,8 @@ void LogRows::ClearRows() {
     held_.clear();
     heldNext_ = 0;
     LastFrameTimeMs = clock_.nowMs();
+    // The new rows are dated in the zone the computer is in now.
+    Decode.ZoneOffsetNow = CurrentUtcOffset();
     Decode.ClearClockAnchors();
     Decode.ItemLogged.fill(false);
     Decode.ItemShownOnDiagram.fill(false);
@@ -108,6 +110,7 @@ ListRowText LogRows::RowText(long row) const {
     if (row < 0 || row >= store_.RecordCount()) return text;
     // The texts as the append made them: the same firmware's items, the row's own date.
     scratch_.FirmwareDate = Decode.FirmwareDate;
+    scratch_.ZoneOffsetNow = Decode.ZoneOffsetNow;
     scratch_.ClearClockAnchors();
     DecodeRecord(scratch_, store_.Record(row), text, false);
     const RowDate& date = dates_[static_cast<std::size_t>(row)];

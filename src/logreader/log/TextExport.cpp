@@ -221,7 +221,8 @@ void TextExport::AppendSampleTable(std::string& out,
         }
         AppendRuntime(out, s.Runtime);
         out += " ; ";
-        recordclock::AppendDate(out, RuntimeToLocalTime(s.Time, zone), '(', ')');
+        recordclock::AppendDate(out, RuntimeToLocalTime(s.Time, zone, page_.Decoding().ZoneOffsetNow), '(',
+                                ')');
         out += " ; ";
         AppendCell(out, s.PV);
         if (s.PV2 > 1e9f)

@@ -77,10 +77,18 @@ std::int32_t CurrentUtcOffset() {
     return offset;
 }
 
+std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset, std::int32_t currentOffset) {
+    return t - KnownOffset(logZoneOffset) + currentOffset;
+}
+
+std::int64_t RuntimeToLocalTime(std::int64_t t, std::int32_t logZoneOffset, std::int32_t currentOffset) {
+    return t + KnownOffset(logZoneOffset) - currentOffset;
+}
+
 std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset) {
-    return t - KnownOffset(logZoneOffset) + CurrentUtcOffset();
+    return LocalTimeToRuntime(t, logZoneOffset, CurrentUtcOffset());
 }
 
 std::int64_t RuntimeToLocalTime(std::int64_t t, std::int32_t logZoneOffset) {
-    return t + KnownOffset(logZoneOffset) - CurrentUtcOffset();
+    return RuntimeToLocalTime(t, logZoneOffset, CurrentUtcOffset());
 }

@@ -35,6 +35,9 @@ QString FormatDateTime(std::int64_t pcTime, bool parentheses, bool oneBlank);
 std::int32_t CurrentUtcOffset();
 
 // Zone corrections between the zone a log was read in (`logZoneOffset`, -1 when unknown, which
-// counts as 0) and the current zone.
+// counts as 0) and the current zone (`currentOffset`, CurrentUtcOffset unless given: a run over
+// many records asks for it once).
 std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset);
 std::int64_t RuntimeToLocalTime(std::int64_t t, std::int32_t logZoneOffset);
+std::int64_t LocalTimeToRuntime(std::int64_t t, std::int32_t logZoneOffset, std::int32_t currentOffset);
+std::int64_t RuntimeToLocalTime(std::int64_t t, std::int32_t logZoneOffset, std::int32_t currentOffset);

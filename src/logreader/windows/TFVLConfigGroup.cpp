@@ -158,10 +158,14 @@ int TFVLConfigGroup::BoxItem(int tab, int box, bool type127) {
 
 void TFVLConfigGroup::RefreshConfigGroup() {
     LinkState& link = page_.Link;
-    // A write the link thread refused leaves the edits unwritten; a read that failed leaves
-    // them (or an earlier device's configuration) where the device's should be.
+    // The mark goes only with a write the device took. A write the link thread refused leaves
+    // the edits unwritten; a read that failed leaves them (or an earlier device's configuration)
+    // where the device's should be.
+    const bool marked = page_.ConfigModifiedFlag;
+    if (link.ConfigWritten.exchange(false)) page_.ConfigModifiedFlag = false;
     if (link.ConfigNotWritten.exchange(false)) page_.ConfigModifiedFlag = true;
     if (link.ConfigNotRead.exchange(false)) page_.ConfigModifiedFlag = true;
+    if (page_.ConfigModifiedFlag != marked) main_.UpdateCaption();
     const bool idle = ConnectedIdle();
     const LoggingConfigImage config = Config();
     const ItemRates rates = Rates();
@@ -250,10 +254,8 @@ void TFVLConfigGroup::ReadConfiguration() {
 }
 
 void TFVLConfigGroup::WriteConfiguration() {
-    if (Ready() && page_.Link.SetCommand(word::kWriteConfig)) {
-        page_.ConfigModifiedFlag = false;
-        main_.UpdateCaption();
-    }
+    // The mark stays until the device has taken the write (RefreshConfigGroup).
+    if (Ready()) page_.Link.SetCommand(word::kWriteConfig);
     Refresh();
 }
 

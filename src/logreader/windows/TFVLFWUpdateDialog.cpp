@@ -169,7 +169,9 @@ void TFVLFWUpdateDialog::OnUpdateTimer() {
     if (state != ShownState && state >= FirmwareUpdate::SelectFile && state <= FirmwareUpdate::UpdateFailed) {
         for (int i = 0; i < 4; ++i) {
             QString text = QString::fromLatin1(kStateLines[state - 1][i]);
-            if (text.contains(QLatin1String("%1"))) text = text.arg(Update.ErrorText());
+            // No detail, no empty brackets.
+            if (text.contains(QLatin1String("%1")))
+                text = Update.ErrorText().isEmpty() ? QString() : text.arg(Update.ErrorText());
             Lines[i]->setText(text);
         }
         ShownState = state;

@@ -18,6 +18,7 @@
 
 #include "logreader/device/LinkThread.h"
 #include "logreader/link/DeviceText.h"
+#include "logreader/link/PortWatch.h"
 #include "logreader/log/LogListModel.h"
 #include "logreader/log/TimeHelpers.h"
 #include "logreader/program/FerveloContext.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr std::int64_t kUsbReadTimeoutMs = 4000;
 constexpr std::int64_t kHartReadTimeoutMs = 10000;
 constexpr std::int64_t kOnlineTimeoutMs = 3000;
+// Without a watch on the port folders the list is looked at every fifth tick, about once a second.
 constexpr int kPortListEveryTicks = 5;
 constexpr int kFixedFuTextMax = 80;
 
@@ -202,6 +204,10 @@ void TFVLLogDialog::SetupWindow() {
     Link.PortIndex = settings.PortIndex;
     Link.UseUsb = settings.UseUsb;
     Link.LogZoneOffset = CurrentUtcOffset();
+    // The thread's changes wake the timer on this thread.
+    Link.NotifyPages = [this] {
+        QMetaObject::invokeMethod(this, &TFVLLogDialog::WakeTimer, Qt::QueuedConnection);
+    };
     thread_ = std::make_unique<LinkThread>(ctx_, Link);
     thread_->Hooks.ReadStarted = [this] {
         Rows.FirstRuntime = 0;
@@ -224,11 +230,14 @@ void TFVLLogDialog::SetupWindow() {
     thread_->Hooks.RunFirmwareUpdate = [this] {
         if (ThreadWork.RunFirmwareUpdate) ThreadWork.RunFirmwareUpdate();
     };
-    thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
-        if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart);
+    thread_->Hooks.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart, int portNumber) {
+        if (ThreadWork.SpecialFunctions) ThreadWork.SpecialFunctions(w, hart, portNumber);
     };
     if (!ProbePort)
         ProbePort = [this](int index) { return ProbeThroughLink(Link, *ctx_.services().clock, index); };
+    portWatch_ = new PortWatch(ctx_.services().sysfsRoot,
+                               QString::fromStdString(ctx_.services().serialPorts.dataFolder()), this);
+    connect(portWatch_, &PortWatch::Changed, this, &TFVLLogDialog::WakeTimer);
     if (!RunFirmwareUpdate)
         RunFirmwareUpdate = [this](bool stm) { TFVLFWUpdateDialog::Open(ctx_, Link, stm, this); };
 
@@ -240,11 +249,23 @@ void TFVLLogDialog::SetupWindow() {
     // Never hidden, enabled or not for the program's life.
     EraseEventsButton->setEnabled(settings.EventsEraseEnabled);
     RawButton->setEnabled(settings.RawReadEnabled);
+    if (!ctx_.stepByHand) thread_->Start();
     RefreshLogPage();
-    if (!ctx_.stepByHand) {
-        thread_->Start();
-        timer_->start(kTimerMs);
-    }
+}
+
+bool TFVLLogDialog::TimerHasWork() const {
+    if (Link.CommandWord != word::kNone || Link.Reading || Parsing()) return true;
+    if (Link.MessagePending || Link.RefreshRequest || Link.ReadCut || replaceRows_) return true;
+    // The port list is looked at while the page is disconnected and idle.
+    return portWatch_ && !Link.Connected && (portWatch_->ChangePending() || !portWatch_->Watching());
+}
+
+bool TFVLLogDialog::TimerRunning() const {
+    return timer_->isActive();
+}
+
+void TFVLLogDialog::WakeTimer() {
+    if (!ctx_.stepByHand && thread_ && !timer_->isActive()) timer_->start(kTimerMs);
 }
 
 bool TFVLLogDialog::Busy() const {
@@ -328,6 +349,9 @@ void TFVLLogDialog::RefreshLogPage() {
     ConnectButton->setEnabled(c.Connect);
     ConnectButton->setText(QString::fromLatin1(c.ConnectText));
     RefreshDiagramControls(c.Track, c.Online, c.OnlineText);
+
+    // A handler that gave the link work, or a file to parse, has the timer follow it.
+    if (TimerHasWork()) WakeTimer();
 
     int percent = -1, phase = 0;
     if (s.Online) {
@@ -426,16 +450,24 @@ void TFVLLogDialog::StartRead() {
         }
         Link.RangeValue = *start;
     }
-    Rows.ClearRows();
-    SyncList();
-    OnlineRows = false;
+    // The rows shown stay until this read brings its own (ReplaceRows): a read that does not
+    // start, or ends without a row, loses nothing that was read before.
+    replaceRows_ = true;
+    Rows.LastFrameTimeMs = ctx_.services().clock->nowMs();
     Rows.FrameTimeoutMs = Link.UseUsb ? kUsbReadTimeoutMs : kHartReadTimeoutMs;
     // Frames a cancelled read left behind belong to no row of this one.
     ctx_.frameQueue().ClearStore();
     Link.SetCommand(word::kReadLog);
+    RefreshLogPage();
+}
+
+void TFVLLogDialog::ReplaceRows() {
+    replaceRows_ = false;
+    Rows.ClearRows();
+    SyncList();
+    OnlineRows = false;
     main_.UpdateCaption(QString());
     SelectedRow = -1;
-    RefreshLogPage();
 }
 
 void TFVLLogDialog::GoOnline() {
@@ -584,8 +616,8 @@ void TFVLLogDialog::FillPortList() {
 }
 
 void TFVLLogDialog::LogPageTimer() {
-    if (!Link.Connected && Link.CommandWord == word::kNone && !Link.Reading && !Parsing() &&
-        ticks_ % kPortListEveryTicks == 0)
+    if (!Link.Connected && Link.CommandWord == word::kNone && !Link.Reading && !Parsing() && portWatch_ &&
+        (portWatch_->Watching() ? portWatch_->TakeChange() : ticks_ % kPortListEveryTicks == 0))
         FillPortList();
     ++ticks_;
     main_.UpdateCaption();
@@ -595,6 +627,8 @@ void TFVLLogDialog::LogPageTimer() {
 
     if (Link.RefreshRequest.exchange(false)) RefreshLogPage();
     if (Link.ReadCut.exchange(false)) FinishCutRead();
+    // The read asked for did not start: the rows shown stay as they are.
+    if (replaceRows_ && !Link.Reading && Link.CommandWord == word::kNone) replaceRows_ = false;
     if (Link.CommandWord != word::kNone || Link.Reading || Parsing()) {
         if (main_.cursor().shape() != main_.WaitCursor.shape()) main_.setCursor(main_.WaitCursor);
         const std::int64_t now = ctx_.services().clock->nowMs();
@@ -615,6 +649,8 @@ void TFVLLogDialog::LogPageTimer() {
         Rows.CurrentKind = 0;
     }
     inTimer_ = false;
+    // Nothing left to follow: the page sleeps until the link thread, the ports or the user wake it.
+    if (!TimerHasWork()) timer_->stop();
 }
 
 void TFVLLogDialog::FinishRows() {
@@ -626,6 +662,10 @@ void TFVLLogDialog::FinishRows() {
 }
 
 void TFVLLogDialog::EndOfRead() {
+    // A read that ran to its end without a row found none in its range; one cancelled before its
+    // first row leaves the rows that were there.
+    if (replaceRows_ && !CancelRequested) ReplaceRows();
+    replaceRows_ = false;
     FinishRows();
     // Only from no word: a word another page set waits for its own answer.
     Link.SetCommand(word::kStop);
@@ -635,6 +675,7 @@ void TFVLLogDialog::EndOfRead() {
 void TFVLLogDialog::FinishCutRead() {
     // The frames stored before the port went are the user's log as much as those taken before.
     TakeFrames(std::numeric_limits<int>::max());
+    replaceRows_ = false;
     FinishRows();
     CancelRequested = false;
     RefreshLogPage();
@@ -646,6 +687,7 @@ void TFVLLogDialog::TakeFrames(int limit) {
     std::int64_t lastKey = -1;
     for (int i = 0; i < limit && ctx_.frameQueue().TakeFrame(frame); ++i) {
         if (!ConvertOldFrame(frame, type126)) continue;
+        if (replaceRows_) ReplaceRows();
         lastKey = RecordTimeKey(frame);
         Rows.AppendRow(frame, false, false);
     }

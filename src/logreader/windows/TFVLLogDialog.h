@@ -15,6 +15,7 @@
 
 class FerveloContext;
 class LogListModel;
+class PortWatch;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,11 @@ public:
 
     void RefreshLogPage();
     void LogPageTimer();
+    // The timer runs while there is something to follow (a word, a read, a parse, a message, a
+    // port change); otherwise it stands, and these start it again.
+    bool TimerHasWork() const;
+    void WakeTimer();
+    bool TimerRunning() const;
     void StartRead();
     void GoOnline();
     void ToggleTrack();
@@ -163,6 +169,8 @@ private:
     void ConnectionChosen(bool usb);
     void KindsChanged();
     void FillPortList();
+    // The rows of the read that brought its first frame replace those shown.
+    void ReplaceRows();
     // Moves frames of the read from the queue into the rows, at most `limit`.
     void TakeFrames(int limit = kFramesPerTick);
     // The rows of a read that ended: the held events, the time scale, the event categories.
@@ -180,7 +188,10 @@ private:
     std::unique_ptr<LinkThread> thread_;
     LogListModel* model_ = nullptr;
     QTimer* timer_ = nullptr;
+    PortWatch* portWatch_ = nullptr;
     QButtonGroup* rangeGroup_ = nullptr;
     std::uint8_t ticks_ = 0;
     bool inTimer_ = false;
+    // A read was asked for and has not brought a row yet: the rows shown are still the old ones.
+    bool replaceRows_ = false;
 };

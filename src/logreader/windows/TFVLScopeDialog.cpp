@@ -260,14 +260,23 @@ void TFVLScopeDialog::SetupWindow() {
     if (!ctx_.stepByHand) {
         clock_ = new QTimer(this);
         connect(clock_, &QTimer::timeout, this, &TFVLScopeDialog::ClockTick);
-        clock_->start(kClockMs);
+        // A clock nobody sees does not tick: it runs while the page is shown.
+        if (isVisible()) clock_->start(kClockMs);
     }
     ClockTick();
 }
 
 void TFVLScopeDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (setUp_) RefreshDiagramPage();
+    if (!setUp_) return;
+    RefreshDiagramPage();
+    ClockTick();
+    if (clock_) clock_->start(kClockMs);
+}
+
+void TFVLScopeDialog::hideEvent(QHideEvent* event) {
+    if (clock_) clock_->stop();
+    QWidget::hideEvent(event);
 }
 
 void TFVLScopeDialog::ClockTick() {

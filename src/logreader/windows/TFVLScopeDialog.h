@@ -134,6 +134,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The page comes up to date whenever it is shown.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     LogDecodeState& Decode() const;

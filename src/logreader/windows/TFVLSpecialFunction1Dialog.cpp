@@ -21,14 +21,13 @@ namespace {
 
 constexpr std::uint32_t kLastDateWithoutFtv3 = 20161122;
 constexpr const char* kFunctionNames[] = {"FTV", "FTV2", "FTV3"};
-constexpr const char* kParameterNames[] = {"FuAM", "FuBM", "FuCM", "FuDM", "FuN"};
 constexpr const char* kParameterRoles[] = {"(Var1)", "(Var2)", "(Var3)", "(Var4)", "   (Int)"};
 constexpr int kFtv3 = 2;
 constexpr qsizetype kParameterTextMax = 128;
 // A box the transmitter sent no value for: yellow, as fields that do not show the device's value.
 
 QString ParameterName(int f, int p) {
-    return QString::fromLatin1(kParameterNames[p]) + QString::number(f + 1);
+    return QString::fromStdString(FunctionParameterName(f, p));
 }
 
 }  // namespace
@@ -77,10 +76,10 @@ TFVLSpecialFunction1Dialog::TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVL
 
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &TFVLSpecialFunction1Dialog::UpdateButtons);
-    WaitStep = [this] { ctx_.services().clock->sleepMs(kWaitStepMs); };
     // The dialog lives as long as the page, whose link thread runs this.
-    page_.ThreadWork.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart) {
-        CarrySpecialFunctionWord(w, hart, State);
+    page_.ThreadWork.SpecialFunctions = [this](std::int32_t w, CompanionHart& hart, int portNumber) {
+        CarrySpecialFunctionWord(w, hart, portNumber, State);
+        State.Carried = true;
     };
 }
 
@@ -96,9 +95,10 @@ void TFVLSpecialFunction1Dialog::SetupWindow() {
     if (!ctx_.stepByHand) timer_->start(kTimerMs);
 }
 
-// Closed by its button, the close box or Escape.
+// Closed by its button, the close box or Escape. A transfer still running is seen to its end:
+// what a write did is said even after the window went.
 void TFVLSpecialFunction1Dialog::hideEvent(QHideEvent* event) {
-    timer_->stop();
+    if (pendingWord_ == word::kNone) timer_->stop();
     QDialog::hideEvent(event);
 }
 
@@ -109,6 +109,8 @@ bool TFVLSpecialFunction1Dialog::Ready() const {
 }
 
 void TFVLSpecialFunction1Dialog::UpdateButtons() {
+    if (pendingWord_ != word::kNone && page_.Link.CommandWord != pendingWord_) FinishTransfer();
+    if (pendingWord_ == word::kNone && !isVisible()) timer_->stop();
     const bool ready = Ready();
     ReadButton->setEnabled(ready);
     WriteButton[0]->setEnabled(ready);
@@ -156,11 +158,33 @@ bool TFVLSpecialFunction1Dialog::ParseFunctionColumn(int function) {
     return true;
 }
 
-void TFVLSpecialFunction1Dialog::WaitForWord(std::int32_t commandWord) {
-    const QCursor before = main_.cursor();
+bool TFVLSpecialFunction1Dialog::StartTransfer(std::int32_t commandWord) {
+    // Cleared while the link is free; the link thread fills them before it clears the word.
+    State.MismatchCount = 0;
+    State.Failure.clear();
+    State.Carried = false;
+    if (!page_.Link.SetCommand(commandWord)) return false;
+    // The window stays live while the link thread works: its timer sees the word done.
+    pendingWord_ = commandWord;
+    cursorBefore_ = main_.cursor();
     main_.setCursor(main_.WaitCursor);
-    while (page_.Link.CommandWord == commandWord) WaitStep();
-    main_.setCursor(before);
+    UpdateButtons();
+    if (!ctx_.stepByHand) timer_->start(kTimerMs);
+    return true;
+}
+
+void TFVLSpecialFunction1Dialog::FinishTransfer() {
+    const std::int32_t done = std::exchange(pendingWord_, word::kNone);
+    main_.setCursor(cursorBefore_);
+    if (done == word::kReadFunctions)
+        ShowParameters();
+    else
+        ShowWriteResult();
+}
+
+QString TFVLSpecialFunction1Dialog::FailureText() const {
+    if (!State.Carried) return QStringLiteral("\nThe device is no longer connected");
+    return State.Failure.empty() ? QString() : "\n" + QString::fromStdString(State.Failure);
 }
 
 void TFVLSpecialFunction1Dialog::MarkNotRead(QLineEdit& box, bool notRead) {
@@ -190,19 +214,16 @@ void TFVLSpecialFunction1Dialog::ShowParameters() {
         }
     }
     if (!notRead.isEmpty())
-        ctx_.services().dialogs->message(
-            {QStringLiteral("Error"),
-             QStringLiteral("Parameters not read from the device:\n") + notRead.join(QStringLiteral(", ")),
-             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+        ctx_.services().dialogs->message({QStringLiteral("Error"),
+                                          QStringLiteral("Parameters not read from the device:\n") +
+                                              notRead.join(QStringLiteral(", ")) + FailureText(),
+                                          platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
 void TFVLSpecialFunction1Dialog::ReadFunctions() {
     if (!Ready()) return;
     State.ParameterRead = {};
-    if (!page_.Link.SetCommand(word::kReadFunctions)) return;
-    State.MismatchCount = 0;
-    WaitForWord(word::kReadFunctions);
-    ShowParameters();
+    StartTransfer(word::kReadFunctions);
 }
 
 void TFVLSpecialFunction1Dialog::WriteFunction(int function) {
@@ -214,16 +235,19 @@ void TFVLSpecialFunction1Dialog::WriteFunction(int function) {
     // The buttons may be stale: the link must still be free.
     if (!Ready()) return;
     State.SelectedFunction = function;
-    State.MismatchCount = 0;
-    if (!page_.Link.SetCommand(word::kWriteFunctions)) return;
-    WaitForWord(word::kWriteFunctions);
-    if (State.MismatchCount == 0) {
+    StartTransfer(word::kWriteFunctions);
+}
+
+void TFVLSpecialFunction1Dialog::ShowWriteResult() {
+    if (State.Carried && State.MismatchCount == 0) {
         // The transmitter now holds what the boxes hold.
-        for (QLineEdit* box : ParameterBox[static_cast<std::size_t>(function)]) MarkNotRead(*box, false);
+        for (QLineEdit* box : ParameterBox[static_cast<std::size_t>(State.SelectedFunction.load())])
+            MarkNotRead(*box, false);
         ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Parameters written successfully"),
                                           platform::MsgButtons::Ok, platform::MsgIcon::None});
     } else {
-        ctx_.services().dialogs->message({QStringLiteral("Write"), QStringLiteral("Error found"),
+        ctx_.services().dialogs->message({QStringLiteral("Write"),
+                                          QStringLiteral("Error found") + FailureText(),
                                           platform::MsgButtons::Ok, platform::MsgIcon::Critical});
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -24,7 +25,6 @@ class TFVLSpecialFunction1Dialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTimerMs = 200;
-    static constexpr int kWaitStepMs = 100;
 
     TFVLSpecialFunction1Dialog(TFVLLogDialog& page, TFVLMainDialog& main, FerveloContext& context);
 
@@ -38,8 +38,8 @@ public:
     void ShowSimulateMenu();
     void RecalculateCalcItem(int function, int n);
 
-    // One step of the wait for the link thread (100 ms by default); tests run its passes here.
-    std::function<void()> WaitStep;
+    // A read or a write the link thread carries out: the word, none when no transfer runs.
+    std::int32_t PendingWord() const { return pendingWord_; }
 
     SpecialFunctionState State;
     bool Ftv3Supported = false;
@@ -60,12 +60,19 @@ protected:
 
 private:
     bool Ready() const;
-    void WaitForWord(std::int32_t commandWord);
+    // Hands the word to the link thread and returns: the timer shows the result once it is done.
+    bool StartTransfer(std::int32_t commandWord);
+    void FinishTransfer();
     void ShowParameters();
+    void ShowWriteResult();
+    // What went wrong, as a line for a box (empty when nothing is known).
+    QString FailureText() const;
     void MarkNotRead(QLineEdit& box, bool notRead);
 
     TFVLLogDialog& page_;
     TFVLMainDialog& main_;
     FerveloContext& ctx_;
     QTimer* timer_ = nullptr;
+    std::int32_t pendingWord_ = 0;
+    QCursor cursorBefore_;
 };

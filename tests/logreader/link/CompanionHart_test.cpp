@@ -187,14 +187,37 @@ TEST_F(Transactions, ALogChunkTakesNoMoreThanItsFrameCarries) {
     EXPECT_TRUE(std::equal(carried.begin(), carried.end(), hart.Chunk.Chunk.begin()));
 }
 
-TEST_F(Transactions, AWriteProtectedMemoryWriteCountsAsDone) {
+// The transaction takes an answer with a code from 1 to 31 as the Part has it, but keeps the code:
+// a write needs code 0. A code this master passes by is named when nothing better came.
+TEST_F(Transactions, TheResponseCodeIsKeptAndNamed) {
     openHart();
     sim.state().setWriteProtected(true);
     hart.MemoryWrite.Access = {13, 84, 1, 1};
     hart.MemoryWrite.Payload[0] = 1;
-    EXPECT_EQ(hart.HartTransaction(150), 0) << "response code 7 is a success to this master";
+    EXPECT_EQ(hart.HartTransaction(150), 0) << "response code 7 is an answer to this master";
     EXPECT_EQ(sim.requestsFor(150), 1);
+    EXPECT_EQ(hart.ResponseCode, 7);
+    EXPECT_FALSE(hart.Done());
+    EXPECT_EQ(hart.FailureText(5), "the device (COM5) answered response code 7 (in write protect mode)");
     EXPECT_EQ(sim.state().memory.byte(13, 84), 0);
+
+    sim.state().setWriteProtected(false);
+    EXPECT_EQ(hart.HartTransaction(150), 0);
+    EXPECT_TRUE(hart.Done());
+
+    sim.inject(3, sim::Fault::responseCode(64));
+    EXPECT_EQ(hart.HartTransaction(3), 1);
+    EXPECT_EQ(hart.ResponseCode, 64);
+    EXPECT_EQ(hart.FailureText(74), "the device (COM74) answered response code 64 (command not implemented)");
+    sim.clearFaults();
+    sim.inject(3, sim::Fault::responseCode(0x88));
+    EXPECT_EQ(hart.HartTransaction(3), 1);
+    EXPECT_EQ(hart.FailureText(1), "the device (COM1) answered response code 136 (communication error)");
+    sim.clearFaults();
+    sim.inject(3, sim::Fault::silent());
+    EXPECT_EQ(hart.HartTransaction(3), 1);
+    EXPECT_EQ(hart.ResponseCode, -1);
+    EXPECT_EQ(hart.FailureText(5), "no answer from the device (COM5)");
 }
 
 TEST_F(Transactions, ARequestThatCannotBeBuiltIsNotSent) {

@@ -2,7 +2,8 @@
 // fails the step it is told to. It is built into a test-only folder and copied into a test's own
 // program folder, never beside the real programs. Its files live in the folder it was loaded from:
 //   flashmagic-fail.txt   the step that fails (connect, erase, blank_check, program); it answers
-//                         with code 0 and the text "<step> refused by the stand-in"
+//                         with code 0 and the text "<step> refused by the stand-in", or with no
+//                         text when the step is followed by the word "quiet"
 //   flashmagic-calls.txt  one line a call
 // Built with FLASHMAGIC_WITHOUT_BLANK_CHECK it lacks _fm_blank_check, as a damaged library would.
 #include <dlfcn.h>
@@ -35,12 +36,14 @@ void Log(const std::string& line) {
 }
 
 const Result* Answer(const char* step, std::int32_t success) {
-    std::string failing;
-    std::ifstream(Folder() + "/flashmagic-fail.txt") >> failing;
+    std::string failing, how;
+    std::ifstream(Folder() + "/flashmagic-fail.txt") >> failing >> how;
     std::memset(&result, 0, sizeof result);
     const bool fail = failing == step;
     result.code = fail ? 0 : success;
-    std::snprintf(result.text, sizeof result.text, "%s %s", step, fail ? "refused by the stand-in" : "done");
+    if (!fail || how != "quiet")
+        std::snprintf(result.text, sizeof result.text, "%s %s", step,
+                      fail ? "refused by the stand-in" : "done");
     return &result;
 }
 

@@ -48,6 +48,8 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     ASSERT_TRUE(RunUntil([&] { return combo->count() > 0; }, 10));
     ASSERT_EQ(combo->itemText(0), QStringLiteral("COM%1  USB   Tervik NK/NQT").arg(kPortNumber));
     ASSERT_TRUE(run.ConnectAndReadAll(true));
+    // Connected and idle, the page has nothing to follow: its timer stands.
+    EXPECT_TRUE(RunUntil([&] { return !page.TimerRunning(); }, 5));
 
     const LogListModel& list = page.ListModel();
     ASSERT_EQ(list.rowCount(), kEvents + 1 + kData) << "the events, the connect's own event, the data";

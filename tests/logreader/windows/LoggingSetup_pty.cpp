@@ -76,10 +76,14 @@ TEST(LoggingSetupOnPty, ConfigurationAndOutputFunctionsReachTheTransmitter) {
     for (int p = 0; p < 5; ++p) box(1, p)->setText(QString::number(p + 1) + ",5");
     boxes.expectMessage("Are you sure?", platform::MsgResult::Yes);
     boxes.expectMessage("Parameters written successfully");
+    // Each transfer runs on the link thread while the window stays live; its timer shows the end.
+    const auto transferred = [&] { return simulation->PendingWord() == word::kNone; };
     Click(*simulation, "15043");
+    ASSERT_TRUE(RunUntil(transferred, 20));
     boxes.verifyDone();
     for (int p = 0; p < 5; ++p) box(1, p)->setText("0");
     Click(*simulation, "15030");
+    ASSERT_TRUE(RunUntil(transferred, 20));
     EXPECT_EQ(box(1, 0)->text(), "1.500000");
     EXPECT_EQ(box(1, 4)->text(), "5.500000");
 

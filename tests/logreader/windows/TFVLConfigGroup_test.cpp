@@ -53,8 +53,9 @@ TEST_F(ShortConfigPage, EditAndWriteTheShortConfiguration) {
     EXPECT_EQ(control<QLineEdit>(12008).text(), "44 days 10 hours");
 
     click(12301);
-    EXPECT_FALSE(MarkedModified());
+    EXPECT_TRUE(MarkedModified()) << "until the device has taken the write";
     Settle();
+    EXPECT_FALSE(MarkedModified());
     EXPECT_EQ(memory().byte(3, 873), 1);
     EXPECT_EQ(memory().byte(3, 874), 3);
     EXPECT_EQ(memory().i32(3, 876), 0x2400) << "bits 10 (PV) and 13 (mA) of type 126";
@@ -117,7 +118,6 @@ TEST_F(ShortConfigPage, ARefusedWriteKeepsTheMark) {
         group().SetConfigByte(cfg::kStorageMode, std::uint8_t(k.mode));
         group().SetConfigByte(cfg::kStorageInterval, std::uint8_t(k.interval));
         click(12301);
-        EXPECT_FALSE(MarkedModified());
         dialogs->expectMessage(k.message);
         Settle();
         Settle();

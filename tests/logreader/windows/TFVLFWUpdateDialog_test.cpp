@@ -285,6 +285,19 @@ TEST_F(NxpDialogTest, EachFailingStepEndsWithTheLibrarysText) {
     }
 }
 
+// A library that says nothing of its failure: the step and its code stand in the brackets.
+TEST_F(NxpDialogTest, AFailureWithoutTextNamesTheStep) {
+    install(TEST_STANDIN_FLASHMAGIC);
+    ready();
+    for (const auto& [step, shown] : {std::pair{"connect", "(Connect failed, code 0)"},
+                                      std::pair{"blank_check", "(Blank check failed, code 0)"}}) {
+        failStep((std::string(step) + " quiet").c_str());
+        start();
+        runLinkThread();
+        EXPECT_EQ(lines(), QStringList({"Firmware update FAILED", shown, "", ""}));
+    }
+}
+
 TEST_F(NxpDialogTest, AMissingLibraryIsNamedWithTheFolderSearchedAndKeepsTheDialogReadyToStart) {
     ready();
     dialogs->expectMessage("\nFile libFlashMagicARM.so not found in " +

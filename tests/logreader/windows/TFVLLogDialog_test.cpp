@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,15 @@ protected:
         return out;
     }
     std::int32_t Word() const { return const_cast<LogPage*>(this)->Link().CommandWord; }
+    // The transmitter's port from now on, through a tap that can make it fail.
+    std::shared_ptr<testkit::PortTap> TapThePort() {
+        auto tap = std::make_shared<testkit::PortTap>();
+        ctx->services().serialPorts.registerPort(kPort, [this, tap] {
+            return std::make_unique<testkit::TappedPort>(std::make_unique<sim::InProcessSerial>(sim, *clock),
+                                                         tap);
+        });
+        return tap;
+    }
 
     OpenBoxDialogs* openBox = nullptr;
     std::unique_ptr<TFVLApp> app;
@@ -514,6 +524,30 @@ TEST_F(LogPage, APortWithoutOurTransmitterIsListedWithoutABoxUntilTheUserConnect
     EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Information);
 }
 
+// The port list is looked at when a port folder changed, not every second: between changes the
+// page has nothing to follow, and a link that appears or goes is listed at the next tick.
+TEST_F(LogPage, ThePortListFollowsThePortFoldersAndThePageRestsBetween) {
+    Tick();
+    QComboBox& combo = control<QComboBox>("12319");
+    ASSERT_EQ(combo.count(), 1);
+    EXPECT_FALSE(page().TimerHasWork()) << "disconnected and idle, nothing changed";
+    for (int i = 0; i < 10; ++i) Tick();
+    EXPECT_EQ(combo.count(), 1);
+
+    ctx->services().serialPorts.registerPort(
+        7, [this] { return std::make_unique<sim::InProcessSerial>(stranger, *clock); });
+    writeFile(kalventoDataFolder() + "/ports/COM7", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().TimerHasWork(); }, 5000)) << "the watch saw the link";
+    Tick();
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_FALSE(page().TimerHasWork());
+
+    ASSERT_TRUE(QFile::remove(kalventoDataFolder() + "/ports/COM7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().TimerHasWork(); }, 5000));
+    Tick();
+    EXPECT_EQ(combo.count(), 1);
+}
+
 TEST_F(LogPage, NoSecondTimerPassWhileAnErrorBoxIsOpen) {
     Tick();
     Link().PostMessage("first");
@@ -676,17 +710,16 @@ TEST_F(LogPage, OnlineTheDiagramFollowsTheNewestRecordOncePerDeviceSecond) {
 // A read cut short keeps the rows that came and says that the log may be incomplete: at the read's
 // end when the transmitter fell silent, at once when the port went away (which also disconnects).
 TEST_F(LogPage, AReadCutShortKeepsItsRowsAndSaysTheLogMayBeIncomplete) {
-    auto tap = std::make_shared<testkit::PortTap>();
-    ctx->services().serialPorts.registerPort(kPort, [this, tap] {
-        return std::make_unique<testkit::TappedPort>(std::make_unique<sim::InProcessSerial>(sim, *clock),
-                                                     tap);
-    });
+    const auto tap = TapThePort();
     log().fill(0, 3000, 9000);
     ConnectToTransmitter();
     click("12315");  // All
     const auto readSomeRows = [&] {
+        // The rows shown stay until the new read brings its own.
+        const std::uint64_t shown = page().Rows.Generation();
         click("12318");
-        ASSERT_TRUE(TickUntil([&] { return page().Rows.RecordCount() > 100; }));
+        ASSERT_TRUE(
+            TickUntil([&] { return page().Rows.Generation() != shown && page().Rows.RecordCount() > 100; }));
     };
     const auto rowsKept = [&] {
         const long kept = page().Rows.RecordCount();
@@ -718,6 +751,52 @@ TEST_F(LogPage, AReadCutShortKeepsItsRowsAndSaysTheLogMayBeIncomplete) {
     EXPECT_EQ(main().ScopeDialog->View.WindowStart + WindowLength(main().ScopeDialog->View.TimeScaleIndex),
               RecordTimeKey(page().Rows.Store().Record(page().Rows.RecordCount() - 1)))
         << "the diagram fitted to the rows, as at any read's end";
+}
+
+// A read that brings no row loses none of the rows shown: the port gone, or the transmitter
+// silent at the start. One that runs to its end in a range without rows shows that none came.
+TEST_F(LogPage, ARowlessReadKeepsTheRowsThatWereRead) {
+    const auto tap = TapThePort();
+    log().fill(0, 40, 9000);
+    ConnectToTransmitter();
+    click("12315");  // All
+    const auto readToTheEnd = [&] {
+        click("12318");
+        ASSERT_TRUE(TickUntil([&] { return Link().Reading.load(); }));
+        ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0; }));
+        Tick();
+    };
+    readToTheEnd();
+    const std::vector<std::string> read = Rows();
+    ASSERT_GT(read.size(), 40u);
+
+    const int silent = sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(12, 216));
+    dialogs->expectMessage("Log read not started:\nno answer from the device (COM4)");
+    click("12318");
+    ASSERT_TRUE(TickUntil([&] { return !dialogs->messages().empty(); }));
+    dialogs->verifyDone();
+    EXPECT_EQ(Rows(), read);
+    sim.removeFault(silent);
+
+    tap->readError = EIO;
+    dialogs->expectMessage("Disconnected:\nthe port COM4 is gone");
+    click("12318");
+    ASSERT_TRUE(TickUntil([&] { return dialogs->messages().size() > 1; }));
+    dialogs->verifyDone();
+    EXPECT_EQ(Rows(), read);
+    EXPECT_EQ(page().Rows.RecordCount(), static_cast<long>(read.size())) << "what a save would write";
+    EXPECT_FALSE(Link().Connected);
+
+    tap->readError = 0;
+    ConnectToTransmitter();
+    click("12307");  // Last minute: only the connects' own events are that new
+    readToTheEnd();
+    ASSERT_FALSE(Rows().empty());
+    for (const std::string& row : Rows()) EXPECT_THAT(row, testing::HasSubstr("Fervelo 17.01.09 USB COM4"));
+    click("12303");  // data only: nothing in the last minute
+    ASSERT_EQ(Link().ReadMask, 2);
+    readToTheEnd();
+    EXPECT_TRUE(Rows().empty());
 }
 
 }  // namespace

@@ -28,9 +28,18 @@ protected:
         dialogs->verifyDone();
         auto* d = page().findChild<TFVLSpecialFunction1Dialog*>(QStringLiteral("15000"));
         if (!d) throw std::runtime_error("no output simulation dialog");
-        // The wait for the link runs the link thread's passes.
-        d->WaitStep = [this] { page().Thread().RunPass(); };
         return *d;
+    }
+    // A click, then, for a transfer it started, the link thread's passes and the dialog's ticks
+    // until the dialog has shown the result.
+    using ConfigPage::click;
+    void click(int id) {
+        ConfigPage::click(id);
+        auto* d = page().findChild<TFVLSpecialFunction1Dialog*>(QStringLiteral("15000"));
+        for (int i = 0; d && i < 200 && d->PendingWord() != word::kNone; ++i) {
+            page().Thread().RunPass();
+            d->UpdateButtons();
+        }
     }
     QLineEdit& Box(TFVLSpecialFunction1Dialog& d, int f, int p) { return control<QLineEdit>(d, 15010 + 5 * f + p); }
     void Type(TFVLSpecialFunction1Dialog& d, int f, std::initializer_list<const char*> texts) {
@@ -132,6 +141,29 @@ TEST_F(OutputSimulation, AFailedReadKeepsTheBoxMarkedAndSaysSo) {
     click(15030);
     EXPECT_EQ(Box(d, 1, 0).text(), "0.500000");
     EXPECT_FALSE(d.MarkedNotRead(Box(d, 1, 0)));
+}
+
+// The window is never held while the link thread reads: the click returns at once, the window
+// takes input meanwhile, and its timer shows the values when the word is done.
+TEST_F(OutputSimulation, ReadLeavesTheWindowLiveAndItsTimerShowsTheValues) {
+    memory().setF32(3, int(SpecialFunctionAddresses[0][0]), 4.25f);
+    Connect();
+    TFVLSpecialFunction1Dialog& d = Open();
+    ConfigPage::click(15030);
+    EXPECT_EQ(d.PendingWord(), word::kReadFunctions);
+    EXPECT_EQ(Link().CommandWord, word::kReadFunctions) << "handed to the link thread, not yet done";
+    EXPECT_EQ(main().cursor().shape(), main().WaitCursor.shape());
+    EXPECT_FALSE(d.ReadButton->isEnabled());
+    Type(d, 1, {"typed meanwhile"});
+    d.UpdateButtons();
+    EXPECT_EQ(d.PendingWord(), word::kReadFunctions) << "nothing shown before the word is done";
+    EXPECT_EQ(Box(d, 0, 0).text(), "0");
+    for (int i = 0; i < 200 && Link().CommandWord != word::kNone; ++i) page().Thread().RunPass();
+    d.UpdateButtons();
+    EXPECT_EQ(d.PendingWord(), word::kNone);
+    EXPECT_EQ(Box(d, 0, 0).text(), "4.250000");
+    EXPECT_NE(main().cursor().shape(), main().WaitCursor.shape());
+    EXPECT_TRUE(d.ReadButton->isEnabled());
 }
 
 TEST_F(OutputSimulation, ButtonsWaitForAFreeLink) {
