@@ -114,6 +114,9 @@ private:
     void cmdStartFervelo_Click();
     void cmbExit_Click();
 
+    // Runs the handler now, or, while a window writes into the transmitter, once the writes
+    // ended; the status line says so meanwhile.
+    void runAfterWrites(void (frmAlku::*handler)());
     // Every way that closes the port goes through here.
     void closePort();
     void showInitialState();
