@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/Palette.h"
 #include "diag/FixedLoops.h"
@@ -429,12 +430,16 @@ platform::Form* frmAlku::showWindow(const char* name) {
 }
 
 void frmAlku::runAfterWrites(void (frmAlku::*handler)()) {
+    // Asked again while it waits: it runs once.
+    if (std::find(afterWrites_.begin(), afterWrites_.end(), handler) != afterWrites_.end()) return;
     const bool putOff = PutOffUntilWritesEnd(ctx_, *this, [this, handler] {
+        std::erase(afterWrites_, handler);
         setStateText(QString(), false);
         runAfterWrites(handler);
     });
     if (putOff) {
         // A window writing into the transmitter is not cut short: this waits for its end.
+        afterWrites_.push_back(handler);
         setStateText("Waiting for the writes into the transmitter to end...", true);
         return;
     }

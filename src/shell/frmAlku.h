@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
@@ -137,4 +138,6 @@ private:
 
     ProgramContext& ctx_;
     StartStatus status_;
+    // The actions that wait for the writes in flight to end.
+    std::vector<void (frmAlku::*)()> afterWrites_;
 };

@@ -476,6 +476,8 @@ TEST_F(StartWindowTest, CancelAndNewStartDuringADownloadActWhenItsWritesEnd) {
         bool stayed = false;
         clock->duringWait = [&, pressed = false]() mutable {
             if (std::exchange(pressed, true)) return;
+            // Clicked twice while it waits: it acts once.
+            press(button);
             press(button);
             said = alku->txtState->text();
             stayed = ctx->windows().isLoaded<frmUserfunc>();
