@@ -2493,6 +2493,8 @@ void frmUserfunc::cmdWOG_Click() {
 void frmUserfunc::cmdWriteRecipeName_Click() {
     try {
         if (AskStopRunningWindows(ctx_)) return;
+        // A close in the pause before the read-back waits for it: the box shows what went in.
+        WriteSequence writes(ctx_, *this, "the recipe name write");
         const BusyPointer hourglass;
         const std::optional<std::int32_t> record = writtenRecord();
         if (!record) return;

@@ -301,14 +301,17 @@ const Sequence kSequences[] = {
     Sequence{"PinTypesDownload", [](WriteSequences& t) -> platform::Form* { return t.show<frmIOsetting>(); },
              [](WriteSequences& t, platform::Form& w) { t.press(w, "cmdDownload"); }, "LblNote"}};
 
-// A single write whose tries pause with the window events running: marked as the sequences are.
-const Sequence kSingleWrite{
-    "BasicDampingWrite", [](WriteSequences& t) -> platform::Form* { return t.show<frmUniConfig>(); },
-    [](WriteSequences& t, platform::Form& w) { t.press(w, "cmdWriteDamping"); }, "txtResponse"};
+// Single writes that pause with the window events running (the tries of the damping, the name's
+// read-back): marked as the sequences are.
+const Sequence kSingleWrites[] = {
+    {"BasicDampingWrite", [](WriteSequences& t) -> platform::Form* { return t.show<frmUniConfig>(); },
+     [](WriteSequences& t, platform::Form& w) { t.press(w, "cmdWriteDamping"); }, "txtResponse"},
+    {"RecipeNameWrite", [](WriteSequences& t) -> platform::Form* { return t.recipeTable(); },
+     [](WriteSequences& t, platform::Form& w) { t.press(w, "cmdWriteRecipeName"); }, "txtNote"}};
 
 std::vector<Sequence> AllWrites() {
     std::vector<Sequence> all(std::begin(kSequences), std::end(kSequences));
-    all.push_back(kSingleWrite);
+    all.insert(all.end(), std::begin(kSingleWrites), std::end(kSingleWrites));
     return all;
 }
 
