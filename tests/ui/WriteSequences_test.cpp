@@ -355,6 +355,27 @@ TEST(UnwrittenWritesText, NamesEachFailureAndTheUnansweredRunAtTheEndByItsFirst)
     }
 }
 
+// Closed by its frame and the transmitter silent from the first write on: the sequence ends at
+// once, and since its window goes with the status line, a box names what was not written.
+TEST_P(LostLinkSequences, ClosedMeanwhileTheirEndSaysInABoxWhatWasNotWritten) {
+    const Sequence& s = GetParam();
+    platform::Form* w = s.open(*this);
+    ASSERT_NE(w, nullptr);
+    const QString name = w->objectName();
+    tap->beforeWrite = [&, closed = false]() mutable {
+        if (!WritesIntoTheTransmitter(tap->writes) || std::exchange(closed, true)) return;
+        sim.inject(sim::Fault::silent());
+        w->close();
+        dialogs->expectMessage(s.notDone);  // after the boxes that came before the writes
+    };
+    s.start(*this, *w);
+    tap->beforeWrite = nullptr;
+    ASSERT_FALSE(dialogs->messages().empty());
+    EXPECT_TRUE(dialogs->messages().back().text.contains("the link was lost"))
+        << dialogs->messages().back().text.toStdString();
+    EXPECT_FALSE(ctx->windows().isLoaded(name));
+}
+
 // Work that writes nothing (a read with a pause in it) shows the busy window; its window closed by
 // the frame in the pause goes at once, and the busy window with it.
 TEST_F(WriteSequencesBusyWindow, GoesWithTheWindowWhoseWorkItShows) {
