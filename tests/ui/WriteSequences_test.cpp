@@ -31,6 +31,7 @@
 #include "recipe/SludgeRecipe.h"
 #include "recipe/frmUserfunc.h"
 #include "sim/MemoryRecords.h"
+#include "support/WindowTexts.h"
 #include "ui/UiControls.h"
 #include "ui/UiHoldWindow.h"
 #include "ui/WindowRoutines.h"
@@ -186,6 +187,7 @@ TEST_P(WriteSequences, ACloseIsTakenWhenTheWritesEndAndTheBusyWindowSaysSoMeanwh
     w = s.open(*this);
     sim.clearLog();
     bool closed = false, stayed = false, said = false, inFlight = false;
+    std::vector<std::string> cut;
     tap->beforeWrite = [&] {
         if (!WritesIntoTheTransmitter(tap->writes) || std::exchange(closed, true)) return;
         inFlight = platform::WritesInFlight(*w);
@@ -194,6 +196,7 @@ TEST_P(WriteSequences, ACloseIsTakenWhenTheWritesEndAndTheBusyWindowSaysSoMeanwh
         const frmWait* wait = busyWindow();
         said = wait && wait->isVisible() && wait->lblCloseNote->isVisible() &&
                wait->lblCloseNote->text() == ClosesAfterWritesText();
+        if (wait) cut = testkit::CutTexts(*wait);
     };
     s.start(*this, *w);
     tap->beforeWrite = nullptr;
@@ -201,6 +204,7 @@ TEST_P(WriteSequences, ACloseIsTakenWhenTheWritesEndAndTheBusyWindowSaysSoMeanwh
     EXPECT_TRUE(inFlight) << "its writes are not marked";
     EXPECT_TRUE(stayed) << "closed under its writes";
     EXPECT_TRUE(said) << "the busy window does not say why the window stays";
+    EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
     EXPECT_EQ(sim.requestLines(), whole) << "the close cut the writes";
     EXPECT_FALSE(ctx->windows().isLoaded(name)) << "not closed when the writes ended";
     EXPECT_FALSE(busyWindow() && busyWindow()->isVisible());
