@@ -94,13 +94,16 @@ void CountedCommand(ProgramContext& ctx, std::int16_t command, DownloadReport& r
     report.note(QString("HART command %1").arg(command), Command(ctx, command, tries, pause));
 }
 
-// A write whose result the download shows: "OK" with its list white, or `failure`.
-void ShownWrite(ProgramContext& ctx, DownloadView& view, const char* title, std::int16_t command, int tries,
-                DownloadView::List list, const char* failure) {
+// A write whose result the download shows: "OK" with its list white, or `failure`. It counts
+// only into what a lost link left unwritten.
+void ShownWrite(ProgramContext& ctx, DownloadView& view, DownloadReport& report, const char* title,
+                std::int16_t command, int tries, DownloadView::List list, const char* failure) {
     view.response(title);
     const HartResult r = Command(ctx, command, tries);
     // In burst mode the transmitter's burst frames may garble the answer to 109.
-    if (r == hart::SUCCESS || (command == 109 && r == hart::TOO_MANY_CHARS)) {
+    const bool written = r == hart::SUCCESS || (command == 109 && r == hart::TOO_MANY_CHARS);
+    report.unwritten.note(QString("HART command %1").arg(command), written ? hart::SUCCESS : r);
+    if (written) {
         view.written(list);
         view.response("OK");
     } else {
@@ -129,6 +132,7 @@ void WritePinPhase(MemoryWriter& w, const IOPinSettings& p, int pin, int phase) 
 }  // namespace
 
 void DownloadReport::note(const QString& what, HartResult r) {
+    unwritten.note(what, r);
     if (r == hart::SUCCESS) return;
     if (failures++ == 0) {
         first = what;
@@ -275,14 +279,14 @@ DownloadReport WriteSequence(ProgramContext& ctx, DownloadView& view) {
     Step(view, steps);
 
     using List = DownloadView::List;
-    ShownWrite(ctx, view, "Download burstmode...", 108, 3, List::BurstOption, "Error n:o 108 ");
+    ShownWrite(ctx, view, report, "Download burstmode...", 108, 3, List::BurstOption, "Error n:o 108 ");
     Step(view, steps);
-    ShownWrite(ctx, view, "Download burst control...", 109, 1, List::Burst, "Error n:o 109 ");
+    ShownWrite(ctx, view, report, "Download burst control...", 109, 1, List::Burst, "Error n:o 109 ");
     Step(view, steps);
-    ShownWrite(ctx, view, "Download PollAdress...", 6, 1, List::PollAddress,
+    ShownWrite(ctx, view, report, "Download PollAdress...", 6, 1, List::PollAddress,
                "Error on writing Polling address");
     Step(view, steps);
-    ShownWrite(ctx, view, "Download WriteProtect...", 149, 1, List::WriteProtect,
+    ShownWrite(ctx, view, report, "Download WriteProtect...", 149, 1, List::WriteProtect,
                "Error on writing Write Protect code...");
     view.readWriteProtect();
     Step(view, steps);
@@ -365,7 +369,9 @@ void WriteUserPValues(ProgramContext& ctx, DownloadView& view, int& stepCount, D
 }
 
 QString DownloadReportText(const DownloadReport& report) {
-    if (report.linkLost) return LostLinkText() + " The download stopped before its end.";
+    if (report.linkLost)
+        return LostLinkText() +
+               " The download stopped before its end. Not written: " + report.unwritten.text() + ".";
     if (report.failures == 0) return "Values downloaded to the connected transmitter...";
     return QString(
                "Download incomplete: %1 write(s) failed, the first: %2 (result %3). Check the transmitter "

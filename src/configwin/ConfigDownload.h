@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "link/HartResult.h"
+#include "program/UnwrittenWrites.h"
 
 class ProgramContext;
 struct CfgFileValues;
@@ -56,6 +57,8 @@ struct DownloadReport {
     HartResult firstResult = hart::SUCCESS;
     // The link was lost: the download stopped there.
     bool linkLost = false;
+    // Every write and its result, for what a lost link left unwritten.
+    UnwrittenWrites unwritten;
     void note(const QString& what, HartResult r);
 };
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "configwin/BasicConfigForms.h"
@@ -19,6 +20,7 @@
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiHoldWindow.h"
@@ -384,7 +386,11 @@ void frmSysConfig::cmdReadAll_Click() {
 
 void frmSysConfig::cmdWriteAll_Click() {
     if (AskStopRunningWindows(ctx_)) return;
+    // A close meanwhile waits for the writes' end.
+    WriteSequence writes(ctx_, *this, "the write of all settings");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
+    const QScopedValueRollback<UnwrittenWrites*> noting(writeAll_, &unwritten);
     const std::array held{cmdInfo,      cmdSaveAsFile,      cmdWriteAll,       cmdSetDate,
                           cmdOpenFile,  cmdReadWrteProtect, cmdReadLedCurrent, cmdReadBurstMode,
                           cmdReadBurst, cmdReadPollingAdd};
@@ -406,9 +412,11 @@ void frmSysConfig::cmdWriteAll_Click() {
     cmdWriteProtect_Click();
     progress(50, false);
     cmdWriteLedCurrent_Click();  // also while its own button is disabled
+    writes.notWritten(unwritten);
     if (sequence.stopped()) {
-        setResponse(LostLinkText() + " The values could not all be written.");
+        setResponse(LostLinkText() + " Not written: " + unwritten.text() + ".");
         SetBackColor(*txtResponse, ColorBusy);
+        writes.notWritten(txtResponse->text());
     }
     hideBusy();
     enable(held, true);
@@ -547,9 +555,10 @@ void frmSysConfig::cmdWriteBurstMode_Click() {
     if (ctx_.state().OfflineMode != 0) return;
     WriteTries how;
     how.pauseAfterFailure = false;
-    if (TryWrite(
-            ctx_, how, [this] { return ctx_.comm().haCommand(108); }, [](const QString&) {}) ==
-        hart::SUCCESS) {
+    const HartResult r = TryWrite(
+        ctx_, how, [this] { return ctx_.comm().haCommand(108); }, [](const QString&) {});
+    noteWrite("the burst variable", r);
+    if (r == hart::SUCCESS) {
         setResponse("OK");
         SetBackColor(*cmbBurstOption, White);
     } else {
@@ -566,7 +575,9 @@ void frmSysConfig::cmdBurstSet_Click() {
     ctx_.live().BurstActive = std::int16_t(index);
     const HartResult r = ctx_.comm().haCommand(109);
     // With burst mode on, the transmitter's burst frames may garble the answer.
-    if (r == hart::SUCCESS || r == hart::TOO_MANY_CHARS) {
+    const bool written = r == hart::SUCCESS || r == hart::TOO_MANY_CHARS;
+    noteWrite("the burst mode", written ? hart::SUCCESS : r);
+    if (written) {
         setResponse("OK");
         SetBackColor(*cmbBurst, White);
     } else {
@@ -574,9 +585,15 @@ void frmSysConfig::cmdBurstSet_Click() {
     }
 }
 
-void frmSysConfig::sendList(QComboBox& list, std::int16_t command, const char* failure) {
+void frmSysConfig::noteWrite(const char* what, HartResult r) {
+    if (writeAll_) writeAll_->note(what, r);
+}
+
+void frmSysConfig::sendList(QComboBox& list, std::int16_t command, const char* what, const char* failure) {
     SetBackColor(list, ColorWritten);
-    if (ctx_.comm().haCommand(command) == hart::SUCCESS) {
+    const HartResult r = ctx_.comm().haCommand(command);
+    noteWrite(what, r);
+    if (r == hart::SUCCESS) {
         SetBackColor(list, White);
         setResponse("OK");
     } else {
@@ -598,7 +615,7 @@ void frmSysConfig::cmdWritePollAddress_Click() {
         return;
     }
     ctx_.live().HartIdentity.Polling_Add = std::int16_t(index);
-    sendList(*cmbPollAddress, 6, "Error on writing Polling address");
+    sendList(*cmbPollAddress, 6, "the polling address", "Error on writing Polling address");
 }
 
 void frmSysConfig::cmdWriteProtect_Click() {
@@ -611,10 +628,12 @@ void frmSysConfig::cmdWriteProtect_Click() {
         return;
     }
     ctx_.live().PrimaryOutputInfo.WriteProtectCode = std::int16_t(index);
-    sendList(*cmbWriteProtect, 149, "Error on writing Write Protect code...");
+    sendList(*cmbWriteProtect, 149, "the write protection", "Error on writing Write Protect code...");
 }
 
 void frmSysConfig::cmdWriteLedCurrent_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the LED current write");
     HoldWindow hold(*this);
     SetBackColor(*txtResponse, ColorBusy);
     setResponse("Write LED current value (%)...");
@@ -645,6 +664,8 @@ void frmSysConfig::cmdWriteLedCurrent_Click() {
     const HartResult r = TryWrite(
         ctx_, how, [this, led] { return WriteLedCurrent(ctx_, led); },
         [this](const QString& t) { setResponse(t); });
+    noteWrite("the LED current", r);
+    if (r != hart::SUCCESS) writes.notWritten(QString("Not written: the LED current (result %1).").arg(r));
     if (r == hart::SUCCESS) {
         SetBackColor(*field, White);
         SetBackColor(*txtResponse, ResponseCyan);
@@ -731,10 +752,13 @@ void frmSysConfig::DownloadConfiguration() {
         return showOpenError(6, QString("Overflow (%1 = %2)").arg(refusal->key).arg(refusal->value));
     }
     GetValuesForDownload(ctx_);
+    // A close meanwhile waits for the writes' end.
+    WriteSequence writes(ctx_, *this, "the configuration download");
     showBusy();
     Download view(*this);
     const DownloadReport report = WriteDownload(ctx_, view);
     setResponse(DownloadReportText(report));
+    if (report.linkLost || report.failures > 0) writes.notWritten(DownloadReportText(report));
     SetBackColor(*txtResponse, report.failures == 0 ? ButtonFace : ColorBusy);
     hideBusy();
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "link/HartResult.h"
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
 
@@ -20,6 +21,8 @@ class ProgramContext;
 // polling address and the real-time clock, each read and written on its own or all at once;
 // the download of a configuration file into the transmitter, the save of the transmitter's
 // configuration into a file, and the transmitter information. It reads everything when it opens.
+class UnwrittenWrites;
+
 class frmSysConfig : public platform::Form {
     Q_OBJECT
 public:
@@ -66,7 +69,9 @@ private:
     void showClock(const QDateTime& time);
     // Sends the list's value with `command`: light cyan while it goes, then white and "OK", or
     // `failure`.
-    void sendList(QComboBox& list, std::int16_t command, const char* failure);
+    void sendList(QComboBox& list, std::int16_t command, const char* what, const char* failure);
+    // A single write's result, for what write-all left unwritten while it runs.
+    void noteWrite(const char* what, HartResult r);
     void showBusy();
     void hideBusy();
 
@@ -94,4 +99,6 @@ private:
     // The fifteen buttons the transfers of this window hold while they run; read-all holds the
     // first ten, write-all the first five and the last five.
     std::array<QPushButton*, 15> transfer_{};
+    // Write-all's writes, while it runs.
+    UnwrittenWrites* writeAll_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "platform/Ansi.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
 #include "ui/UiHoldWindow.h"
@@ -689,7 +690,10 @@ void frmUniConfig::endSingleWrite() {
 }
 
 void frmUniConfig::cmdWriteAlarm_SecVar_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the alarm and temperature unit write");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
     beginSingleWrite();
     QString failure;
     // A list without a selection has no code to send.
@@ -702,12 +706,17 @@ void frmUniConfig::cmdWriteAlarm_SecVar_Click() {
             ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(133); },
             *txtResponse, fields);
         failure = NotWritten(r, fields, "???: ");
+        unwritten.note("the alarm and temperature unit", r);
     }
+    writes.notWritten(unwritten);
     endRead(failure);
 }
 
 void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the averaging and LED current write");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
     beginSingleWrite("Write Average and LED current value...");
     const std::optional<double> typed = TypedNumber(txtLedCurrent->text(), ctx_.locale().decimalSeparator);
     QString failure;
@@ -719,12 +728,17 @@ void frmUniConfig::cmdWriteAverageAndLEDc_Click() {
                                          [this, p = *percent] { return WriteLedCurrent(ctx_, p); },
                                          *txtResponse, {txtLedCurrent});
         failure = NotWritten(r, {txtLedCurrent}, "???: ");
+        unwritten.note("the LED current", r);
     }
+    writes.notWritten(unwritten);
     endRead(failure);
 }
 
 void frmUniConfig::cmdWriteDamping_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the damping and averaging write");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
     beginSingleWrite(".");
     QString failure;
     const std::optional<double> d = TypedNumber(txtDamping->text(), ctx_.locale().decimalSeparator);
@@ -736,6 +750,7 @@ void frmUniConfig::cmdWriteDamping_Click() {
             WriteFields(ctx_, {.protectNote = UniMsg[kProtected], .failureText = "??? :"},
                         [this] { return ctx_.comm().haCommand(34); }, *txtResponse, {txtDamping});
         failure = NotWritten(r, {txtDamping}, "??? :");
+        unwritten.note("the damping", r);
         if (r == hart::IN_WRITE_PROTECT_MODE) return endSingleWrite();
     }
     setResponse("..");
@@ -745,6 +760,8 @@ void frmUniConfig::cmdWriteDamping_Click() {
         WriteFields(ctx_, {.tries = 1, .pauseAfterFailure = false, .protectNote = UniMsg[kProtected]},
                     [this, cycles] { return WriteAveraging(ctx_, cycles); }, *txtResponse, {cmbAverage});
     const QString averaging = NotWritten(r, {cmbAverage}, "Averaging not written: ");
+    unwritten.note("the averaging", r);
+    writes.notWritten(unwritten);
     endRead(failure.isEmpty() || averaging.isEmpty() ? failure + averaging : failure + " " + averaging);
 }
 
@@ -775,7 +792,10 @@ bool frmUniConfig::takeTagDescriptorDate() {
 }
 
 void frmUniConfig::cmdWriteTDD_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the tag, descriptor and date write");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
     beginSingleWrite(QString());
     QString failure;
     if (takeTagDescriptorDate()) {
@@ -784,17 +804,24 @@ void frmUniConfig::cmdWriteTDD_Click() {
             ctx_, {.protectNote = UniMsg[kProtected], .failureText = "???: "},
             [this] { return ctx_.comm().haCommand(18); }, *txtResponse, fields);
         failure = NotWritten(r, fields, "???: ");
+        unwritten.note("the tag, descriptor and date", r);
     }
+    writes.notWritten(unwritten);
     endRead(failure);
 }
 
 void frmUniConfig::WriteMessage_Click() {
+    // A close meanwhile waits for the write's end (its tries pause with window events running).
+    WriteSequence writes(ctx_, *this, "the message write");
     HoldWindow hold(*this);
+    UnwrittenWrites unwritten;
     beginSingleWrite(".");
     ctx_.live().HartTextInfo.Message = MessageForWrite(txtMessage->text());
     const HartResult r =
         WriteFields(ctx_, {.protectNote = UniMsg[kProtected]}, [this] { return ctx_.comm().haCommand(17); },
                     *txtResponse, {txtMessage});
+    unwritten.note("the message", r);
+    writes.notWritten(unwritten);
     endRead(NotWritten(r, {txtMessage}, "???: "));
 }
 
@@ -807,8 +834,11 @@ void frmUniConfig::cmdSetDate_Click() {
 }
 
 void frmUniConfig::cmdSend1_Click() {
+    // A close meanwhile waits for the writes' end.
+    WriteSequence writes(ctx_, *this, "the write of all settings");
     HoldWindow hold(*this);
     const LinkSequence sequence(ctx_);
+    UnwrittenWrites unwritten;
     LiveDeviceData& live = ctx_.live();
     const bool makers = TakesMakersCommands(live);
     Sent sent;
@@ -836,19 +866,23 @@ void frmUniConfig::cmdSend1_Click() {
         live.DynamicVariables.SVUnitsCode = cmbSecVarUnit->currentIndex() == 1 ? kFahrenheit : kCelsius;
         sent.alarm = live.PrimaryOutputInfo.AlarmSelectCode;
         sent.svUnit = live.DynamicVariables.SVUnitsCode;
-        once([this] { return ctx_.comm().haCommand(133); }, {cmbAlarm, cmbSecVarUnit});
+        unwritten.note("the alarm and temperature unit",
+                       once([this] { return ctx_.comm().haCommand(133); }, {cmbAlarm, cmbSecVarUnit}));
     }
     setResponse(UniMsg[kWriting1]);
     busyStep(step, kUploadSteps);
     wait.setSendArrow(false);
     const std::int16_t cycles = ctx_.image().Values.MeasCycles =
         MeasCyclesForIndex(cmbAverage->currentIndex());
-    once([this, cycles] { return WriteAveraging(ctx_, cycles); }, {cmbAverage});
+    unwritten.note("the averaging",
+                   once([this, cycles] { return WriteAveraging(ctx_, cycles); }, {cmbAverage}));
     if (cmbWriteProtect->currentIndex() >= 0) {
         live.PrimaryOutputInfo.WriteProtectCode = std::int16_t(cmbWriteProtect->currentIndex());
         if (makers) {
             SetBackColor(*cmbWriteProtect, ColorBusy);
-            if (ctx_.comm().haCommand(149) == hart::SUCCESS) {
+            const HartResult r = ctx_.comm().haCommand(149);
+            unwritten.note("the write protection", r);
+            if (r == hart::SUCCESS) {
                 setResponse("OK");
                 SetBackColor(*txtResponse, ColorWritten);
                 SetBackColor(*cmbWriteProtect, ColorWritten);
@@ -859,30 +893,36 @@ void frmUniConfig::cmdSend1_Click() {
     }
     if (d && DampingSendable(*d, kDampingLimitAll)) {
         sent.damping = live.PrimaryOutputInfo.DampingValue = float(*d);
-        WriteFields(ctx_, {.failureText = "?", .failureCode = false},
-                    [this] { return ctx_.comm().haCommand(34); }, *txtResponse, {txtDamping});
+        unwritten.note("the damping",
+                       WriteFields(ctx_, {.failureText = "?", .failureCode = false},
+                                   [this] { return ctx_.comm().haCommand(34); }, *txtResponse, {txtDamping}));
     }
     setResponse(UniMsg[kWriting2]);
     busyStep(step, kUploadSteps);
     wait.setSendArrow(true);
     if (takeTagDescriptorDate()) {
         sent.tdd = live.HartTextInfo;
-        if (WriteFields(ctx_, {}, [this] { return ctx_.comm().haCommand(18); }, *txtResponse,
-                        {txtTag, txtDescription, txtPv, txtKk, txtVv}) == hart::SUCCESS)
-            setResponse("Wait, new reading, status: 0");
+        const HartResult r = WriteFields(ctx_, {}, [this] { return ctx_.comm().haCommand(18); }, *txtResponse,
+                                         {txtTag, txtDescription, txtPv, txtKk, txtVv});
+        unwritten.note("the tag, descriptor and date", r);
+        if (r == hart::SUCCESS) setResponse("Wait, new reading, status: 0");
     }
     busyStep(step, kUploadSteps);
     wait.setSendArrow(false);
     live.HartTextInfo.Message = MessageForWrite(txtMessage->text());
     sent.message = live.HartTextInfo.Message;
-    if (WriteFields(ctx_, {.pauseAfterFailure = false}, [this] { return ctx_.comm().haCommand(17); },
-                    *txtResponse, {txtMessage}) == hart::SUCCESS)
-        setResponse("?");
+    const HartResult message =
+        WriteFields(ctx_, {.pauseAfterFailure = false}, [this] { return ctx_.comm().haCommand(17); },
+                    *txtResponse, {txtMessage});
+    unwritten.note("the message", message);
+    if (message == hart::SUCCESS) setResponse("?");
+    writes.notWritten(unwritten);
 
     if (sequence.stopped()) {
         // An upload now could read nothing and would empty the fields: the typed values stay
         // for another try.
-        setResponse(LostLinkText() + " The settings were not all written.");
+        setResponse(LostLinkText() + " Not written: " + unwritten.text() + ".");
+        writes.notWritten(txtResponse->text());
         SetBackColor(*txtResponse, ColorBusy);
         wait.setSendArrow(false);
         hideBusyWindow();

@@ -5,6 +5,7 @@
 #include "link/DeviceMemoryValues.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 
 namespace {
 
@@ -127,18 +128,22 @@ DigitalInputRead ReadDigitalInput(ProgramContext& ctx, int pin) {
     return read;
 }
 
-HartResult DownloadDigitalInput(ProgramContext& ctx, int pin, int code, int switchValue) {
+HartResult DownloadDigitalInput(ProgramContext& ctx, int pin, int code, int switchValue,
+                                UnwrittenWrites* unwritten) {
     FirstFailure failure;
-    const auto write = [&](const MemoryValue& v, int value) {
+    const auto write = [&](const MemoryValue& v, int value, const char* what) {
         if (failure.result == hart::IN_WRITE_PROTECT_MODE) return;
-        failure.note(WriteMemoryValue(ctx, v, IntegerText(value)));
+        const HartResult r = failure.note(WriteMemoryValue(ctx, v, IntegerText(value)));
+        if (unwritten) unwritten->note(what, r);
     };
     if (InPin(pin)) {
         const std::int16_t variant = ctx.state().IOVariant;
-        write(DiFunctionValue(pin, variant), code);
-        write(DiSwitchValue(pin, variant), switchValue);
+        write(DiFunctionValue(pin, variant), code, "the input function");
+        write(DiSwitchValue(pin, variant), switchValue, "the switch mode");
     }
-    if (code == DiCode::PvRecipeA || code == DiCode::PvRecipeB) write(Mem::RecipeControlMode, kRecipeByInput);
-    if (code == DiCode::Pv2Recipe) write(Mem::Pv2RecipeControl, kRecipeByInput);
+    if (code == DiCode::PvRecipeA || code == DiCode::PvRecipeB)
+        write(Mem::RecipeControlMode, kRecipeByInput, "the recipe control");
+    if (code == DiCode::Pv2Recipe)
+        write(Mem::Pv2RecipeControl, kRecipeByInput, "the second loop's recipe control");
     return failure.result;
 }

@@ -8,6 +8,8 @@
 #include "link/HartResult.h"
 #include "link/MemoryMap.h"
 
+class UnwrittenWrites;
+
 class ProgramContext;
 
 // The settings of one digital input between the digital input window and the transmitter: the
@@ -66,4 +68,6 @@ DigitalInputRead ReadDigitalInput(ProgramContext& ctx, int pin);
 // writes nothing of its own), then 64 to the PV recipe control for codes 8 and 9 or to the PV2
 // recipe control for code 18. Write protection (72) ends it and is the result; after another
 // failure the next writes still go and the first failure is the result.
-HartResult DownloadDigitalInput(ProgramContext& ctx, int pin, int code, int switchValue);
+// `unwritten` (when given) gets every write and its result.
+HartResult DownloadDigitalInput(ProgramContext& ctx, int pin, int code, int switchValue,
+                                UnwrittenWrites* unwritten = nullptr);

@@ -9,6 +9,7 @@
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/BusySteps.h"
 
 namespace {
@@ -31,10 +32,14 @@ struct Download {
     ProgramContext& ctx;
     int pin;
     FirstFailure failure;
+    UnwrittenWrites* unwritten = nullptr;
+    const char* what = "";  // the value the step writes
 
     bool stopped() const { return failure.result == hart::IN_WRITE_PROTECT_MODE; }
     void write(const MemoryValue& v, const QString& text) {
-        if (!stopped()) failure.note(WriteMemoryValue(ctx, v, text));
+        if (stopped()) return;
+        const HartResult r = failure.note(WriteMemoryValue(ctx, v, text));
+        if (unwritten) unwritten->note(what, r);
     }
     void writeByte(const MemoryValue& v, int value) { write(v, IntegerText(value)); }
     // A list with no position chosen has nothing to write.
@@ -200,7 +205,8 @@ float FahrenheitOfCelsius(float celsius) {
     return RoundToTenth(double(celsius) * 1.8 + 32.0);
 }
 
-HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOutputFields& f) {
+HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOutputFields& f,
+                                 UnwrittenWrites* unwritten) {
     busy.begin(kSteps);
     if (f.function == OutputFunction::TimerFlushing || f.function == OutputFunction::ManualFlushing) {
         for (QString* box : {&f.hiLimit, &f.loLimit, &f.deadBand2, &f.deadBand, &f.offDelay2, &f.offDelay,
@@ -212,7 +218,10 @@ HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOu
         busy.end();
         return hart::SUCCESS;
     }
-    Download d{ctx, pin, {}};
+    Download d{ctx, pin, {}, unwritten};
+    static const char* const kStepValues[] = {"the function",   "the switch mode", "the source",
+                                              "the high limit", "the low limit",   "the dead band",
+                                              "the off delay",  "the on delay",    "the overfeed timer"};
     // The low-limit function keeps its dead band and delays in the boxes of its own diagram.
     const bool low = f.function == OutputFunction::LowLimit;
     const QString& deadBand = low ? f.deadBand2 : f.deadBand;
@@ -222,9 +231,12 @@ HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOu
     const auto count = [pin](int offset) { return PinValue(pin, offset, HgsFormat::Int16); };
     for (int k = 1; k <= 9 && !d.stopped(); ++k) {
         busy.stepWrite(k);
+        d.what = kStepValues[k - 1];
         switch (k) {
             case 1:
+                d.what = "the flushing settings";
                 WriteFlushing(d, f);
+                d.what = kStepValues[0];
                 d.writeByte(byte(PinOffset::Function), FunctionCodeOfIndex(f.function));
                 break;
             case 2:

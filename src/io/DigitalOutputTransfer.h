@@ -6,6 +6,8 @@
 #include "link/HartResult.h"
 #include "link/MemoryMap.h"
 
+class UnwrittenWrites;
+
 class ProgramContext;
 class BusySteps;
 
@@ -47,7 +49,9 @@ struct DigitalOutputFields {
 // and overfeed boxes to "0". A value that cannot be written shows the input-error box and is
 // skipped; the next steps still run. Result 72 (write protection) ends the download and is the
 // result; after another failure the steps go on and the first failure is the result.
-HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOutputFields& fields);
+// `unwritten` (when given) gets every write and its result.
+HartResult DownloadDigitalOutput(ProgramContext& ctx, BusySteps& busy, DigitalOutputFields& fields,
+                                 UnwrittenWrites* unwritten = nullptr);
 
 // What an upload gives the window: each field that was read, in the window's form; a field that
 // is not given keeps what it shows (its read failed).

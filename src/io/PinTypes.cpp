@@ -9,6 +9,7 @@
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/BusySteps.h"
 
 namespace {
@@ -123,7 +124,7 @@ HartResult UploadPinTypes(ProgramContext& ctx, BusySteps& busy,
 
 HartResult DownloadPinTypes(ProgramContext& ctx, BusySteps& busy,
                             const std::array<std::optional<int>, kPinCount>& types,
-                            const std::function<void(int pin)>& beforePin) {
+                            const std::function<void(int pin)>& beforePin, UnwrittenWrites* unwritten) {
     busy.begin(kDownloadSteps);
     HartResult first = hart::SUCCESS;
     for (int pin = 1; pin <= kPinCount; ++pin) {
@@ -132,6 +133,7 @@ HartResult DownloadPinTypes(ProgramContext& ctx, BusySteps& busy,
         const std::optional<int>& type = types[static_cast<std::size_t>(pin - 1)];
         if (!type) continue;
         const HartResult r = WriteType(ctx, pin, *type);
+        if (unwritten) unwritten->note(QString("the type of pin %1").arg(pin), r);
         if (r == hart::IN_WRITE_PROTECT_MODE) {
             first = r;
             break;

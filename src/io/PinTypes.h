@@ -11,6 +11,8 @@
 #include "link/HartResult.h"
 #include "link/MemoryMap.h"
 
+class UnwrittenWrites;
+
 class ProgramContext;
 class BusySteps;
 
@@ -69,9 +71,11 @@ HartResult UploadPinTypes(ProgramContext& ctx, BusySteps& busy,
 // as its live Type and its type byte written (a pin without one is skipped); busy steps 1 to 3 of
 // 6. Write protection (72) ends the download at once and is the result; after any other failure
 // the next pins are still written and the first failure is the result; 0 when all went well.
+// `unwritten` (when given) gets every write and its result.
 HartResult DownloadPinTypes(ProgramContext& ctx, BusySteps& busy,
                             const std::array<std::optional<int>, kPinCount>& types,
-                            const std::function<void(int pin)>& beforePin);
+                            const std::function<void(int pin)>& beforePin,
+                            UnwrittenWrites* unwritten = nullptr);
 
 // The load of the remote display unit's pin window: the four pieces a, b, c and d of pins 1, 2
 // and 3 in turn into the live pin settings, each after its busy step k of 12. No result stops it:

@@ -40,12 +40,13 @@ struct Download {
         if (out.result == hart::SUCCESS) out.result = r;
     }
     // The write rule: three tries a second apart; 72 shows its box and ends the download.
-    Loop2Box write(const MemoryValue& v, float value) {
+    Loop2Box write(const MemoryValue& v, float value, const char* what) {
         const QString text = SingleText(value, ctx.locale().decimalSeparator);
         WriteTries how;
         how.protectNote = QString(kWriteProtectText);
         const HartResult r = TryWrite(
             ctx, how, [&] { return WriteMemoryValue(ctx, v, text); }, [](const QString&) {});
+        out.unwritten.note(what, r);
         if (r == hart::SUCCESS) return Loop2Box::Written;
         if (r == hart::IN_WRITE_PROTECT_MODE) {
             ended = true;
@@ -55,11 +56,11 @@ struct Download {
         return Loop2Box::Failed;
     }
     Loop2Box writeRange(const MemoryValue& v, float Loop2Settings::*member, const QString& text,
-                        bool fahrenheit) {
+                        bool fahrenheit, const char* what) {
         const auto value = Loop2RangeToWrite(text, fahrenheit);
         if (!value) return Loop2Box::NotANumber;
         ctx.live().Loop2Settings.*member = *value;
-        return write(v, *value);
+        return write(v, *value, what);
     }
 };
 
@@ -125,16 +126,18 @@ SecondLoopDownload DownloadSecondLoop(ProgramContext& ctx, BusySteps& busy, cons
     busy.step(1);
     m.Signal2 = static_cast<std::int16_t>(f.source);
     const HartResult source = WriteMemoryValue(ctx, Mem::Signal2, IntegerText(f.source));
+    d.out.unwritten.note("the source", source);
     // A single try, and no box: a refused source only skips the range values.
     d.fail(source);
     if (source == hart::SUCCESS && f.source != Loop2Source::None && f.source != Loop2Source::PV2) {
         const bool fahrenheit = Loop2Fahrenheit(f.source, ctx.live().DynamicVariables.SVUnitsCode);
         busy.step(2);
-        d.out.lrv = d.writeRange(Mem::LowerRangeValue2, &Loop2Settings::LowerRangeValue2, f.lrv, fahrenheit);
+        d.out.lrv = d.writeRange(Mem::LowerRangeValue2, &Loop2Settings::LowerRangeValue2, f.lrv, fahrenheit,
+                                 "the lower range value");
         if (!d.stopped()) {
             busy.step(3);
-            d.out.urv =
-                d.writeRange(Mem::UpperRangeValue2, &Loop2Settings::UpperRangeValue2, f.urv, fahrenheit);
+            d.out.urv = d.writeRange(Mem::UpperRangeValue2, &Loop2Settings::UpperRangeValue2, f.urv,
+                                     fahrenheit, "the upper range value");
         }
         busy.step(4);
     }
@@ -142,7 +145,7 @@ SecondLoopDownload DownloadSecondLoop(ProgramContext& ctx, BusySteps& busy, cons
         if (const auto seconds = Loop2DampingNumber(f.damping)) {
             if (Loop2DampingWritable(*seconds)) {
                 ctx.live().Loop2Settings.DampingValue2 = *seconds;
-                d.out.damping = d.write(Mem::DampingValue2, *seconds);
+                d.out.damping = d.write(Mem::DampingValue2, *seconds, "the damping");
             } else {
                 d.out.damping = Loop2Box::OutOfRange;
             }

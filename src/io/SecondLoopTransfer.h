@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "link/HartResult.h"
+#include "program/UnwrittenWrites.h"
 
 class ProgramContext;
 class BusySteps;
@@ -57,6 +58,7 @@ struct SecondLoopDownload {
     bool noSource = false;              // no source selected; nothing written
     HartResult result = hart::SUCCESS;  // the first failed write; 72 when write protection ended it
     Loop2Box lrv = Loop2Box::Untouched, urv = Loop2Box::Untouched, damping = Loop2Box::Untouched;
+    UnwrittenWrites unwritten;  // every write and its result, for what a lost link left unwritten
 };
 
 // The download: the firmware gates ("PV2 NA!", "NA!"), the source written once (busy gauge 25),

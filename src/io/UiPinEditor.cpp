@@ -7,6 +7,7 @@
 
 #include "io/frmIOsetting.h"
 #include "io/frmRemoteIO.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiFieldColours.h"
 #include "ui/WindowRoutines.h"
 
@@ -24,15 +25,17 @@ void ShowFileNote(QLabel& note, const QString& fileName) {
     SetEditorNote(note, "Values read from saved file:  ' " + fileName + " ' .", FieldColour::ColorBusy);
 }
 
-void ShowTransferNote(QLabel& note, HartResult result, const QString& success, bool linkLost) {
-    const QString text = linkLost                  ? LostTransferText()
+void ShowTransferNote(QLabel& note, HartResult result, const QString& success, bool linkLost,
+                      const UnwrittenWrites* unwritten) {
+    const QString text = linkLost                  ? LostTransferText(unwritten)
                          : result == hart::SUCCESS ? success
                                                    : "Error no. " + QString::number(result);
     SetEditorNote(note, text, FieldColour::ButtonFace);
 }
 
-QString LostTransferText() {
-    return LostLinkText() + " The transfer stopped before its end.";
+QString LostTransferText(const UnwrittenWrites* unwritten) {
+    const QString text = LostLinkText() + " The transfer stopped before its end.";
+    return unwritten && unwritten->any() ? text + " Not written: " + unwritten->text() + "." : text;
 }
 
 EditorFoot AddEditorFoot(QWidget& window, QVBoxLayout& column, const EditorFootCaptions& captions,

@@ -6,6 +6,8 @@
 
 #include "link/HartResult.h"
 
+class UnwrittenWrites;
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -25,10 +27,12 @@ void SetEditorNote(QLabel& note, const QString& text, std::uint32_t colour);
 // "Values read from saved file:  ' <file> ' ." on yellow.
 void ShowFileNote(QLabel& note, const QString& fileName);
 // The note after a transfer, on the button face: `success`, or "Error no. " and the result of
-// the first failed exchange; a transfer that lost the link says so instead.
-void ShowTransferNote(QLabel& note, HartResult result, const QString& success, bool linkLost = false);
-// What a transfer that stopped at a lost link says.
-QString LostTransferText();
+// the first failed exchange; a transfer that lost the link says so instead, and a download what
+// it left unwritten.
+void ShowTransferNote(QLabel& note, HartResult result, const QString& success, bool linkLost = false,
+                      const UnwrittenWrites* unwritten = nullptr);
+// What a transfer that stopped at a lost link says; a download adds what it left unwritten.
+QString LostTransferText(const UnwrittenWrites* unwritten = nullptr);
 
 // The foot every pin editor has: Upload, Download, Open and Close in a row, the note line below.
 struct EditorFoot {

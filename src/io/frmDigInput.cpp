@@ -12,8 +12,10 @@
 #include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiFieldColours.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
 
@@ -236,16 +238,23 @@ void frmDigInput::Upload() {
 
 void frmDigInput::cmdDownload_Click() {
     try {
+        // A close meanwhile waits for the writes' end.
+        WriteSequence writes(ctx_, *this, "the digital input's download");
         BusyPointer busy;
         const int code = DiIndexToCode();
         const int switchValue = OptionSwitchMode[0]->isChecked() ? 0 : 1;
         const LinkSequence sequence(ctx_);
-        const HartResult r = DownloadDigitalInput(ctx_, ctx_.state().SelectedPin, code, switchValue);
+        UnwrittenWrites unwritten;
+        const HartResult r =
+            DownloadDigitalInput(ctx_, ctx_.state().SelectedPin, code, switchValue, &unwritten);
         if (r == hart::IN_WRITE_PROTECT_MODE) {
             ShowWriteProtectNote(ctx_);
         } else {
-            ShowTransferNote(*LblNote, r, QString(), sequence.stopped());
+            ShowTransferNote(*LblNote, r, QString(), sequence.stopped(), &unwritten);
         }
+        // Write protection has had its box.
+        if (sequence.stopped() || (r != hart::SUCCESS && r != hart::IN_WRITE_PROTECT_MODE))
+            writes.notWritten(LblNote->text());
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());
     }

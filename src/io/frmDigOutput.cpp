@@ -16,9 +16,11 @@
 #include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiBusyPointer.h"
 #include "ui/UiBusySteps.h"
 #include "ui/UiFieldColours.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiLineSketch.h"
@@ -561,12 +563,15 @@ DigitalOutputFields frmDigOutput::fields() const {
 
 void frmDigOutput::cmdDownload_Click() {
     try {
+        // A close meanwhile waits for the writes' end.
+        WriteSequence writes(ctx_, *this, "the digital output's download");
         DigitalOutputFields f = fields();
         HartResult result = hart::SUCCESS;
         const LinkSequence sequence(ctx_);
+        UnwrittenWrites unwritten;
         {
             UiBusySteps busy(ctx_);
-            result = DownloadDigitalOutput(ctx_, busy, f);
+            result = DownloadDigitalOutput(ctx_, busy, f, &unwritten);
         }
         // The boxes the download set: blank limits and, for flushing, the nine zeroed ones.
         const std::pair<QLineEdit*, const QString*> written[] = {
@@ -580,8 +585,11 @@ void frmDigOutput::cmdDownload_Click() {
         if (result == hart::IN_WRITE_PROTECT_MODE) {
             ShowWriteProtectNote(ctx_);
         } else {
-            ShowTransferNote(*LblNote, result, kDownloadNote, sequence.stopped());
+            ShowTransferNote(*LblNote, result, kDownloadNote, sequence.stopped(), &unwritten);
         }
+        // Write protection has had its box.
+        if (sequence.stopped() || (result != hart::SUCCESS && result != hart::IN_WRITE_PROTECT_MODE))
+            writes.notWritten(LblNote->text());
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());
     }

@@ -14,7 +14,9 @@
 #include "link/LostLink.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "ui/UiBusySteps.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
 
@@ -400,18 +402,24 @@ void frmIOsetting::cmdDownload_Click() {
     std::array<std::optional<int>, kPinCount> types;
     for (int pin = 1; pin <= kPinCount; ++pin)
         if (pinList(pin).currentIndex() >= 0) types[std::size_t(pin - 1)] = pinList(pin).currentIndex();
+    // A close meanwhile waits for the writes' end.
+    WriteSequence writes(ctx_, *this, "the pin types' download");
     const LinkSequence sequence(ctx_);
     UiBusySteps busy(ctx_);
-    const HartResult r =
-        DownloadPinTypes(ctx_, busy, types, [this](int pin) { setNote(QString(pin, QChar('.'))); });
+    UnwrittenWrites unwritten;
+    const HartResult r = DownloadPinTypes(
+        ctx_, busy, types, [this](int pin) { setNote(QString(pin, QChar('.'))); }, &unwritten);
     // The note keeps its colour: a file's types stay the window's after they were written.
     if (sequence.stopped()) {
-        setNote(LostTransferText());
+        setNote(LostTransferText(&unwritten));
     } else if (r == hart::IN_WRITE_PROTECT_MODE) {
         ShowWriteProtectNote(ctx_);
     } else {
         setNote(r == hart::SUCCESS ? QString("Ok...") : "Error no. " + QString::number(r));
     }
+    // Write protection has had its box.
+    if (sequence.stopped() || (r != hart::SUCCESS && r != hart::IN_WRITE_PROTECT_MODE))
+        writes.notWritten(LblNote->text());
 }
 
 void frmIOsetting::cmdSetPar_Click(int pin) {

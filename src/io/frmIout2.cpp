@@ -382,6 +382,8 @@ SecondLoopDownload frmIout2::Download() {
 
 void frmIout2::cmdDownload_Click() {
     try {
+        // A close meanwhile waits for the writes' end.
+        WriteSequence writes(ctx_, *this, "the second output's download");
         BusyPointer pointer;
         // The retries wait with the window events running: no second action meanwhile.
         HoldWindow hold(*this);
@@ -393,7 +395,7 @@ void frmIout2::cmdDownload_Click() {
         setButtons(true);
         QString note = "Ok...";
         if (sequence.stopped()) {
-            note = LostTransferText();
+            note = LostTransferText(&d.unwritten);
         } else if (d.noSource) {
             note = kNoSourceNote;
         } else if (d.refused) {
@@ -403,6 +405,7 @@ void frmIout2::cmdDownload_Click() {
         }
         if (d.damping == Loop2Box::OutOfRange) note += kDampingNote;
         SetEditorNote(*LblNote, note, FieldColour::ButtonFace);
+        if (note != "Ok...") writes.notWritten(note);
     } catch (const RuntimeError& e) {
         setButtons(true);
         ShowRuntimeError(ctx_, e.number(), e.description());

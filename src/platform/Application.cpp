@@ -112,4 +112,15 @@ void MarkWindowClosed(QObject& window) {
     app->markClosed(window);
 }
 
+QObject* RunningWindow(const QObject* except) {
+    const Application* app = Application::instance();
+    if (!app) return nullptr;
+    for (auto f = app->frames_.rbegin(); f != app->frames_.rend(); ++f) {
+        if (f->windows.empty()) continue;
+        QObject* window = f->windows.back();
+        if (window && window != except) return window;
+    }
+    return nullptr;
+}
+
 }  // namespace platform

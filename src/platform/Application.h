@@ -25,6 +25,7 @@ private:
     friend bool WindowClosed(const QObject* object);
     friend bool RunningWindowClosed();
     friend void MarkWindowClosed(QObject& window);
+    friend QObject* RunningWindow(const QObject* except);
 
     friend class WindowCode;
     friend class EventPass;
@@ -93,5 +94,8 @@ bool RunningWindowClosed();
 // now on, and its code on the stack under a pass of events (a wait, the pass before a timer
 // step) is marked as resumed on a closed window; code that closes its own window knows it.
 void MarkWindowClosed(QObject& window);
+// The innermost window whose code runs now (a handler, a step, a load or unload step), other than
+// `except`; null when none.
+QObject* RunningWindow(const QObject* except = nullptr);
 
 }  // namespace platform

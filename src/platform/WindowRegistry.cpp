@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/WindowFit.h"
+#include "platform/WriteMark.h"
 
 namespace platform {
 
@@ -15,7 +16,9 @@ Form::Form(QWidget* parent) : QWidget(parent) {
 }
 
 void Form::closeEvent(QCloseEvent* event) {
-    if (held_) {
+    // A held window's frame does nothing, unless the window writes: then its close waits for the
+    // writes' end (WriteMark.h).
+    if (held_ && !WritesInFlight(*this)) {
         event->ignore();
         return;
     }
@@ -80,6 +83,7 @@ Form* WindowRegistry::show(const QString& name) {
 bool WindowRegistry::unload(const QString& name) {
     Form* form = find(name);
     if (!form || form->unloading_) return true;
+    if (PutOffUnload(*form, [this, name] { unload(name); })) return true;
     bool cancel = false;
     form->unloading_ = true;
     {

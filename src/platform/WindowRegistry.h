@@ -55,7 +55,8 @@ public:
     // Loads the window when needed (running its load step) without showing it.
     Form* load(const QString& name);
     Form* show(const QString& name);
-    // False when the window's unload step refused.
+    // False when the window's unload step refused. A window with writes in flight goes only
+    // when they end (WriteMark.h).
     bool unload(const QString& name);
     // Unloads every loaded window (each unload step runs) in the reverse order of loading.
     void unloadAll();

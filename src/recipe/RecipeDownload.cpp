@@ -1,5 +1,6 @@
 #include "recipe/RecipeDownload.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -12,10 +13,12 @@
 #include "configwin/WriteTries.h"
 #include "image/DeviceExchange.h"
 #include "link/DeviceMemoryValues.h"
+#include "link/LostLink.h"
 #include "link/MemoryMap.h"
 #include "link/clsComm.h"
 #include "platform/Ansi.h"
 #include "program/ProgramContext.h"
+#include "program/UnwrittenWrites.h"
 #include "recipe/RecipeUpload.h"
 #include "ui/WindowRoutines.h"
 
@@ -29,10 +32,13 @@ constexpr int kGainZeroText = 1133, kGainZeroTitle = 1134;
 constexpr int kTableRows = 16;
 const char* const kProtectedText = "No access to transmitter. Write protect is set = ON";
 
-// The first failed write of a download, for the note that ends it.
+// The first failed write of a download, for the note that ends it, and every write, for what a
+// lost link left unwritten.
 struct FirstFailure {
     QString what;
+    UnwrittenWrites all;
     void note(const QString& field, HartResult r) {
+        all.note(field, r);
         if (r != hart::SUCCESS && what.isEmpty()) what = QString("%1 (result %2)").arg(field).arg(r);
     }
     QString text() const {
@@ -242,6 +248,7 @@ RecipeDownloadResult DownloadRecipeToRecord(ProgramContext& ctx, std::int32_t ba
         failed.note("the unit", WriteRecordByte(ctx, base + RecipeOffset::ReadPvUnitsCode, 240));
     }
     result.failure = failed.text();
+    result.unwritten = failed.all.text();
     return result;
 }
 
@@ -300,7 +307,7 @@ CommandDownloadResult DownloadRecipeByCommands(ProgramContext& ctx, const Recipe
     if (r == hart::SUCCESS) view.written(RecipeValue::Unit);
     if (r == hart::IN_WRITE_PROTECT_MODE) ctx.comm().haCommand(15);
     failed.note("the unit", r);
-    return {failed.text(), r == hart::SUCCESS};
+    return {failed.text(), r == hart::SUCCESS, failed.all.text()};
 }
 
 HartResult WriteTransferFunctionCode(ProgramContext& ctx, std::int32_t base, std::int16_t code) {
@@ -342,7 +349,8 @@ RangeOutcome WriteRangeByCommands(ProgramContext& ctx, float lower, float upper,
     if (kept) return RangeOutcome::Kept;
     const HartResult r = ctx.comm().haCommand(35);
     if (r != hart::SUCCESS) {
-        ShowProtectNote(ctx, RangeRefusal(r));
+        // Unanswered, it was refused by no one: the end says what was not written.
+        if (!IsUnanswered(r)) ShowProtectNote(ctx, RangeRefusal(r));
         return RangeOutcome::Refused;
     }
     view.written(RecipeValue::LowerRange);
@@ -356,14 +364,16 @@ RangeOutcome WriteRangeByCommands(ProgramContext& ctx, float lower, float upper,
 
 QString WriteRangeToRecord(ProgramContext& ctx, std::int32_t base, const RangeRecordValues& values,
                            RecipeExchangeView& view, const std::function<QString()>& unitStep) {
-    QString failed;  // the first value not written
+    QStringList failed;  // the values not written
     // A failed write gets its box; a written value its colour, then the pause for the transmitter.
     const auto write = [&](RecipeValue value, float number, std::int32_t offset, const QString& what,
                            const QString& refusal) {
         const HartResult r = WriteRecordFloat(ctx, base + offset, number);
         if (r != hart::SUCCESS) {
-            ShowProtectNote(ctx, r == hart::IN_WRITE_PROTECT_MODE ? QString(kProtectedText) : refusal);
-            if (failed.isEmpty()) failed = QString("%1 (result %2)").arg(what).arg(r);
+            // A write the transmitter did not answer was refused by no one: the end names it.
+            if (!IsUnanswered(r))
+                ShowProtectNote(ctx, r == hart::IN_WRITE_PROTECT_MODE ? QString(kProtectedText) : refusal);
+            failed << QString("%1 (result %2)").arg(what).arg(r);
             return;
         }
         view.written(value);
@@ -377,15 +387,14 @@ QString WriteRangeToRecord(ProgramContext& ctx, std::int32_t base, const RangeRe
     write(RecipeValue::UpperRange, values.upper, RecipeOffset::UpperRangeValue, "the upper range value",
           rangeRefused);
     if (unitStep) {
-        const QString unitFailure = unitStep();
-        if (!unitFailure.isEmpty() && failed.isEmpty()) failed = unitFailure;
+        if (const QString unitFailure = unitStep(); !unitFailure.isEmpty()) failed << unitFailure;
     }
     if (values.offsetGain) {
         const auto [offset, gain] = *values.offsetGain;
         if (gain == 0.0f) {
             ctx.dialogs().message({ctx.text(kGainZeroTitle), ctx.text(kGainZeroText),
                                    platform::MsgButtons::Ok, platform::MsgIcon::Critical});
-            if (failed.isEmpty()) failed = "the offset and the gain (a gain of 0)";
+            failed << "the offset and the gain (a gain of 0)";
         } else {
             write(RecipeValue::Offset, offset, RecipeOffset::OffsetValue, "the offset",
                   "Unable to set the offset. Please check and try again.");
@@ -394,7 +403,7 @@ QString WriteRangeToRecord(ProgramContext& ctx, std::int32_t base, const RangeRe
                   "Unable to set the gain. Please check and try again.");
         }
     }
-    return failed.isEmpty() ? QString() : "Not written: " + failed + ".";
+    return failed.isEmpty() ? QString() : "Not written: " + failed.join(", ") + ".";
 }
 
 OffsetGainWrite WriteOffsetGain(ProgramContext& ctx, std::int32_t base, float offset, float gain,

@@ -78,6 +78,7 @@ struct RecipeDownloadValues {
 struct RecipeDownloadResult {
     QString failure;  // "Download incomplete: writing … failed.", empty when every write succeeded
     RecipeUnitWrite unit;
+    QString unwritten;  // every write that did not go in (UnwrittenWrites)
 };
 // The memory road: name, offset, gain, range, transfer function, point count, the points and the
 // unit (RangeUnitsCode) into the record at `base`; the linear view writes its transfer function
@@ -88,6 +89,7 @@ RecipeDownloadResult DownloadRecipeToRecord(ProgramContext& ctx, std::int32_t ba
 struct CommandDownloadResult {
     QString failure;
     bool unitWritten = false;
+    QString unwritten;  // every write that did not go in (UnwrittenWrites)
 };
 // The command road of older firmware: the point count (166) and each point (143), the transfer
 // function (47, three tries) and the unit `unitCode` (44, three tries, write protection ends
@@ -117,7 +119,7 @@ struct RangeRecordValues {
 // The linear range into the record at `base`: lower, upper, then `unitStep` (when the unit list
 // is enabled; it gives the failure it names, or nothing), then offset and gain (a gain of 0 is
 // refused with its box). A refused value shows why and the next is still tried. Returns
-// "Not written: ….", or nothing when all went in.
+// "Not written: …." naming every value that did not go in, or nothing when all went in.
 QString WriteRangeToRecord(ProgramContext& ctx, std::int32_t base, const RangeRecordValues& values,
                            RecipeExchangeView& view, const std::function<QString()>& unitStep);
 

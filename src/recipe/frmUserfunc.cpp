@@ -30,6 +30,7 @@
 #include "ui/UiBusyPointer.h"
 #include "ui/UiControls.h"
 #include "ui/UiFieldColours.h"
+#include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
 #include "ui/UiLanguage.h"
 #include "ui/WindowRoutines.h"
@@ -1474,6 +1475,8 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
         setSampleButtonsEnabled(true);
         return;
     }
+    // A close meanwhile waits for the writes' end.
+    WriteSequence writes(ctx_, *this, "the sample history download");
     const LinkSequence sequence(ctx_);
     bool written = false;
     SampleRowFailures failed;
@@ -1496,7 +1499,10 @@ void frmUserfunc::cmdWriteSampleHistoryToTransmitter_Click() {
     setSampleButtonsEnabled(true);
     // After a failure an upload would put the transmitter's values over the typed ones: they stay
     // for another try.
-    if (!SampleWritesDone(ctx_, *txtNote, sequence, failed, mark, "Not written")) return;
+    if (!SampleWritesDone(ctx_, *txtNote, sequence, failed, mark, "Not written")) {
+        writes.notWritten(txtNote->text());
+        return;
+    }
     // The upload shows what the transmitter holds now; when it fails, its note stays.
     if (AskStopRunningWindows(ctx_) || uploadSamples()) Show(*txtNote, "Ok...", White);
 }
@@ -1515,6 +1521,8 @@ void frmUserfunc::cmdDeleteSample_Click() {
     const platform::MsgResult answer = ctx_.dialogs().message(
         {DeleteSampleTitle, DeleteSampleQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::Question});
     if (answer == platform::MsgResult::Yes) {
+        // A close meanwhile waits for the deletes' end.
+        WriteSequence writes(ctx_, *this, "the sample delete");
         const LinkSequence sequence(ctx_);
         Show(*txtNote, "-", Yellow);
         const BusyPointer hourglass;
@@ -1532,6 +1540,7 @@ void frmUserfunc::cmdDeleteSample_Click() {
         // deletes or of the upload, stays on the note.
         const bool shown = uploadSamples();
         if (!SampleWritesDone(ctx_, *txtNote, sequence, failed, mark, "Not deleted") || !shown) {
+            if (failed.any() || mark != hart::SUCCESS) writes.notWritten(txtNote->text());
             setSampleButtonsEnabled(true);
             return;
         }
@@ -2155,7 +2164,7 @@ RecipeDownloadValues frmUserfunc::downloadValues() const {
     return v;
 }
 
-QString frmUserfunc::WriteUserPValues() {
+QString frmUserfunc::WriteUserPValues(QString* unwritten) {
     SetBackColor(*cmbUnits, White);
     ShowBusyWindow(ctx_.windows());
     const std::optional<std::int32_t> record = writtenRecord();
@@ -2189,10 +2198,11 @@ QString frmUserfunc::WriteUserPValues() {
     const RecipeDownloadResult result = DownloadRecipeToRecord(ctx_, *record, downloadValues(), view);
     showUnitWrite(result.unit);
     HideBusyWindow(ctx_.windows());
+    if (unwritten) *unwritten = result.unwritten;
     return result.failure;
 }
 
-QString frmUserfunc::downloadByHart() {
+QString frmUserfunc::downloadByHart(QString* unwritten) {
     const bool table = cmbCalMode->currentIndex() != kCalModeLinear;
     // Command 44 takes the unit by its text; a unit without a code is refused before anything
     // is sent.
@@ -2206,6 +2216,7 @@ QString frmUserfunc::downloadByHart() {
                           [this](RecipeValue) { SetBackColor(*cmbUnits, ColorWritten); });
     const CommandDownloadResult result = DownloadRecipeByCommands(ctx_, downloadValues(), unit, view);
     HideBusyWindow(ctx_.windows());
+    if (unwritten) *unwritten = result.unwritten;
     return result.failure;
 }
 
@@ -2231,6 +2242,8 @@ void frmUserfunc::cmdWriteTr_Click() {
                                     platform::MsgButtons::Ok, platform::MsgIcon::Critical});
             return;
         }
+        // A close meanwhile waits for the writes' end; declared first, it ends last.
+        WriteSequence writes(ctx_, *this, "the recipe download");
         const BusyPointer hourglass;
         txtNote->setText("-");
         SetBackColor(*txtNote, White);
@@ -2240,15 +2253,19 @@ void frmUserfunc::cmdWriteTr_Click() {
         ReadFirmwareDate();
         const bool memoryRoad = ctx_.memoryValues().FirmwareDate >= kRecipeRecordsFrom;
         const LinkSequence sequence(ctx_);
-        const QString failure = memoryRoad ? WriteUserPValues() : downloadByHart();
+        QString unwritten;
+        const QString failure = memoryRoad ? WriteUserPValues(&unwritten) : downloadByHart(&unwritten);
         if (sequence.stopped()) {
-            txtNote->setText(LostLinkText() + " The recipe was not written completely.");
+            txtNote->setText(LostLinkText() +
+                             " The recipe was not written completely. Not written: " + unwritten + ".");
             SetBackColor(*txtNote, ColorBusy);
+            writes.notWritten(txtNote->text());
         } else if (failure == "NA!") {
             // refused before anything was written: the note says so already
         } else if (!failure.isEmpty()) {
             txtNote->setText(failure);
             SetBackColor(*txtNote, ColorBusy);
+            writes.notWritten(failure);
         } else if (memoryRoad) {
             CopyCurrentCalibParameters();
             cmdAccept_Click();
@@ -2382,16 +2399,24 @@ void frmUserfunc::cmdWriteRange_Click() {
     }
     const bool kept = RangeKeptByRecipe(ctx_.live());
     try {
-        if (ctx_.memoryValues().FirmwareDate < kRangeFieldsFrom)
-            writeRangeByHart(kept);
-        else
-            writeRangeToMemory(kept);
+        // A close meanwhile waits for the writes' end; a lost link ends them at once.
+        WriteSequence writes(ctx_, *this, "the range write");
+        const LinkSequence sequence(ctx_);
+        QString unwritten = ctx_.memoryValues().FirmwareDate < kRangeFieldsFrom ? writeRangeByHart(kept)
+                                                                                : writeRangeToMemory(kept);
+        if (sequence.stopped()) {
+            unwritten =
+                LostLinkText() + " " + (unwritten.isEmpty() ? QString("Not written: the range.") : unwritten);
+            txtNote->setText(unwritten);
+            SetBackColor(*txtNote, ColorBusy);
+        }
+        writes.notWritten(unwritten);
     } catch (const RuntimeError& e) {
         ShowRuntimeError(ctx_, e.number(), e.description());
     }
 }
 
-void frmUserfunc::writeRangeByHart(bool guarded) {
+QString frmUserfunc::writeRangeByHart(bool guarded) {
     UiRecipeExchange view(ctx_.windows(), *txtNote, [this](RecipeValue value) {
         SetBackColor(value == RecipeValue::Unit ? static_cast<QWidget&>(*cmbUnits) : LinearBox(*this, value),
                      ColorWritten);
@@ -2406,15 +2431,17 @@ void frmUserfunc::writeRangeByHart(bool guarded) {
         txtUpperRange->setText(SingleText(out.UpperRangeValue, sep));
         txtNote->setText("!!");
         SetBackColor(*txtNote, ColorResponseIdle);
+        return "Not written: the unit and the range (result 72).";
     }
+    return outcome == RangeOutcome::Refused ? QString("Not written: the range.") : QString();
 }
 
-void frmUserfunc::writeRangeToMemory(bool guarded) {
+QString frmUserfunc::writeRangeToMemory(bool guarded) {
     const std::optional<std::int32_t> record = writtenRecord();
-    if (!record) return;
+    if (!record) return QString();
     const std::int32_t base = *record;
     txtNote->setText("Downloading range values to the transmitter...");
-    if (guarded) return;
+    if (guarded) return QString();
 
     RangeRecordValues values{NumberOf(*txtLowerRange), NumberOf(*txtUpperRange), std::nullopt};
     if (!freLinearTFRecipeOffsetGain->isHidden())
@@ -2435,8 +2462,9 @@ void frmUserfunc::writeRangeToMemory(bool guarded) {
         if (value == RecipeValue::Offset) txtRecipeOffset->setText(box.text());
         if (value == RecipeValue::Gain) txtRecipeGain->setText(box.text());
     });
-    if (const QString failed = WriteRangeToRecord(ctx_, base, values, view, unitStep); !failed.isEmpty())
-        txtNote->setText(failed);
+    const QString failed = WriteRangeToRecord(ctx_, base, values, view, unitStep);
+    if (!failed.isEmpty()) txtNote->setText(failed);
+    return failed;
 }
 
 void frmUserfunc::cmdWOG_Click() {
@@ -2471,6 +2499,8 @@ void frmUserfunc::cmdWOG_Click() {
 void frmUserfunc::cmdWriteRecipeName_Click() {
     try {
         if (AskStopRunningWindows(ctx_)) return;
+        // A close in the pause before the read-back waits for it: the box shows what went in.
+        WriteSequence writes(ctx_, *this, "the recipe name write");
         const BusyPointer hourglass;
         const std::optional<std::int32_t> record = writtenRecord();
         if (!record) return;

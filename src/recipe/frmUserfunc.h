@@ -104,7 +104,8 @@ public:
     // The memory download of the shown recipe: empty when every write succeeded, "NA!" when a
     // box without a number or the unit refused it before anything was written (the note line
     // says which), otherwise the note naming the first failure.
-    QString WriteUserPValues();
+    // The download's failure text; `unwritten` gets every write that did not go in.
+    QString WriteUserPValues(QString* unwritten = nullptr);
     // Sets RangeUnitsCode from the unit list (`useLinearList` -1: the linear view's list).
     void CheckUnitsMask(std::int16_t useLinearList);
     RecipeUnitWrite WriteRecipeUnit(std::int16_t unitCode, std::int32_t recordBase,
@@ -268,10 +269,11 @@ private:
     std::optional<std::int32_t> writtenRecord();
     // The download through the user-curve commands of firmware without recipe records: empty
     // when every command succeeded, "NA!" when the unit refused it before anything was sent.
-    QString downloadByHart();
+    QString downloadByHart(QString* unwritten = nullptr);
     // The range download's command road and memory road (`guarded`: the range stays as it is).
-    void writeRangeByHart(bool guarded);
-    void writeRangeToMemory(bool guarded);
+    // Each gives "Not written: …" for what did not go in, or nothing.
+    QString writeRangeByHart(bool guarded);
+    QString writeRangeToMemory(bool guarded);
 
     // The lab samples, the calibration with samples and the one-reference calibration.
     void connectSamples();

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/Palette.h"
 #include "diag/FixedLoops.h"
@@ -331,21 +332,28 @@ void frmAlku::connectActions() {
     const auto onMenu = [this](QAction* a, void (frmAlku::*handler)()) {
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(cmdLe_Smart, &frmAlku::cmdLe_Smart_Click);
-    onMenu(mnuStart, &frmAlku::cmdLe_Smart_Click);
-    onClick(cmdOpenRecordFile, &frmAlku::cmdOpenRecordFile_Click);
+    // What closes work windows or the port waits for their writes in flight (runAfterWrites).
+    const auto onClickAfterWrites = [this](QPushButton* b, void (frmAlku::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { runAfterWrites(handler); });
+    };
+    const auto onMenuAfterWrites = [this](QAction* a, void (frmAlku::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { runAfterWrites(handler); });
+    };
+    onClickAfterWrites(cmdLe_Smart, &frmAlku::cmdLe_Smart_Click);
+    onMenuAfterWrites(mnuStart, &frmAlku::cmdLe_Smart_Click);
+    onClickAfterWrites(cmdOpenRecordFile, &frmAlku::cmdOpenRecordFile_Click);
     onClick(cmdConfiguration, &frmAlku::cmdConfiguration_Click);
     onClick(cmdRecorder, &frmAlku::cmdRecorder_Click);
     onClick(cmdDiagnostic, &frmAlku::cmdDiagnostic_Click);
-    onClick(cmdCancel, &frmAlku::cmdCancel_Click);
-    onClick(cmdSettings, &frmAlku::cmdSettings_Click);
-    onMenu(mnuProgSettings, &frmAlku::cmdSettings_Click);
+    onClickAfterWrites(cmdCancel, &frmAlku::cmdCancel_Click);
+    onClickAfterWrites(cmdSettings, &frmAlku::cmdSettings_Click);
+    onMenuAfterWrites(mnuProgSettings, &frmAlku::cmdSettings_Click);
     onClick(cmdProgram_Info, &frmAlku::cmdProgram_Info_Click);
     onMenu(mnuUserInfo, &frmAlku::cmdProgram_Info_Click);
-    onClick(cmdStartFirmwareUpdate, &frmAlku::cmdStartFirmwareUpdate_Click);
-    onMenu(mnuFirmwareUpdate, &frmAlku::cmdStartFirmwareUpdate_Click);
-    onClick(cmdStartFervelo, &frmAlku::cmdStartFervelo_Click);
-    onMenu(mnuFervelo, &frmAlku::cmdStartFervelo_Click);
+    onClickAfterWrites(cmdStartFirmwareUpdate, &frmAlku::cmdStartFirmwareUpdate_Click);
+    onMenuAfterWrites(mnuFirmwareUpdate, &frmAlku::cmdStartFirmwareUpdate_Click);
+    onClickAfterWrites(cmdStartFervelo, &frmAlku::cmdStartFervelo_Click);
+    onMenuAfterWrites(mnuFervelo, &frmAlku::cmdStartFervelo_Click);
     onClick(cmbExit, &frmAlku::cmbExit_Click);
     onMenu(mnuExit, &frmAlku::cmbExit_Click);
 
@@ -419,6 +427,23 @@ void frmAlku::closePort() {
 platform::Form* frmAlku::showWindow(const char* name) {
     if (!ctx_.windows().isRegistered(name)) return nullptr;
     return ctx_.windows().show(name);
+}
+
+void frmAlku::runAfterWrites(void (frmAlku::*handler)()) {
+    // Asked again while it waits: it runs once.
+    if (std::find(afterWrites_.begin(), afterWrites_.end(), handler) != afterWrites_.end()) return;
+    const bool putOff = PutOffUntilWritesEnd(ctx_, *this, [this, handler] {
+        std::erase(afterWrites_, handler);
+        setStateText(QString(), false);
+        runAfterWrites(handler);
+    });
+    if (putOff) {
+        // A window writing into the transmitter is not cut short: this waits for its end.
+        afterWrites_.push_back(handler);
+        setStateText("Waiting for the writes into the transmitter to end...", true);
+        return;
+    }
+    (this->*handler)();
 }
 
 bool frmAlku::waitOneSecond() {
@@ -650,6 +675,8 @@ void frmAlku::cmdStartFervelo_Click() {
 }
 
 void frmAlku::cmbExit_Click() {
+    // The end comes at once (at the next wait of a running sequence): what it cuts is told first.
+    SayWritesCutByExit(ctx_);
     closePort();
     ctx_.endProgram();
 }

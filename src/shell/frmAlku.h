@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
@@ -114,6 +115,9 @@ private:
     void cmdStartFervelo_Click();
     void cmbExit_Click();
 
+    // Runs the handler now, or, while a window writes into the transmitter, once the writes
+    // ended; the status line says so meanwhile.
+    void runAfterWrites(void (frmAlku::*handler)());
     // Every way that closes the port goes through here.
     void closePort();
     void showInitialState();
@@ -134,4 +138,6 @@ private:
 
     ProgramContext& ctx_;
     StartStatus status_;
+    // The actions that wait for the writes in flight to end.
+    std::vector<void (frmAlku::*)()> afterWrites_;
 };

@@ -227,8 +227,9 @@ void frmFirmwareUpdate::cmdOpenNew_Click() {
 }
 
 void frmFirmwareUpdate::cmdDownloadPrg_Click() {
-    // The update's waits let the window events run: nothing else of this window may start, nor
-    // may the window close, until the update has ended.
+    // The update's waits let the window events run: nothing else of this window may start, and a
+    // close waits for the update's end.
+    WriteSequence writes(ctx_, *this, "the firmware update");
     HoldWindow hold(*this);
     const int port = SelectedPort();
     counter_ = 0;
@@ -401,6 +402,7 @@ void frmFirmwareUpdate::ServiceResult(const FlashResult& result, std::int32_t do
 }
 
 void frmFirmwareUpdate::Command4_Click() {
+    WriteSequence writes(ctx_, *this, "the firmware update");
     HoldWindow hold(*this);
     SetStatusColour(RgbColour(Palette::Yellow));
     SetStatus("Wait, updating is running...   ");

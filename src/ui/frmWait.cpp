@@ -1,17 +1,21 @@
 #include "ui/frmWait.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 
+#include "platform/Application.h"
 #include "platform/WindowFit.h"
 
 namespace {
 
 // Twips of the layout to pixels at 96 dpi.
 constexpr int Px(int twips) { return twips * 96 / 1440; }
+
+constexpr int kWidth = 4740, kHeight = 1590, kNoteHeight = 330;
 
 QPixmap DrawComputer(QSize size) {
     QPixmap pm(size);
@@ -62,7 +66,7 @@ frmWait::frmWait() {
     setObjectName("frmWait");
     setWindowTitle(".");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(Px(4740), Px(1590));
+    setFixedSize(Px(kWidth), Px(kHeight));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -96,7 +100,44 @@ frmWait::frmWait() {
     Gauge1->setValue(0);
     Gauge1->setTextVisible(false);
 
+    lblCloseNote = new QLabel(this);
+    lblCloseNote->setObjectName("lblCloseNote");
+    lblCloseNote->setGeometry(Px(240), Px(kHeight - 60), Px(4335), Px(kNoteHeight - 60));
+    lblCloseNote->setAlignment(Qt::AlignCenter);
+    lblCloseNote->hide();
+
     platform::CentreAtFirstShow(*this);
+}
+
+void frmWait::setCloseNote(const QString& text) {
+    lblCloseNote->setText(text);
+    lblCloseNote->setVisible(!text.isEmpty());
+    setFixedSize(Px(kWidth), Px(text.isEmpty() ? kHeight : kHeight + kNoteHeight));
+    repaint();
+}
+
+void frmWait::setOwner(QObject* owner) {
+    if (owner == owner_) return;
+    if (owner_) owner_->removeEventFilter(this);
+    owner_ = owner;
+    if (owner) owner->installEventFilter(this);
+}
+
+void frmWait::showEvent(QShowEvent* event) {
+    // Shown by a window's code: it goes with that window.
+    setOwner(platform::RunningWindow(this));
+    platform::Form::showEvent(event);
+}
+
+bool frmWait::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::Hide && platform::WindowClosed(watched)) {
+        hide();
+        setGauge(0);
+        setSendArrow(false);
+        setReceiveArrow(false);
+        setCloseNote(QString());
+    }
+    return platform::Form::eventFilter(watched, event);
 }
 
 void frmWait::setGauge(double percent) {

@@ -191,15 +191,17 @@ TEST_F(SystemSettingsWindow, AWriteProtectedTransmitterShowsTheNoteOnceForTheLed
 }
 
 // Write-all on a transmitter gone silent stops at the lost link, three silent exchanges of
-// three attempts in, and says so.
+// three attempts in, and says so and what it did not write.
 TEST_F(SystemSettingsWindow, WriteAllStopsAtALostLinkAndSaysSo) {
     open();
     sim.inject(sim::Fault::silent());
     sim.clearLog();
     press("cmdWriteAll");
     EXPECT_EQ(requestLog().size(), 9u);
-    EXPECT_EQ(text("txtResponse"),
-              "The transmitter stopped answering: the link was lost. The values could not all be written.");
+    EXPECT_EQ(
+        text("txtResponse"),
+        "The transmitter stopped answering: the link was lost. Not written: the burst variable and every "
+        "write after it.");
     EXPECT_EQ(colour(w->txtResponse), ColorBusy);
 }
 

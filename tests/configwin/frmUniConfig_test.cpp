@@ -325,7 +325,8 @@ TEST_F(BasicConfigWindow, WriteAllStopsAtALostLinkAndKeepsTheTypedValues) {
     press("cmdSend1");
     EXPECT_EQ(requestLog(),
               (Log{"133", "133", "133", "150 3:525", "150 3:525", "150 3:525", "149", "149", "149"}));
-    EXPECT_EQ(text("txtResponse"), LostLinkText() + " The settings were not all written.");
+    EXPECT_EQ(text("txtResponse"),
+              LostLinkText() + " Not written: the alarm and temperature unit and every write after it.");
     EXPECT_EQ(text("txtTag"), "line 4");
     EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
 }

@@ -229,8 +229,8 @@ protected:
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
 
-    void startConnected() {
-        launch();
+    void startConnected(const std::vector<std::string>& simOptions = {}) {
+        launch(simOptions);
         if (testing::Test::HasFatalFailure()) return;
         click("frmAlku", "cmdLe_Smart");
         ASSERT_TRUE(WaitFor([&] { return find("frmAlku", "cmdDiagnostic", true).has_value(); }, 30000))

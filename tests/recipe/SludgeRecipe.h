@@ -20,4 +20,13 @@ inline sim::RecipeBlock SludgeSpline() {
     return r;
 }
 
+// A linear recipe 0..100 FTU.
+inline sim::RecipeBlock LinearRecipe() {
+    sim::RecipeBlock r;
+    r.name = "LINEAR";
+    r.unit = 240;
+    r.upperRange = 100.0f;
+    return r;
+}
+
 }  // namespace recipetest

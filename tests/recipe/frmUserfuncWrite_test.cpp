@@ -73,11 +73,7 @@ protected:
     }
     // Recipe 2 as a linear recipe 0..100 with its offset and gain (list position 7).
     frmUserfunc* openLinearRecipe2() {
-        sim::RecipeBlock r;
-        r.name = "LINEAR";
-        r.unit = 240;
-        r.upperRange = 100.0f;
-        sim::PutRecipe(sim.state().memory, 2, r);
+        sim::PutRecipe(sim.state().memory, 2, recipetest::LinearRecipe());
         return openAt(7);
     }
     std::vector<std::uint8_t> bytesAt(int address, std::size_t n) const {

@@ -159,8 +159,8 @@ TEST_F(FirmwareUpdateTest, UpdatesTheFlashFromTheChosenFileStepByStep) {
 }
 
 // The update's waits keep the window alive, but nothing of it acts until the update ends: a
-// second start, Close and the frame's close are held back.
-TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndStays) {
+// second start and Close are held back, and the frame's close is taken once the update ended.
+TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndClosesOnlyAtItsEnd) {
     installLibrary();
     open();
     choose(firmwareFile("good.HEX", "good.HEX"));
@@ -176,11 +176,9 @@ TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndStays) {
     update();
     clock->duringWait = {};
     EXPECT_GT(waits, 2);
-    EXPECT_EQ(w->Text1->text(), " good.HEX firmware download is ready. ");
-    EXPECT_THAT(Names(calls()), ElementsAre("Connect", "Erase", "BlankCheck", "Program", "Disconnect"));
-    ASSERT_TRUE(ctx->windows().isLoaded<frmFirmwareUpdate>());
-    EXPECT_TRUE(w->isEnabled());
-    w->close();
+    // The whole update, then the window's own disconnect as it closes.
+    EXPECT_THAT(Names(calls()),
+                ElementsAre("Connect", "Erase", "BlankCheck", "Program", "Disconnect", "Disconnect"));
     EXPECT_FALSE(ctx->windows().isLoaded<frmFirmwareUpdate>());
 }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,11 @@
 #include "link/modCOMM.h"
 #include "monitor/frmDigIOmonitor.h"
 #include "platform/WindowFit.h"
+#include "recipe/SludgeRecipe.h"
+#include "recipe/frmUserfunc.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "sim/MemoryRecords.h"
 
 namespace {
 
@@ -441,6 +445,77 @@ TEST_F(StartWindowTest, ExitDuringThePollsOfASilentPortActsAfterThePollInFlight)
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(portOpen());
     EXPECT_TRUE(dialogs->messages().empty());
+}
+
+// The recipe window on recipe 3 of the first loop, read, ready for a download.
+frmUserfunc* OpenRecipeDownload(ProgramContext& ctx, sim::Simulator& sim) {
+    sim.state().memory.setI16(3, 756, 7903);
+    sim::PutRecipe(sim.state().memory, 3, recipetest::SludgeSpline());
+    ctx.state().SelectedLoop = 1;
+    auto* w = ctx.windows().show<frmUserfunc>();
+    {
+        const QSignalBlocker quiet(*w->cmbRecipeControl);
+        w->cmbRecipeControl->setCurrentIndex(8);
+    }
+    w->cmdRead->click();
+    w->txtRecipeName->setText("MUD");
+    return w;
+}
+
+// Cancel and a new start clicked in a pause of the recipe window's download close its windows
+// only when the download's writes have ended: the status line says so meanwhile, every write goes
+// out, and the action is taken then.
+TEST_F(StartWindowTest, CancelAndNewStartDuringADownloadActWhenItsWritesEnd) {
+    sim.state().setFirmwareDate(20170101);
+    for (const char* button : {"cmdCancel", "cmdLe_Smart"}) {
+        SCOPED_TRACE(button);
+        connect();
+        frmUserfunc* w = OpenRecipeDownload(*ctx, sim);
+        const int opens = sim.portLog().count("open");
+        QString said;
+        bool stayed = false;
+        clock->duringWait = [&, pressed = false]() mutable {
+            if (std::exchange(pressed, true)) return;
+            // Clicked twice while it waits: it acts once.
+            press(button);
+            press(button);
+            said = alku->txtState->text();
+            stayed = ctx->windows().isLoaded<frmUserfunc>();
+        };
+        w->cmdWriteTr_Click();
+        clock->duringWait = {};
+        EXPECT_EQ(said, "Waiting for the writes into the transmitter to end...");
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(w->txtNote->text(), "Ok...") << "the download was cut";
+        EXPECT_EQ(sim.portLog().count("open"), opens);
+        clock->runTimersFor(0);
+        EXPECT_FALSE(ctx->windows().isLoaded<frmUserfunc>());
+        EXPECT_NE(alku->txtState->text(), said);
+        if (QString(button) == "cmdCancel")
+            EXPECT_TRUE(shown("cmdReadCerti"));
+        else
+            EXPECT_EQ(sim.portLog().count("open"), opens + 1);
+    }
+}
+
+// Exit in a pause of a download ends the program there, as at any wait, but first says what the
+// download leaves unwritten; nothing more is sent.
+TEST_F(StartWindowTest, ExitDuringADownloadSaysWhatItLeavesUnwritten) {
+    sim.state().setFirmwareDate(20170101);
+    connect();
+    frmUserfunc* w = OpenRecipeDownload(*ctx, sim);
+    std::size_t requestsAtExit = 0;
+    clock->duringWait = [&, pressed = false]() mutable {
+        if (std::exchange(pressed, true)) return;
+        requestsAtExit = sim.requests().size();
+        press("cmbExit");
+    };
+    dialogs->expectMessage("Not written: the rest of the recipe download");
+    w->cmdWriteTr_Click();
+    clock->duringWait = {};
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(sim.requests().size(), requestsAtExit);
+    EXPECT_FALSE(portOpen());
 }
 
 TEST_F(StartWindowTest, ServiceButtonsOpenTheirWindowWhenThereIsOne) {

@@ -20,6 +20,8 @@ struct PortTap {
     int readError = 0;            // the next read fails with this
     bool readErrorStays = false;  // ... and every read after it, as on a vanished device
     std::function<void()> beforeClose;
+    // Runs before each write goes to the port: a test acts there, inside an exchange.
+    std::function<void()> beforeWrite;
 };
 
 class TappedPort : public platform::SerialDevice {
@@ -40,6 +42,7 @@ public:
     int setLine(platform::SerialLine line, bool on) override { return port_->setLine(line, on); }
     int write(std::span<const std::uint8_t> data, std::size_t& written) override {
         tap_->writes.emplace_back(data.begin(), data.end());
+        if (tap_->beforeWrite) tap_->beforeWrite();
         return port_->write(data, written);
     }
     int read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) override {
