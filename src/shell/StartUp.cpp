@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
+#include <optional>
 
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
@@ -31,6 +32,17 @@ void ShowCreateError(ProgramContext& ctx) {
     ctx.dialogs().message({"Kalvento", "Error in creating to directory!", platform::MsgButtons::Ok});
 }
 
+// A start-up file that is there but cannot be read is said once a run, with what follows from it.
+void ReportStartupFile(ProgramContext& ctx, const QString& path, const platform::FileFailure& failure,
+                       const QString& outcome) {
+    if (!failure.failed() || failure.missing()) return;
+    QStringList& reported = ctx.state().ReportedStartupFiles;
+    if (reported.contains(path)) return;
+    reported << path;
+    ctx.dialogs().message({"Kalvento", platform::FileMessage(path, failure) + ".\n" + outcome,
+                           platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+}
+
 }  // namespace
 
 void StartupIdentityAndPlatform(ProgramContext& ctx) {
@@ -50,7 +62,11 @@ void StartupIdentityAndPlatform(ProgramContext& ctx) {
 }
 
 void Cal_aset(ProgramContext& ctx) {
-    if (const auto lang = ReadSetupStp(ctx.services().dataFolder).langIndex) ctx.language().LangIndex = *lang;
+    const QString data = ctx.services().dataFolder;
+    platform::FileFailure failure;
+    if (const auto lang = ReadSetupStp(data, &failure).langIndex) ctx.language().LangIndex = *lang;
+    ReportStartupFile(ctx, SetupStpPath(data), failure,
+                      "The serial port and the language keep their defaults.");
 }
 
 void StartupLanguage(ProgramContext& ctx) {
@@ -92,5 +108,22 @@ void StartupDataFolder(ProgramContext& ctx) {
         }
         SaveDefaultDirs(data, paths);
     }
-    ReadDefaultDirs(data, paths);
+    // A folder the file cannot keep (the data folder's name holds a double quote) serves for
+    // this run; the file keeps nothing in its place.
+    const AppPaths before = paths;
+    platform::FileFailure failure;
+    ReadDefaultDirs(data, paths, &failure);
+    ReportStartupFile(
+        ctx, DefaultDirsPath(data), failure,
+        "The last folders of the file dialogs are neither read from it nor kept in it; the file "
+        "is left as it is.");
+    if (!setUp) return;
+    std::optional<QString> refused;
+    for (QString AppPaths::*member :
+         {&AppPaths::RecordDir, &AppPaths::CertificateDir, &AppPaths::ConfigDir}) {
+        if (!DefaultDirRefusal(before.*member)) continue;
+        paths.*member = before.*member;
+        if (!refused) refused = before.*member;
+    }
+    if (refused) SayDefaultDirNotKept(ctx, *refused);
 }
