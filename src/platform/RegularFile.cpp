@@ -61,6 +61,18 @@ QString FileMessage(const QString& path, const FileFailure& failure) {
     return QStringLiteral("'%1' %2").arg(path, failure.reason());
 }
 
+std::optional<QString> FolderRefusal(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const auto system = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return QStringLiteral("'%1' cannot be created: %2").arg(folder, system());
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("'%1' is not a folder").arg(folder);
+    if (::access(name.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("'%1' cannot be written: %2").arg(folder, system());
+    return std::nullopt;
+}
+
 std::optional<QByteArray> ReadRegularFile(const char* path, qint64 cap, FileFailure* failure,
                                           bool* beyondCap) {
     using Why = FileFailure::Why;

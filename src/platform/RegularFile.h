@@ -46,6 +46,10 @@ struct FileFailure {
 // The name of the file and why it was not read: "'/home/a/setup.stp' is a folder".
 QString FileMessage(const QString& path, const FileFailure& failure);
 
+// Why nothing can be saved into `folder` ("'/home/a/NkAppData' is not a folder", "... cannot be
+// written: Permission denied"), or nothing when it can.
+std::optional<QString> FolderRefusal(const QString& folder);
+
 // The files the programs read, each with its cap: far above any real file of the kind, so that
 // only a file that is no such file (or one without an end) meets it.
 enum class FileKind {

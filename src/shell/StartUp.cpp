@@ -32,15 +32,20 @@ void ShowCreateError(ProgramContext& ctx) {
     ctx.dialogs().message({"Kalvento", "Error in creating to directory!", platform::MsgButtons::Ok});
 }
 
-// A start-up file that is there but cannot be read is said once a run, with what follows from it.
-void ReportStartupFile(ProgramContext& ctx, const QString& path, const platform::FileFailure& failure,
-                       const QString& outcome) {
-    if (!failure.failed() || failure.missing()) return;
+// Said once a run: a start-up file that is there but cannot be read, or a data folder that keeps
+// nothing, each with what follows from it.
+void ReportOnce(ProgramContext& ctx, const QString& path, const QString& text) {
     QStringList& reported = ctx.state().ReportedStartupFiles;
     if (reported.contains(path)) return;
     reported << path;
-    ctx.dialogs().message({"Kalvento", platform::FileMessage(path, failure) + ".\n" + outcome,
-                           platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+    ctx.dialogs().message({"Kalvento", text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+}
+
+void ReportStartupFile(ProgramContext& ctx, const QString& path, const platform::FileFailure& failure,
+                       const QString& outcome) {
+    // A data folder that is no folder is told as such (StartupDataFolder).
+    if (!failure.failed() || failure.missing() || failure.error == ENOTDIR) return;
+    ReportOnce(ctx, path, platform::FileMessage(path, failure) + ".\n" + outcome);
 }
 
 }  // namespace
@@ -86,6 +91,11 @@ void StartupDataFolder(ProgramContext& ctx) {
     AppPaths& paths = ctx.state().AppPaths;
     const CreateOutcome outcome = CreateFolder(data);
     if (outcome == CreateOutcome::OtherError) ShowCreateError(ctx);
+    else if (const std::optional<QString> refusal = platform::FolderRefusal(data))
+        ReportOnce(ctx, data,
+                   *refusal +
+                       ".\nThe settings (setup.stp) and the last folders of the file dialogs "
+                       "(NK_defdir.txt) cannot be kept.");
     // A folder that another program made first (nk-sim makes it for ports/) is set up as a new one.
     const bool setUp = outcome == CreateOutcome::Created ||
                        (QFileInfo(data).isDir() && !QFileInfo::exists(DefaultDirsPath(data)));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -157,6 +158,24 @@ TEST_F(StartupTest, AnUnreadableFileIsToldOnceAndNeverWrittenOver) {
     KeepDefaultDir(*ctx, &AppPaths::RecordDir, "/data/new");
     EXPECT_EQ(QFileInfo(file).size(), platform::kMiB + 1);
     EXPECT_TRUE(ReadAll(file).startsWith("\"RecFrmDir\",\"/kept\""));
+}
+
+// A data folder that keeps nothing is said once at the start, with where.
+TEST_F(StartupTest, ADataFolderThatKeepsNothingIsSaidOnce) {
+    WriteFile(dataFolder(), "not a folder");
+    dialogs->expectMessage("'" + dataFolder() + "' is not a folder.\nThe settings (setup.stp)");
+    startUp();
+    startUp();
+    dialogs->verifyDone();
+    if (::geteuid() == 0) return;  // root writes whatever the permissions say
+    QFile::remove(dataFolder());
+    ctx->state().ReportedStartupFiles.clear();
+    startUp();
+    ASSERT_TRUE(QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    ctx->state().ReportedStartupFiles.clear();
+    dialogs->expectMessage("'" + dataFolder() + "' cannot be written: Permission denied");
+    startUp();
+    QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(StartupTest, SetupStpChoosesTheLanguageAndThePort) {

@@ -1,17 +1,14 @@
 #include "logreader/program/FerveloSettings.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "logreader/program/StartArguments.h"
@@ -78,20 +75,6 @@ bool CanRead(const QString& path) {
     if (fd < 0) return false;
     ::close(fd);
     return true;
-}
-
-// Why nothing can be saved into `folder`, or nothing when it can.
-std::optional<QString> FolderRefusal(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0)
-        return QStringLiteral("'%1' cannot be created: %2")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISDIR(info.st_mode)) return QStringLiteral("'%1' is not a folder").arg(folder);
-    if (::access(name.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("'%1' cannot be written: %2")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    return std::nullopt;
 }
 
 }  // namespace
@@ -235,7 +218,7 @@ std::optional<QString> LoadSettings(const StartArguments& args, FerveloSettings&
     settings.STMFWUpdateEnabled = IsYes(profile, u"STMFWUpdateEnabled");
 
     if (written && readable) profile.save(settings.IniPath);
-    if (auto folder = FolderRefusal(QFileInfo(settings.IniPath).absolutePath())) return folder;
+    if (auto folder = platform::FolderRefusal(QFileInfo(settings.IniPath).absolutePath())) return folder;
     if (!readable) return unreadable;
     return std::nullopt;
 }
