@@ -21,12 +21,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "TestPaths.h"
 #include "app/UiFormRegistry.h"
@@ -38,6 +36,7 @@
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLFWUpdateDialog.h"
 #include "platform/RegularFile.h"
+#include "support/FifoUnblocker.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
@@ -500,31 +499,6 @@ long MaxRssKiB() {
     return usage.ru_maxrss;
 }
 
-// Should a reader block on the FIFO after all, its other end is opened after a while: the row
-// then fails on its time instead of hanging.
-class FifoUnblocker {
-public:
-    explicit FifoUnblocker(const QString& fifo) : fifo_(QFile::encodeName(fifo)) {
-        if (fifo.isEmpty()) return;
-        thread_ = std::thread([this] {
-            for (int i = 0; i < 2000 && !done_; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (done_) return;
-            const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        });
-    }
-    ~FifoUnblocker() {
-        done_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    QByteArray fifo_;
-    std::atomic<bool> done_ = false;
-    std::thread thread_;
-};
-
 void MakeOdd(Odd odd, const QString& path, const QByteArray& good, qsizetype cutAt, qint64 cap) {
     const QByteArray name = QFile::encodeName(path);
     switch (odd) {
@@ -607,7 +581,7 @@ TEST_P(FileKinds, AnOddFileIsToldWithoutAWaitAndChangesNothing) {
     QElapsedTimer clock;
     clock.start();
     {
-        const FifoUnblocker unblocker(c.odd == Odd::Fifo ? path : QString());
+        const testkit::FifoUnblocker unblocker(c.odd == Odd::Fifo ? path : QString(), std::chrono::seconds(20));
         k.read(row, path);
     }
     EXPECT_LT(clock.elapsed(), 15000) << "the reading waited";

@@ -10,9 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <chrono>
-#include <thread>
+
+#include "support/FifoUnblocker.h"
 
 namespace platform {
 namespace {
@@ -26,30 +26,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-};
-
-// Should a reader block on the FIFO after all, the writer opens it after a while and the test
-// fails on the time instead of hanging.
-class FifoUnblocker {
-public:
-    explicit FifoUnblocker(const QString& fifo) : fifo_(QFile::encodeName(fifo)) {
-        thread_ = std::thread([this] {
-            for (int i = 0; i < 300 && !done_; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (done_) return;
-            const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        });
-    }
-    ~FifoUnblocker() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    QByteArray fifo_;
-    std::atomic<bool> done_ = false;
-    std::thread thread_;
 };
 
 TEST_F(RegularFile, OnlyARegularFileIsReadAndEachRefusalSaysWhy) {
@@ -70,7 +46,7 @@ TEST_F(RegularFile, OnlyARegularFileIsReadAndEachRefusalSaysWhy) {
         {"dangling", FileFailure::Why::Missing, "does not exist"},
         {"file/below", FileFailure::Why::System, "cannot be read: Not a directory"},
     };
-    const FifoUnblocker unblocker(path("fifo"));
+    const testkit::FifoUnblocker unblocker(path("fifo"), std::chrono::seconds(3));
     QElapsedTimer clock;
     clock.start();
     for (const auto& c : cases) {
