@@ -5,7 +5,6 @@
 // file is told in a message that names it, nothing waits, memory stays bounded, and nothing the
 // user had changes: neither the files on disk nor what the program showed.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,7 +35,6 @@
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLFWUpdateDialog.h"
 #include "platform/RegularFile.h"
-#include "support/FifoUnblocker.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
@@ -44,6 +42,7 @@
 #include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"
 #include "sim/FaultScript.h"
+#include "support/FifoUnblocker.h"
 #include "support/kalvento/KalventoTest.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -602,7 +601,9 @@ TEST_P(FileKinds, AnOddFileIsToldWithoutAWaitAndChangesNothing) {
             break;
         case Odd::OverCap:
             EXPECT_TRUE(named) << shown.join("\n---\n").toStdString();
-            if (!info.cutAtCap) EXPECT_EQ(effect, missing);
+            if (!info.cutAtCap) {
+                EXPECT_EQ(effect, missing);
+            }
             break;
         case Odd::Cut:
             switch (k.cut) {
