@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -577,13 +576,11 @@ TEST_P(FileKinds, AnOddFileIsToldWithoutAWaitAndChangesNothing) {
     if (k.reference == Reference::Before) missing = k.effect(row);
     const auto before = Snapshot(row.root.path());
     const long rss = MaxRssKiB();
-    QElapsedTimer clock;
-    clock.start();
     {
-        const testkit::FifoUnblocker unblocker(c.odd == Odd::Fifo ? path : QString(), std::chrono::seconds(20));
+        testkit::FifoUnblocker unblocker(c.odd == Odd::Fifo ? path : QString(), std::chrono::seconds(20));
         k.read(row, path);
+        EXPECT_FALSE(unblocker.released()) << "the reading waited for the FIFO's other end";
     }
-    EXPECT_LT(clock.elapsed(), 15000) << "the reading waited";
     EXPECT_LT(MaxRssKiB() - rss, 256 * 1024) << "memory without bound";
     EXPECT_EQ(Changes(before, Snapshot(row.root.path())), "") << "the files changed";
 

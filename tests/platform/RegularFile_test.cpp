@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -46,16 +45,14 @@ TEST_F(RegularFile, OnlyARegularFileIsReadAndEachRefusalSaysWhy) {
         {"dangling", FileFailure::Why::Missing, "does not exist"},
         {"file/below", FileFailure::Why::System, "cannot be read: Not a directory"},
     };
-    const testkit::FifoUnblocker unblocker(path("fifo"), std::chrono::seconds(3));
-    QElapsedTimer clock;
-    clock.start();
+    testkit::FifoUnblocker unblocker(path("fifo"), std::chrono::seconds(3));
     for (const auto& c : cases) {
         FileFailure failure;
         EXPECT_FALSE(ReadRegularFile(path(c.name), kMiB, &failure)) << c.name;
         EXPECT_EQ(failure.why, c.why) << c.name;
         EXPECT_EQ(FileMessage(path(c.name), failure), "'" + path(c.name) + "' " + c.reason);
     }
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(unblocker.released()) << "a reading waited for the FIFO's other end";
     FileFailure failure{.why = FileFailure::Why::System};
     EXPECT_EQ(ReadRegularFile(path("file"), kMiB, &failure), QByteArray("text"));
     EXPECT_FALSE(failure.failed());

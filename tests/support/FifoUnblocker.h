@@ -10,8 +10,8 @@
 
 namespace testkit {
 
-// Should a reader block on the FIFO after all, its other end is opened after `patience`: the test
-// then fails on its time instead of hanging. An empty name does nothing.
+// Should a reader block on the FIFO after all, its other end is opened after `patience`, so that
+// the test fails (released()) instead of hanging. An empty name does nothing.
 class FifoUnblocker {
 public:
     FifoUnblocker(const QString& fifo, std::chrono::milliseconds patience) : fifo_(QFile::encodeName(fifo)) {
@@ -21,9 +21,18 @@ public:
             while (!done_ && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (done_) return;
+            // The opening succeeds only while a reader holds the other end: one was waiting.
             const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
+            if (fd < 0) return;
+            released_ = true;
+            ::close(fd);
         });
+    }
+    // Ends the watch: whether a reader was still waiting on the FIFO when the patience ran out.
+    bool released() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return released_;
     }
     ~FifoUnblocker() {
         done_ = true;
@@ -35,6 +44,7 @@ public:
 private:
     QByteArray fifo_;
     std::atomic<bool> done_ = false;
+    std::atomic<bool> released_ = false;
     std::thread thread_;
 };
 
