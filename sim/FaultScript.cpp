@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 #include <sstream>
+
+#include "platform/RegularFile.h"
 
 namespace sim {
 
@@ -126,6 +129,21 @@ bool ParseFaultScript(std::string_view text, std::vector<ScriptedFault>& out, st
     }
     out = std::move(parsed);
     return true;
+}
+
+bool ReadFaultScript(const std::string& path, std::vector<ScriptedFault>& out, std::string& error) {
+    platform::FileFailure failure;
+    const std::optional<QByteArray> text = platform::ReadRegularFile(
+        path.c_str(), platform::InfoOf(platform::FileKind::FaultScript).cap, &failure);
+    if (!text) {
+        error = "'" + path + "' " + failure.reason().toStdString();
+        return false;
+    }
+    std::string parseError;
+    if (ParseFaultScript(std::string_view(text->constData(), std::size_t(text->size())), out, parseError))
+        return true;
+    error = "'" + path + "', " + parseError;
+    return false;
 }
 
 }  // namespace sim

@@ -25,4 +25,9 @@ struct ScriptedFault {
 // False with a message naming the line when the text is not understood; nothing is returned then.
 bool ParseFaultScript(std::string_view text, std::vector<ScriptedFault>& out, std::string& error);
 
+// The script of the file at `path`, read through the programs' one door of files (a regular file
+// of at most its cap). False with a message that names the file and says why: missing, no
+// regular file, too large, unreadable, or not understood.
+bool ReadFaultScript(const std::string& path, std::vector<ScriptedFault>& out, std::string& error);
+
 }  // namespace sim

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "platform/Clock.h"
@@ -264,18 +262,10 @@ int main(int argc, char** argv) {
     if (o.stmBoot) simulator.setStmBootMode(sim::StmBootMode::Always);
 
     if (!o.faultFile.empty()) {
-        // A folder opens as a stream that reads nothing, which would look like an empty script.
-        std::error_code kind;
-        const bool regular = std::filesystem::is_regular_file(o.faultFile, kind);
-        std::ifstream in;
-        if (regular) in.open(o.faultFile);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
         std::vector<sim::ScriptedFault> faults;
         std::string error;
-        if (!regular || !in || in.bad() || !sim::ParseFaultScript(text.str(), faults, error)) {
-            std::cerr << "nk-sim: " << o.faultFile << ": "
-                      << (!regular ? "not a file" : (in && !in.bad()) ? error : "cannot read") << "\n";
+        if (!sim::ReadFaultScript(o.faultFile, faults, error)) {
+            std::cerr << "nk-sim: " << error << "\n";
             return 2;
         }
         for (auto& f : faults) simulator.inject(f.fault, f.trigger);

@@ -5,13 +5,15 @@
 
 // The one exception of the core: a run-time error that keeps the number the user knew from the
 // original program (6 overflow, 9 subscript out of range, 13 type mismatch, 53 file not found,
-// 380 invalid property value). Only the error tails that show such errors catch it.
+// 75 path/file access error, 380 invalid property value). Only the error tails that show such
+// errors catch it.
 class RuntimeError : public std::runtime_error {
   public:
     static constexpr int Overflow = 6;
     static constexpr int SubscriptOutOfRange = 9;
     static constexpr int TypeMismatch = 13;
     static constexpr int FileNotFound = 53;
+    static constexpr int PathFileAccessError = 75;
     static constexpr int InvalidPropertyValue = 380;  // a list position the list does not hold
 
     // The standard description of `number`.
@@ -32,6 +34,8 @@ class RuntimeError : public std::runtime_error {
                 return QStringLiteral("Type mismatch");
             case FileNotFound:
                 return QStringLiteral("File not found");
+            case PathFileAccessError:
+                return QStringLiteral("Path/File access error");
             case InvalidPropertyValue:
                 return QStringLiteral("Invalid property value");
             default:

@@ -1,7 +1,5 @@
 #include "configwin/PlacesFile.h"
 
-#include <QFile>
-
 #include "platform/Ansi.h"
 #include "platform/AtomicFile.h"
 
@@ -23,12 +21,22 @@ QStringList PlacesFromFile(const QByteArray& bytes) {
     return entries;
 }
 
-std::optional<QStringList> ReadPlacesFile(const QString& folder) {
-    QFile file(folder + "/" + kPlacesFileName);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return PlacesFromFile(file.readAll());
+QString PlacesFilePath(const QString& folder) {
+    return folder + "/" + kPlacesFileName;
+}
+
+std::optional<QStringList> ReadPlacesFile(const QString& folder, platform::FileFailure* failure) {
+    const std::optional<QByteArray> bytes =
+        platform::ReadFileOf(platform::FileKind::PlacesFile, PlacesFilePath(folder), failure);
+    if (!bytes) return std::nullopt;
+    return PlacesFromFile(*bytes);
 }
 
 bool WritePlacesFile(const QString& folder, const QStringList& entries, QString* error) {
-    return platform::WriteFileAtomically(folder + "/" + kPlacesFileName, PlacesFileBytes(entries), error);
+    platform::FileFailure failure;
+    if (!ReadPlacesFile(folder, &failure) && !failure.missing()) {
+        if (error) *error = platform::FileMessage(PlacesFilePath(folder), failure);
+        return false;
+    }
+    return platform::WriteFileAtomically(PlacesFilePath(folder), PlacesFileBytes(entries), error);
 }

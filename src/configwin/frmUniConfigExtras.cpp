@@ -8,6 +8,7 @@
 #include "configwin/BasicConfigLink.h"
 #include "configwin/PlacesFile.h"
 #include "configwin/frmUniConfig.h"
+#include "image/ConfigFile.h"
 #include "image/ConfigFileSequences.h"
 #include "image/InfoFormats.h"
 #include "image/UiConfigFileSequences.h"
@@ -113,7 +114,14 @@ void frmUniConfig::cmdTervikControls_Click() {
 
 void frmUniConfig::readPlaces() {
     PlacesFileName = kPlacesFileName;
-    const std::optional<QStringList> entries = ReadPlacesFile(ctx_.services().programFolder);
+    platform::FileFailure failure;
+    const std::optional<QStringList> entries = ReadPlacesFile(ctx_.services().programFolder, &failure);
+    if (!entries && !failure.missing())
+        ctx_.dialogs().message(
+            {"",
+             platform::FileMessage(PlacesFilePath(ctx_.services().programFolder), failure) +
+                 ".\nThe places list starts empty and is not saved over it.",
+             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
     if (!entries) return;
     const QString typed = cmbCustomer->currentText();
     for (const QString& entry : *entries) cmbCustomer->insertItem(SortedPosition(*cmbCustomer, entry), entry);
@@ -177,8 +185,12 @@ void frmUniConfig::cmdLuelevy_Click() {
     stopMeasuring();
     ProgramContext& ctx = ctx_;
     // The window changes only once the file was read: a cancel or an unreadable file leaves it
-    // showing what it showed.
-    if (OpenConfigFile(ctx, "Read Config: (*.cfg)").outcome != ConfigOpenResult::Outcome::Read) return;
+    // showing what it showed. Only a file that could not be read at all is told.
+    const ConfigOpenResult opened = OpenConfigFile(ctx, "Read Config: (*.cfg)");
+    if (opened.outcome == ConfigOpenResult::Outcome::ReadFailed && IsConfigFileUnreadable(opened.errorNumber))
+        ctx.dialogs().message({"Kalvento", opened.errorDescription + ".", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Exclamation});
+    if (opened.outcome != ConfigOpenResult::Outcome::Read) return;
     Tyhjenna();
     // The window loads again in file mode: it shows the file's values under its name.
     ctx.windows().unload(objectName());

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 
+#include "common/RuntimeError.h"
 #include "common/SelectionCodeFields.h"
 #include "program/ConfigImage.h"
 
@@ -40,5 +41,11 @@ void ConvertIniValue(IniAccess& ini, QChar decimalSeparator);
 // Reads ConfigFileName into CfgFileValues, key by key. A missing key reads as -9999. Errors are
 // RuntimeErrors with the numbers the program always showed (6 overflow, 9 subscript out of range,
 // 13 type mismatch), raised to the caller; CfgFileValues then keeps what it held, since the file
-// is read into a scratch record first.
+// is read into a scratch record first. A file that cannot be read at all (missing, no regular
+// file, too large, a read error) is RuntimeError 53 or 75 whose description names the file and
+// why: nothing of it is taken.
 void ReadConfigFile(ProgramContext& ctx);
+// Whether `errorNumber` of a failed read says the file itself could not be read.
+inline bool IsConfigFileUnreadable(int errorNumber) {
+    return errorNumber == RuntimeError::FileNotFound || errorNumber == RuntimeError::PathFileAccessError;
+}

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "image/ConfigFile.h"
 #include "platform/Profile.h"
+#include "platform/RegularFile.h"
 #include "program/ProgramContext.h"
 
 namespace {
@@ -136,9 +137,13 @@ void ConvertIniValue(IniAccess& ini, QChar decimalSeparator) {
 
 void ReadConfigFile(ProgramContext& ctx) {
     ConfigImage& image = ctx.image();
-    platform::ProfileFile file;
-    // A file that cannot be read reads as one without keys, as the profile functions read it.
-    if (!file.load(image.ConfigFileName)) file = platform::ProfileFile();
+    platform::FileFailure failure;
+    const std::optional<QByteArray> bytes =
+        platform::ReadFileOf(platform::FileKind::ConfigFile, image.ConfigFileName, &failure);
+    if (!bytes)
+        throw RuntimeError(failure.missing() ? RuntimeError::FileNotFound : RuntimeError::PathFileAccessError,
+                           platform::FileMessage(image.ConfigFileName, failure));
+    const platform::ProfileFile file = platform::ProfileFile::fromBytes(*bytes);
     Reader r(image.IniAccess, file, ctx.locale().decimalSeparator);
     CfgFileValues c = image.CfgFileValues;
 

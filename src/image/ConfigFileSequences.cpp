@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPathFileAccessError = 75;
+constexpr int kPathFileAccessError = RuntimeError::PathFileAccessError;
 
 QString StartFolder(const AppPaths& paths) {
     return paths.ConfigDir.isEmpty() ? QDir::homePath() : paths.ConfigDir;
@@ -23,10 +23,8 @@ QString StartFolder(const AppPaths& paths) {
 // The chosen file becomes ConfigFileName, its folder ConfigDir, and the default folders are
 // saved.
 void TakeChosenFile(ProgramContext& ctx, const QString& chosen) {
-    AppPaths& paths = ctx.state().AppPaths;
     ctx.image().ConfigFileName = chosen;
-    paths.ConfigDir = QFileInfo(chosen).absolutePath();
-    SaveDefaultDirs(ctx.services().dataFolder, paths);
+    KeepDefaultDir(ctx, &AppPaths::ConfigDir, QFileInfo(chosen).absolutePath());
 }
 
 ConfigOpenResult Opened(ConfigOpenResult::Outcome outcome, int errorNumber = 0,

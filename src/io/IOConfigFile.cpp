@@ -20,12 +20,16 @@ bool OpenIOConfigFile(ProgramContext& ctx, const QString& filter) {
     if (!chosen || chosen->trimmed().isEmpty()) return false;
 
     image.ConfigFileName = chosen->trimmed();
-    paths.ConfigDir = QFileInfo(image.ConfigFileName).absolutePath();
-    SaveDefaultDirs(ctx.services().dataFolder, paths);
+    KeepDefaultDir(ctx, &AppPaths::ConfigDir, QFileInfo(image.ConfigFileName).absolutePath());
     try {
         ReadConfigFile(ctx);
-    } catch (const RuntimeError&) {
-        return false;  // the action ends without a message; the file image keeps what it held
+    } catch (const RuntimeError& e) {
+        // The action ends without a message (the file image keeps what it held), unless the file
+        // could not be read at all.
+        if (IsConfigFileUnreadable(e.number()))
+            ctx.dialogs().message({"Kalvento", e.description() + ".", platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Exclamation});
+        return false;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "link/LanguageTable.h"
 
-#include <QFile>
 #include <span>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "common/NumberText.h"
 #include "link/BuiltInEnglish.h"
 #include "platform/Ansi.h"
+#include "platform/RegularFile.h"
 
 const QString& LanguageTable::text(int number) const {
     static const QString none;
@@ -89,7 +89,10 @@ bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString*
                                     .arg(numberField)
                                     .arg(LineAt(text, at)));
         const QString value = fields.next();
-        if (fields.lastQuoteOpen())
+        // A quoted text runs to the next quote: one whose closing quote is missing takes the
+        // lines after it, up to the next record's opening quote, and shifts every text after.
+        const bool runsOn = value.contains(u'\n') || value.contains(u'\r');
+        if (fields.lastQuoteOpen() || runsOn)
             return Fault(
                 fault, QStringLiteral("the text of number %1 on line %2 is cut: its closing quote is missing")
                            .arg(numberField)
@@ -119,9 +122,11 @@ void UseBuiltInEnglish(LanguageTable& table) {
 
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error) {
     const QString path = programFolder + "/" + LanguageFileName(table.LangIndex);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + " could not be read: " + file.errorString();
+    platform::FileFailure failure;
+    const std::optional<QByteArray> bytes =
+        platform::ReadFileOf(platform::FileKind::LanguageFile, path, &failure);
+    if (!bytes) {
+        if (error) *error = platform::FileMessage(path, failure);
         return false;
     }
     // The file's texts over the built-in English ones, so that a number the file lacks is never
@@ -129,7 +134,7 @@ bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QStrin
     LanguageTable read;
     UseBuiltInEnglish(read);
     QString fault;
-    if (!ReadLanguageRecords(read, file.readAll(), &fault)) {
+    if (!ReadLanguageRecords(read, *bytes, &fault)) {
         if (error) *error = path + " is not in the expected form: " + fault;
         return false;
     }

@@ -34,14 +34,16 @@ QString LanguageFileName(int langIndex);
 
 // Reads the language file of `table.LangIndex` from `programFolder` into the table: each number
 // gets the file's text, and the built-in English one where the file has none. False when the
-// file could not be read or is not in the expected form (the table then keeps what it had);
-// `error` then names the file and says what is wrong, to follow "The language file ".
+// file could not be read (it is read through the one door of files, with its cap) or is not in
+// the expected form (the table then keeps what it had); `error` then names the file and says what
+// is wrong, to follow "The language file ".
 bool LoadLanguageFile(LanguageTable& table, const QString& programFolder, QString* error = nullptr);
 
 // The records of a language file's bytes, applied to the table when the file is in the
 // expected form: Windows-1252 text (no control characters but tabs and line ends), at least
 // one record, every record a text number (records out of 0 to 1500 are skipped) and its text,
-// a quoted text closed by its quote. A file that is not (a UTF-16 file, another kind of file, a
-// shifted record, a file cut after a number or inside a quoted text) would
+// a quoted text closed by its quote on its own line. A file that is not (a UTF-16 file, another
+// kind of file, a shifted record, a file cut after a number or inside a quoted text, a text whose
+// closing quote is missing) would
 // put texts on the wrong controls: it changes nothing, and `fault` says where it fails.
 bool ReadLanguageRecords(LanguageTable& table, const QByteArray& bytes, QString* fault = nullptr);

@@ -408,8 +408,7 @@ void frmDevMonitor::cmdSave_Click() {
         return;
     }
     LogFileName = *chosen;
-    paths.RecordDir = QFileInfo(LogFileName).absolutePath();
-    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+    KeepDefaultDir(ctx_, &AppPaths::RecordDir, QFileInfo(LogFileName).absolutePath());
 
     const auto refuse = [this](const QString& error) {
         ctx_.dialogs().message({"Kalvento", "The log file " + LogFileName + " cannot be written.\n" + error,

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -33,6 +32,7 @@
 #include "monitor/RecorderFile.h"
 #include "monitor/RecorderSession.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/WindowFit.h"
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
@@ -729,8 +729,7 @@ void frmRecorder::mnuSave_Click() {
     const std::optional<QString> chosen = ctx_.dialogs().saveFile(dialog);
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString path = chosen->trimmed();
-    paths.RecordDir = QFileInfo(path).absolutePath();
-    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+    KeepDefaultDir(ctx_, &AppPaths::RecordDir, QFileInfo(path).absolutePath());
 
     // Written whole beside the old file and renamed over it: a failed save keeps the old file.
     platform::AtomicFileWriter file(path);
@@ -743,8 +742,9 @@ void frmRecorder::mnuSave_Click() {
     setStatusColour(RgbColour(Palette::Yellow));
 }
 
-void frmRecorder::recorderFileError(const QString& path) {
-    ctx_.dialogs().message({"Kalvento, Recorder file error", ctx_.recorder().RecorderTexts[13] + path,
+void frmRecorder::recorderFileError(const QString& path, const QString& reason) {
+    const QString text = ctx_.recorder().RecorderTexts[13] + path;
+    ctx_.dialogs().message({"Kalvento, Recorder file error", reason.isEmpty() ? text : text + "\n" + reason,
                             platform::MsgButtons::Ok, platform::MsgIcon::Critical});
 }
 
@@ -764,23 +764,19 @@ void frmRecorder::mnuOpen_Click() {
         recorderFileError(QString());
         return;
     }
-    paths.RecordDir = QFileInfo(path).absolutePath();
-    SaveDefaultDirs(ctx_.services().dataFolder, paths);
+    KeepDefaultDir(ctx_, &AppPaths::RecordDir, QFileInfo(path).absolutePath());
 
     // The whole file is read before anything is shown: a file that fails leaves the store, the
     // boxes and the chart as they were.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        recorderFileError(path);
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        recorderFileError(path);
+    platform::FileFailure failure;
+    const std::optional<QByteArray> bytes =
+        platform::ReadFileOf(platform::FileKind::RecorderFile, path, &failure);
+    if (!bytes) {
+        recorderFileError(path, failure.reason());
         return;
     }
     try {
-        showRecorderFile(path, ReadRecorderFile(bytes));
+        showRecorderFile(path, ReadRecorderFile(*bytes));
     } catch (const RuntimeError&) {
         recorderFileError(path);
     }

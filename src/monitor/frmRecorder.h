@@ -180,7 +180,7 @@ private:
                                                             const QString& upperRange2);
     // The recorder file.
     void showRecorderFile(const QString& path, const RecorderFileContents& file);
-    void recorderFileError(const QString& path);
+    void recorderFileError(const QString& path, const QString& reason = {});
     void setLamp(const QColor& fill);
     void setStatus(const QString& text, const QColor& background);
     void setStatusColour(const QColor& background);

@@ -85,12 +85,18 @@ bool AtomicFileWriter::Abandon(const QString& step, QString* error) {
 }
 
 bool AtomicFileWriter::Open(QString* error) {
+    // Only a regular file is replaced: a FIFO, a device or a folder under the name is the
+    // user's, and stays.
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        if (error) *error = QStringLiteral("Cannot replace \"%1\": it is not a regular file").arg(target_);
+        return false;
+    }
     fd_ = CreateTemporary(folder_, QFileInfo(target_).fileName(), &tempPath_);
     if (fd_ < 0) return Fail(error, "Cannot create a temporary file in", folder_, errno);
-    struct stat old {};
-    if (::stat(QFile::encodeName(target_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) return Abandon("Cannot keep the permissions of", error);
-    }
+    if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0)
+        return Abandon("Cannot keep the permissions of", error);
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace platform {
 
 // Writes a whole file so that a reader never finds it half written: the bytes go to a temporary
 // file in the target's folder, which is flushed to disk and then renamed over the target. A
-// replaced file keeps its permissions; a link is followed, so the file it names is replaced.
+// replaced file keeps its permissions; a link is followed, so the file it names is replaced. Only
+// a regular file is replaced: a folder, FIFO or device under the name is left and the write fails.
 // On failure the old file is untouched, no temporary file is left behind, the result is false
 // and *error (when given) says which step failed and why.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);

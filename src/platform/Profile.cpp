@@ -2,8 +2,8 @@
 
 #include "platform/Ansi.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -93,26 +93,18 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& bytes) {
     return profile;
 }
 
-bool ProfileFile::load(const QString& path, QString* error) {
+bool ProfileFile::load(const QString& path, QString* error, FileFailure* failure) {
     lines_.clear();
     index_.reset();
-    QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
+    FileFailure why;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxFileBytes, &why);
+    if (failure) *failure = why;
+    if (!bytes) {
+        if (why.missing()) return true;
+        if (error) *error = FileMessage(path, why);
         return false;
     }
-    // One byte more than allowed tells a file that is too large, also one without a size.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (file.error() != QFile::NoError) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    if (bytes.size() > kMaxFileBytes) {
-        if (error) *error = QStringLiteral("File too large");
-        return false;
-    }
-    *this = fromBytes(bytes);
+    *this = fromBytes(*bytes);
     return true;
 }
 

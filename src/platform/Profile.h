@@ -10,6 +10,8 @@
 
 namespace platform {
 
+struct FileFailure;
+
 // A profile (INI) file with the semantics of the Windows private-profile functions, so that a
 // file written by the Windows programs and one written by ours read the same:
 // - section and key names match case-insensitively; the first matching section is the only one
@@ -31,9 +33,10 @@ class ProfileFile {
     static constexpr qint64 kMaxFileBytes = qint64{1} << 20;
 
     // True when the file was read, or does not exist (an empty profile, as the Windows functions
-    // treat a missing file). False when it exists but cannot be read or is larger than
-    // kMaxFileBytes: the profile is then empty, and saving it would destroy the file.
-    bool load(const QString& path, QString* error = nullptr);
+    // treat a missing file). False when it exists but is no regular file, cannot be read or is
+    // larger than kMaxFileBytes: the profile is then empty, and saving it would destroy the file.
+    // *error names the file and says why; *failure tells it apart.
+    bool load(const QString& path, QString* error = nullptr, FileFailure* failure = nullptr);
 
     // The value, or the default with its trailing blanks removed when the section or key is absent;
     // either cut to bufferSize - 1 characters, as a buffer of bufferSize characters holds them.

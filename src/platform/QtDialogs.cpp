@@ -97,7 +97,7 @@ std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
 std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
     if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
-    QFileDialog d(nullptr, dialog.title, start, dialog.filter);
+    SaveFileDialog d(nullptr, dialog.title, start, dialog.filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     // The dialog adds the chosen filter's extension before it asks about replacing a file.

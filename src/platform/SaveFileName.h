@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 
 namespace platform {
@@ -12,9 +13,18 @@ QString FilterExtension(const QString& filter);
 // The first filter of a dialog's filter list ("A (*.a);;B (*.b)" gives "A (*.a)").
 QString FirstFilter(const QString& filters);
 
-// A path chosen in a save dialog whose file name has no extension gets `filter`'s, as the
-// Windows dialogs did, so that the file is found again by the Open dialog's filter. An empty
-// name and a name with an extension of its own stay as they are.
+// A path chosen in a save dialog whose file name does not end with an extension of `filter`
+// (case ignored) gets the filter's first, as the Windows dialogs did, so that the file is found
+// again by the Open dialog's filter: "line 2.5m" becomes "line 2.5m.cfg". An empty name, a name
+// that already ends so, and a filter that names no extension leave the path as it is.
 QString WithFilterExtension(const QString& path, const QString& filter);
+
+// The programs' save dialog: a typed name gets its extension (WithFilterExtension) before the
+// dialog asks whether to replace a file, so that it asks about the file that is written.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+};
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -70,6 +71,9 @@ struct ProgramState {
 
     // The I/O pin (1 to 3) whose editor a pin-selection window opens.
     std::int16_t SelectedPin = 0;
+
+    // The start-up files (setup.stp, NK_defdir.txt) that could not be read, said once a run.
+    QStringList ReportedStartupFiles;
 };
 
 // Keeps a message box's answer code (Yes 6, No 7, OK 1, Cancel 2) as MsgAnswer holds it:

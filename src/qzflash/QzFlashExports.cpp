@@ -1,12 +1,8 @@
 // The six exported functions over one program-wide connection: the library's callers (Fervelo,
 // or any program that loads it) have no handle to pass, so the connection lives here.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -38,29 +34,6 @@ std::int32_t Guarded(std::int32_t failure, Call call) noexcept {
     } catch (...) {
         return failure;
     }
-}
-
-// The whole file as text; nothing when it cannot be opened or read through (a folder, a device,
-// a read error). Only regular files are read: a FIFO or a device would block the update or never
-// end.
-std::optional<std::string> ReadWholeFile(const char* path) {
-    const int fd = platform::OpenRegularFile(path, O_RDONLY).fd;
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text(std::in_place);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text->append(buffer, std::size_t(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            text.reset();
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
 }
 
 }  // namespace
@@ -95,8 +68,12 @@ std::int32_t QzFlashDllFile2Mem(const char* path, std::uint8_t* image, std::uint
     return Guarded(qzflash::kFileOpen, [&] {
         if (!path) return qzflash::kFileOpen;
         if (!image || !size) return qzflash::kOutsideWindow;
-        const std::optional<std::string> text = ReadWholeFile(path);
+        // Through the one door of files: a FIFO would block the update, a device never end, and
+        // no firmware file comes near the cap.
+        const std::optional<QByteArray> text =
+            platform::ReadRegularFile(path, platform::InfoOf(platform::FileKind::FerveloFirmware).cap);
         if (!text) return qzflash::kFileOpen;
-        return qzflash::ReadIntelHex(*text, std::span(image, qzflash::kImageSize), *size);
+        return qzflash::ReadIntelHex(std::string_view(text->constData(), std::size_t(text->size())),
+                                     std::span(image, qzflash::kImageSize), *size);
     });
 }

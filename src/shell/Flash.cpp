@@ -8,6 +8,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/RegularFile.h"
 
 namespace Flash {
 
@@ -136,32 +137,23 @@ bool IsWellFormedIntelHex(const QByteArray& content) {
     return check.finish();
 }
 
-bool IsWellFormedIntelHex(QIODevice& file) {
-    IntelHexCheck check;
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 n = file.read(chunk, sizeof chunk);
-        if (n < 0) return false;
-        if (n == 0) break;
-        check.feed(chunk, n);
-        if (check.failed()) return false;
-    }
-    return check.finish();
-}
-
-bool FirmwareFileAccepted(const QString& path) {
+std::optional<QString> FirmwareFileRefusal(const QString& path) {
     const QString trimmed = path.trimmed();
-    if (!trimmed.endsWith(QStringLiteral(".HEX"), Qt::CaseSensitive)) return false;
+    if (!trimmed.endsWith(QStringLiteral(".HEX"), Qt::CaseSensitive)) return QString();
     // The library takes at most 161 one-byte characters: a longer name or one whose bytes are
     // not the file system's would name another file, or none, after the flash was erased.
-    if (trimmed.size() > kMaxTextChars) return false;
+    if (trimmed.size() > kMaxTextChars) return QString();
     QString copy = trimmed;
     FlashFileName buffer{};
     FileNameBytes(copy, buffer);
-    if (QFile::encodeName(trimmed) != QByteArray(reinterpret_cast<const char*>(buffer.data()))) return false;
-    QFile file(trimmed);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    return IsWellFormedIntelHex(file);
+    if (QFile::encodeName(trimmed) != QByteArray(reinterpret_cast<const char*>(buffer.data())))
+        return QString();
+    platform::FileFailure failure;
+    const std::optional<QByteArray> content =
+        platform::ReadFileOf(platform::FileKind::FirmwareHex, trimmed, &failure);
+    if (!content) return platform::FileMessage(trimmed, failure);
+    if (!IsWellFormedIntelHex(*content)) return QString();
+    return std::nullopt;
 }
 
 }  // namespace Flash

@@ -6,9 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
-
-class QIODevice;
 
 namespace platform {
 class DynamicLibrary;
@@ -45,12 +44,16 @@ void FileNameBytes(QString& text, FlashFileName& buffer);
 
 // Whether a chosen firmware file may be programmed: its path ends in ".HEX" exactly, reaches the
 // library whole (no longer than the name buffer takes, each character one byte of the file
-// system's name) and the file is well-formed Intel HEX.
-bool FirmwareFileAccepted(const QString& path);
+// system's name) and the file is well-formed Intel HEX. Nothing when it may; otherwise why not:
+// the file's name and the reason when the file itself could not be read, else empty.
+std::optional<QString> FirmwareFileRefusal(const QString& path);
+inline bool FirmwareFileAccepted(const QString& path) {
+    return !FirmwareFileRefusal(path);
+}
 
 // Well-formed Intel HEX: every record's form and checksum, at least one data record, an end
-// record, and nothing but blank lines after it. The check reads the file in chunks and
-// keeps no more than one record line, so a file of any size costs the same memory.
+// record, and nothing but blank lines after it. The check takes the text in chunks and keeps no
+// more than one record line.
 class IntelHexCheck {
 public:
     void feed(const char* data, qsizetype size);
@@ -71,7 +74,6 @@ private:
 };
 
 bool IsWellFormedIntelHex(const QByteArray& content);
-bool IsWellFormedIntelHex(QIODevice& file);
 
 }  // namespace Flash
 

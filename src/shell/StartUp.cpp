@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
+#include <optional>
 
 #include "program/ProgramContext.h"
 #include "program/StartupFiles.h"
@@ -31,6 +32,22 @@ void ShowCreateError(ProgramContext& ctx) {
     ctx.dialogs().message({"Kalvento", "Error in creating to directory!", platform::MsgButtons::Ok});
 }
 
+// Said once a run: a start-up file that is there but cannot be read, or a data folder that keeps
+// nothing, each with what follows from it.
+void ReportOnce(ProgramContext& ctx, const QString& path, const QString& text) {
+    QStringList& reported = ctx.state().ReportedStartupFiles;
+    if (reported.contains(path)) return;
+    reported << path;
+    ctx.dialogs().message({"Kalvento", text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
+}
+
+void ReportStartupFile(ProgramContext& ctx, const QString& path, const platform::FileFailure& failure,
+                       const QString& outcome) {
+    // A data folder that is no folder is told as such (StartupDataFolder).
+    if (!failure.failed() || failure.missing() || failure.error == ENOTDIR) return;
+    ReportOnce(ctx, path, platform::FileMessage(path, failure) + ".\n" + outcome);
+}
+
 }  // namespace
 
 void StartupIdentityAndPlatform(ProgramContext& ctx) {
@@ -50,7 +67,11 @@ void StartupIdentityAndPlatform(ProgramContext& ctx) {
 }
 
 void Cal_aset(ProgramContext& ctx) {
-    if (const auto lang = ReadSetupStp(ctx.services().dataFolder).langIndex) ctx.language().LangIndex = *lang;
+    const QString data = ctx.services().dataFolder;
+    platform::FileFailure failure;
+    if (const auto lang = ReadSetupStp(data, &failure).langIndex) ctx.language().LangIndex = *lang;
+    ReportStartupFile(ctx, SetupStpPath(data), failure,
+                      "The serial port and the language keep their defaults.");
 }
 
 void StartupLanguage(ProgramContext& ctx) {
@@ -70,6 +91,11 @@ void StartupDataFolder(ProgramContext& ctx) {
     AppPaths& paths = ctx.state().AppPaths;
     const CreateOutcome outcome = CreateFolder(data);
     if (outcome == CreateOutcome::OtherError) ShowCreateError(ctx);
+    else if (const std::optional<QString> refusal = platform::FolderRefusal(data))
+        ReportOnce(ctx, data,
+                   *refusal +
+                       ".\nThe settings (setup.stp) and the last folders of the file dialogs "
+                       "(NK_defdir.txt) cannot be kept.");
     // A folder that another program made first (nk-sim makes it for ports/) is set up as a new one.
     const bool setUp = outcome == CreateOutcome::Created ||
                        (QFileInfo(data).isDir() && !QFileInfo::exists(DefaultDirsPath(data)));
@@ -92,5 +118,22 @@ void StartupDataFolder(ProgramContext& ctx) {
         }
         SaveDefaultDirs(data, paths);
     }
-    ReadDefaultDirs(data, paths);
+    // A folder the file cannot keep (the data folder's name holds a double quote) serves for
+    // this run; the file keeps nothing in its place.
+    const AppPaths before = paths;
+    platform::FileFailure failure;
+    ReadDefaultDirs(data, paths, &failure);
+    ReportStartupFile(
+        ctx, DefaultDirsPath(data), failure,
+        "The last folders of the file dialogs are neither read from it nor kept in it; the file "
+        "is left as it is.");
+    if (!setUp) return;
+    std::optional<QString> refused;
+    for (QString AppPaths::*member :
+         {&AppPaths::RecordDir, &AppPaths::CertificateDir, &AppPaths::ConfigDir}) {
+        if (!DefaultDirRefusal(before.*member)) continue;
+        paths.*member = before.*member;
+        if (!refused) refused = before.*member;
+    }
+    if (refused) SayDefaultDirNotKept(ctx, *refused);
 }

@@ -220,10 +220,13 @@ void frmFirmwareUpdate::cmdOpenNew_Click() {
     if (path.isEmpty()) return;
     fileTitle_ = QFileInfo(path).fileName();
     filePath_ = path;
-    const bool accepted = Flash::FirmwareFileAccepted(filePath_);
-    cmdDownloadPrg->setEnabled(accepted);
-    SetStatus(accepted ? " Firmware file ok, select next step..."
+    const std::optional<QString> refusal = Flash::FirmwareFileRefusal(filePath_);
+    cmdDownloadPrg->setEnabled(!refusal);
+    SetStatus(!refusal ? " Firmware file ok, select next step..."
                        : " Firmware file not accepted, find new file");
+    if (refusal && !refusal->isEmpty())
+        ctx_.dialogs().message(
+            {"Kalvento", *refusal + ".", platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
 void frmFirmwareUpdate::cmdDownloadPrg_Click() {

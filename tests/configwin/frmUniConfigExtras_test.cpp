@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "TestPaths.h"
 #include "configwin/frmUniConfig.h"
 #include "link/SimLinkFixture.h"
+#include "platform/RegularFile.h"
 #include "program/ConfigImage.h"
 #include "sim/Commands.h"
 #include "support/CaptureLinePrinter.h"
@@ -195,6 +197,25 @@ TEST_F(BasicConfigExtras, APlacesFileThatCannotBeWrittenIsTold) {
     w->cmbCustomer->setEditText("Mill 1");
     press("cmdAddA");
     EXPECT_EQ(w->cmbCustomer->count(), 1);
+}
+
+// A places file that is there but cannot be read is told when the window opens, and an added
+// place does not write over the places it keeps.
+TEST_F(BasicConfigExtras, APlacesFileThatCannotBeReadIsToldAndKept) {
+    {
+        QFile f(placesPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"Mill 1\"\r\n");
+        ASSERT_TRUE(f.resize(platform::kMiB + 1));
+    }
+    dialogs->expectMessage("'" + placesPath() + "' is larger than 1 MiB.");
+    open();
+    EXPECT_EQ(w->cmbCustomer->count(), 0);
+    dialogs->expectMessage("The places list could not be saved: '" + placesPath() + "' is larger than 1 MiB");
+    w->cmbCustomer->setEditText("Kemi");
+    press("cmdAddA");
+    EXPECT_EQ(QFileInfo(placesPath()).size(), platform::kMiB + 1);
+    EXPECT_TRUE(placesFile().startsWith("\"Mill 1\"\r\n"));
 }
 
 // ---- configuration files -----------------------------------------------------------------------

@@ -228,8 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
     Reader, BadFiles,
     testing::Values(BadFile{"NoHadate", "-Hadate(0)", RuntimeError::Overflow},
                     BadFile{"Empty", "", RuntimeError::Overflow},
-                    // Too large to be a configuration file: read as one that cannot be read.
-                    BadFile{"TenMegabytesOfLineFeeds", QByteArray(10 << 20, '\n'), RuntimeError::Overflow},
+                    // Too large to be a configuration file: refused unread, as a file that cannot be read.
+                    BadFile{"TenMegabytesOfLineFeeds", QByteArray(10 << 20, '\n'),
+                            RuntimeError::PathFileAccessError},
                     BadFile{"SingleLetters", "=DampingValue:abc", RuntimeError::TypeMismatch},
                     BadFile{"SingleBeyondRange", "=PSmin:1E+39", RuntimeError::Overflow},
                     BadFile{"IntegerBeyondRange", "=Mode2:40000", RuntimeError::Overflow},

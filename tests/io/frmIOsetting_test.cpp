@@ -2,12 +2,14 @@
 // through its controls as a user does.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -438,6 +440,21 @@ TEST_F(PinSelection, AFileWithATypeOutsideItsListChangesNothing) {
     EXPECT_EQ(note(), "T507");
     EXPECT_FALSE(frmIOsetting::IOSettingsFromFile(*ctx));
     EXPECT_EQ(ctx->image().CfgFileValues.Pin[1].Type, 0);
+}
+
+// A chosen file that cannot be read at all (here a FIFO, which would hold the window for ever)
+// is named with why; the window stays as it was.
+TEST_F(PinSelection, AFileThatCannotBeReadIsToldAndChangesNothing) {
+    setTypes(2, 0, 1);
+    open();
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dialogs->expectOpenFile(fifo).expectMessage("'" + fifo + "' is a named pipe (FIFO).");
+    press("cmdOpenFile");
+    EXPECT_EQ(shownTypes(), (std::array<int, 3>{2, 0, 1}));
+    EXPECT_EQ(note(), "T507");
+    EXPECT_FALSE(frmIOsetting::IOSettingsFromFile(*ctx));
 }
 
 TEST_F(PinSelection, AskingForTheFileModeDoesNotLoadTheWindow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,11 +77,21 @@ TEST_F(AtomicFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(entries(), QStringList{"log.txt"});
 }
 
-TEST_F(AtomicFile, ADirectoryInTheWayIsNotReplaced) {
+// A folder, FIFO or device under the name is the user's: it stays, and the write says why.
+TEST_F(AtomicFile, OnlyARegularFileIsReplaced) {
     ASSERT_TRUE(QDir(folder.path()).mkdir("taken"));
-    EXPECT_FALSE(WriteFileAtomically(path("taken"), "x"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", path("null")));
+    for (const char* name : {"taken", "fifo", "null"}) {
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(path(name), "x", &error)) << name;
+        EXPECT_TRUE(error.contains("is not a regular file")) << error.toStdString();
+    }
     EXPECT_TRUE(QFileInfo(path("taken")).isDir());
-    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_TRUE(QFileInfo(path("null")).isSymLink());
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"fifo", "null", "taken"}));
 }
 
 TEST_F(AtomicFile, AWriterCommitsItsPiecesOrNothing) {

@@ -72,7 +72,7 @@ TEST_P(WithoutALanguageFile, TheBuiltInEnglishAsksAndNamesTheTransmitter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartWindow, WithoutALanguageFile,
-                         testing::Values(LanguageCase{"Missing", std::nullopt, "could not be read"},
+                         testing::Values(LanguageCase{"Missing", std::nullopt, "Nk-Gb.txt' does not exist"},
                                          LanguageCase{"CutInsideAQuotedText", CutEnglishFile(),
                                                       "number 654 on line 635 is cut"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -330,8 +330,13 @@ TEST_P(RefusedFirmwareFile, IsRefusedWhenChosenAndDisablesTheUpdate) {
     EXPECT_EQ(w->Text1->text(), " Firmware file ok, select next step...");
 
     const QString path = filesDir() + "/" + GetParam().name;
-    if (*GetParam().fixture) firmwareFile(GetParam().fixture, GetParam().name);
-    choose("  " + path + " ");
+    dialogs->expectOpenFile("  " + path + " ");
+    // A file that is not there is named, with why it is not read.
+    if (*GetParam().fixture)
+        firmwareFile(GetParam().fixture, GetParam().name);
+    else
+        dialogs->expectMessage("'" + path + "' does not exist");
+    w->cmdOpenNew->click();
     EXPECT_FALSE(w->cmdDownloadPrg->isEnabled());
     EXPECT_EQ(w->Text1->text(), " Firmware file not accepted, find new file");
     // The choice is kept, as the name rule has it, only the update is refused.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 
 #include "TestPaths.h"
 #include "link/LanguageTable.h"
+#include "platform/RegularFile.h"
 #include "program/StartupFiles.h"
 #include "shell/StartUp.h"
 #include "support/kalvento/KalventoTest.h"
@@ -75,6 +77,105 @@ TEST_F(StartupTest, ALaterStartTakesTheFoldersByPositionAndStopsAtAShortFile) {
     EXPECT_EQ(ctx->state().AppPaths.ConfigDir, "/previous");
     // An existing data folder is left as it is.
     EXPECT_FALSE(QDir(dataFolder() + "/recdata").exists());
+}
+
+// What NK_defdir.txt keeps reads back as it was, commas, blanks and accents included.
+TEST_F(StartupTest, TheFoldersReadBackAsTheyWereKept) {
+    startUp();
+    AppPaths kept;
+    kept.RecordDir = "/data/line 2, east";
+    kept.CertificateDir = QString::fromUtf8("/data/Ångström  é");
+    kept.ConfigDir = "";
+    ASSERT_TRUE(SaveDefaultDirs(dataFolder(), kept));
+    AppPaths read;
+    read.ConfigDir = "/before";
+    ReadDefaultDirs(dataFolder(), read);
+    EXPECT_EQ(read.RecordDir, kept.RecordDir);
+    EXPECT_EQ(read.CertificateDir, kept.CertificateDir);
+    EXPECT_EQ(read.ConfigDir, "");
+}
+
+// A folder the file cannot keep (the Windows program reads each between double quotes on a line
+// of its own, in Windows-1252) serves for this run and is told; the folders kept stay kept.
+TEST_F(StartupTest, AFolderTheFileCannotKeepIsToldAndTheKeptOnesStay) {
+    startUp();
+    const QByteArray file = ReadAll(dataFolder() + "/NK_defdir.txt");
+    const struct {
+        QString folder;
+        const char* why;
+    } cases[] = {
+        {"/data/we\"ird,\"dir", "a double quote"},
+        {"/data/two\nlines", "a line break"},
+        {QString::fromUtf8("/data/Ωmega"), "the character 'Ω', which Windows-1252 lacks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs->expectMessage("The folder '" + c.folder + "' is not kept for the next start");
+        KeepDefaultDir(*ctx, &AppPaths::ConfigDir, c.folder);
+        dialogs->verifyDone();
+        EXPECT_TRUE(dialogs->messages().back().text.endsWith(QString("holds ") + c.why + "."))
+            << dialogs->messages().back().text.toStdString();
+        EXPECT_EQ(ctx->state().AppPaths.ConfigDir, c.folder);
+        EXPECT_EQ(ReadAll(dataFolder() + "/NK_defdir.txt"), file);
+        KeepDefaultDir(*ctx, &AppPaths::ConfigDir, c.folder);  // said once, when it is chosen
+    }
+    // Another folder kept later leaves the odd one out and keeps the configuration folder.
+    KeepDefaultDir(*ctx, &AppPaths::RecordDir, "/data/new");
+    AppPaths read;
+    ReadDefaultDirs(dataFolder(), read);
+    EXPECT_EQ(read.RecordDir, "/data/new");
+    EXPECT_EQ(read.CertificateDir, dataFolder() + "/cerdata");
+    EXPECT_EQ(read.ConfigDir, dataFolder() + "/condata");
+}
+
+// A data folder whose name holds a double quote: its folders serve this run, and the file keeps
+// none in their place, never the names of the lines.
+TEST_F(StartupTest, ADataFolderWithAQuoteServesThisRunAndIsTold) {
+    const QString data = dataDir_.path() + "/we\"ird";
+    ctx->services().dataFolder = data;
+    dialogs->expectMessage("The folder '" + data + "/recdata' is not kept for the next start");
+    StartupDataFolder(*ctx);
+    EXPECT_EQ(ctx->state().AppPaths.RecordDir, data + "/recdata");
+    EXPECT_EQ(ctx->state().AppPaths.ConfigDir, data + "/condata");
+    AppPaths read;
+    read.ConfigDir = "/before";
+    ReadDefaultDirs(data, read);
+    EXPECT_EQ(read.RecordDir, "");
+    EXPECT_EQ(read.CertificateDir, "");
+    EXPECT_EQ(read.ConfigDir, "");
+}
+
+// A file that is there but cannot be read is said once and never written over: the folders it
+// keeps are not lost.
+TEST_F(StartupTest, AnUnreadableFileIsToldOnceAndNeverWrittenOver) {
+    const QString file = dataFolder() + "/NK_defdir.txt";
+    QDir().mkpath(dataFolder());
+    WriteFile(file, "\"RecFrmDir\",\"/kept\"\r\n");
+    QFile(file).resize(platform::kMiB + 1);
+    dialogs->expectMessage("'" + file + "' is larger than 1 MiB");
+    startUp();
+    StartupDataFolder(*ctx);
+    KeepDefaultDir(*ctx, &AppPaths::RecordDir, "/data/new");
+    EXPECT_EQ(QFileInfo(file).size(), platform::kMiB + 1);
+    EXPECT_TRUE(ReadAll(file).startsWith("\"RecFrmDir\",\"/kept\""));
+}
+
+// A data folder that keeps nothing is said once at the start, with where.
+TEST_F(StartupTest, ADataFolderThatKeepsNothingIsSaidOnce) {
+    WriteFile(dataFolder(), "not a folder");
+    dialogs->expectMessage("'" + dataFolder() + "' is not a folder.\nThe settings (setup.stp)");
+    startUp();
+    startUp();
+    dialogs->verifyDone();
+    if (::geteuid() == 0) return;  // root writes whatever the permissions say
+    QFile::remove(dataFolder());
+    ctx->state().ReportedStartupFiles.clear();
+    startUp();
+    ASSERT_TRUE(QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    ctx->state().ReportedStartupFiles.clear();
+    dialogs->expectMessage("'" + dataFolder() + "' cannot be written: Permission denied");
+    startUp();
+    QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(StartupTest, SetupStpChoosesTheLanguageAndThePort) {
@@ -186,6 +287,13 @@ TEST(LanguageTable, AFileNotInTheExpectedFormChangesNothing) {
          "line 2 begins with \"One more\""},
         {"cut after a number", "1,\"One\"\r\n2", "number 2 on line 2 is missing"},
         {"cut inside a quoted text", "1,\"One\"\r\n654,\" De", "number 654 on line 2 is cut"},
+        // The text runs on to the next record's opening quote and shifts every text after it.
+        {"a closing quote missing on line 3",
+         "1,\"One\"\r\n2,\"Two\"\r\n3,\"Start Hart communication...\r\n4,\"Four\"\r\n5,\"Five\"\r\n",
+         "number 3 on line 3 is cut: its closing quote is missing"},
+        {"a closing quote missing on line 500",
+         testkit::GeneratedLanguageFile(1, 499) + "500,\"Five hundred\r\n501,\"T501\"\r\n",
+         "number 500 on line 500 is cut: its closing quote is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

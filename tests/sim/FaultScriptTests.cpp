@@ -1,6 +1,8 @@
 // nk-sim's fault script: lines of faults and their triggers.
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "sim/FaultScript.h"
 
@@ -46,6 +48,31 @@ TEST(FaultScript, RefusesWhatItDoesNotUnderstandAndNamesTheLine) {
         EXPECT_FALSE(sim::ParseFaultScript(std::string("silent\n") + line, f, error)) << line;
         EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
         EXPECT_EQ(f.size(), 1u) << "left as it was";
+    }
+}
+
+// The script's file: a missing one is called missing, and each refusal names the file.
+TEST(FaultScript, AFileItCannotTakeIsNamedWithWhy) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    QFile script(dir.filePath("faults.txt"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("silent cmd=0\nlost\n");
+    script.close();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {folder + "/missing.txt", "'" + folder + "/missing.txt' does not exist"},
+        {folder, "'" + folder + "' is a folder"},
+        {"/dev/zero", "'/dev/zero' is a device"},
+        {folder + "/faults.txt", "'" + folder + "/faults.txt', line 2: "},
+    };
+    for (const auto& c : cases) {
+        std::vector<sim::ScriptedFault> f;
+        std::string error;
+        EXPECT_FALSE(sim::ReadFaultScript(c.path, f, error)) << c.path;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
 

@@ -1,9 +1,14 @@
 #include "logreader/link/ByteTrace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <string>
+
+#include "platform/RegularFile.h"
 
 QString ByteTrace::path() const {
     return QDir(folder_).filePath(QStringLiteral("DU.TXT"));
@@ -34,8 +39,16 @@ void ByteTrace::sleep(int ms) const {
 
 void ByteTrace::append(const std::string& record) const {
     // A trace that cannot be written is lost: it is a service aid, never worth stopping the link.
-    QFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write(record.data(), static_cast<qint64>(record.size()));
-    file.write("\r\n", 2);
+    // Only a regular file takes it: a FIFO under the name would hold the link thread for ever.
+    const int fd =
+        platform::OpenRegularFile(QFile::encodeName(path()).constData(), O_WRONLY | O_CREAT | O_APPEND).fd;
+    if (fd < 0) return;
+    const std::string line = record + "\r\n";
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
 }

@@ -1,7 +1,6 @@
 #include "logreader/log/LogFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -9,7 +8,11 @@
 #include <variant>
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
+
+static_assert(platform::InfoOf(platform::FileKind::LogFile).cap ==
+              kLogFileHeaderSize + LogFile::kMaxFileImage);
 
 namespace {
 
@@ -73,31 +76,27 @@ void LogFile::SaveLogFile() {
 void LogFile::OpenLogFile() {
     const auto chosen = services_.dialogs->openFile({{}, {}, {}, kLogFileFilter});
     if (!chosen || chosen->isEmpty()) return;
-    QFile file(*chosen);
     const auto refuse = [&](const QString& reason) {
         ShowError(QStringLiteral("Cannot open file '%1'\n%2").arg(*chosen, reason));
     };
-    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
+    // The whole file is read before anything changes, so that a file that cannot be read or held
+    // leaves the page as it was. At most kMaxFileImage bytes after the header: the rest of a
+    // longer file is cut.
+    platform::FileFailure failure;
+    bool cut = false;
+    const std::optional<QByteArray> bytes =
+        platform::ReadFileOf(platform::FileKind::LogFile, *chosen, &failure, &cut);
+    if (!bytes) return refuse(QStringLiteral("It ") + failure.reason());
 
-    const QByteArray header = file.read(kLogFileHeaderSize);
+    const QByteArray header = bytes->left(qsizetype(kLogFileHeaderSize));
     const auto decoded = DecodeLogFileHeader(std::span(
         reinterpret_cast<const std::uint8_t*>(header.constData()), static_cast<std::size_t>(header.size())));
     if (const QString* refusal = std::get_if<QString>(&decoded)) return refuse(*refusal);
     const LogFileIdentity& id = std::get<LogFileIdentity>(decoded);
-
-    // The frames, read before anything changes, so that a file that cannot be read or held
-    // leaves the page as it was. At most kMaxFileImage bytes: the rest of a longer file is cut.
+    const auto* frames = reinterpret_cast<const std::uint8_t*>(bytes->constData()) + header.size();
     std::vector<std::uint8_t> image;
-    bool cut = false;
     try {
-        const qint64 limit = qint64(kMaxFileImage);
-        image.resize(std::size_t(
-            file.isSequential() ? limit : std::clamp(file.size() - file.pos(), qint64(0), limit)));
-        const qint64 got = file.read(reinterpret_cast<char*>(image.data()), qint64(image.size()));
-        if (got < 0) return refuse(file.errorString());
-        image.resize(std::size_t(got));
-        char beyond = 0;
-        cut = image.size() == kMaxFileImage && file.read(&beyond, 1) == 1;
+        image.assign(frames, frames + (bytes->size() - header.size()));
     } catch (const std::bad_alloc&) {
         return refuse(QStringLiteral("Not enough memory to read it"));
     }

@@ -1,7 +1,10 @@
 #include "logreader/program/FerveloSettings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -10,6 +13,10 @@
 
 #include "logreader/program/StartArguments.h"
 #include "platform/Profile.h"
+#include "platform/RegularFile.h"
+
+static_assert(platform::ProfileFile::kMaxFileBytes ==
+              platform::InfoOf(platform::FileKind::FerveloSettings).cap);
 
 namespace {
 
@@ -61,9 +68,13 @@ bool IsPlainText(QStringView text) {
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+// "Can be opened for reading", through the one door of files: a FIFO, a folder or a device
+// under the name is no settings file, and a FIFO would hold the start for ever.
 bool CanRead(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    const int fd = platform::OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY).fd;
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -155,10 +166,12 @@ QString FormatColor(std::uint32_t color) {
     return QStringLiteral("%1,%2,%3").arg(red).arg(green).arg(blue);
 }
 
-void LoadSettings(const StartArguments& args, FerveloSettings& settings, DiagramItemSettings& items) {
+std::optional<QString> LoadSettings(const StartArguments& args, FerveloSettings& settings,
+                                    DiagramItemSettings& items) {
     platform::ProfileFile profile;
     // An unreadable file reads as an empty one, and is never written over.
-    const bool readable = profile.load(settings.IniPath);
+    QString unreadable;
+    const bool readable = profile.load(settings.IniPath, &unreadable);
     bool written = false;
 
     const QString portArgument = QString::fromLocal8Bit(args.Entry[1]);
@@ -205,6 +218,9 @@ void LoadSettings(const StartArguments& args, FerveloSettings& settings, Diagram
     settings.STMFWUpdateEnabled = IsYes(profile, u"STMFWUpdateEnabled");
 
     if (written && readable) profile.save(settings.IniPath);
+    if (auto folder = platform::FolderRefusal(QFileInfo(settings.IniPath).absolutePath())) return folder;
+    if (!readable) return unreadable;
+    return std::nullopt;
 }
 
 bool SaveSettings(const FerveloSettings& settings, const DiagramItemSettings& items) {

@@ -48,8 +48,11 @@ SettingsFolder ChooseSettingsFolder(const QString& dataFolder, const QString& cu
 
 // Reads the file at settings.IniPath (a missing file or key gives the defaults). A port argument
 // beginning with "COM" and a connection argument of exactly "HART" or "USB" win over the file and
-// are written to it at once.
-void LoadSettings(const StartArguments& args, FerveloSettings& settings, DiagramItemSettings& items);
+// are written to it at once. Gives why the settings cannot be kept there, naming the file or its
+// folder: a file that is there but cannot be read (it is then never written over), or a folder
+// that is none or cannot be written; nothing when they can.
+std::optional<QString> LoadSettings(const StartArguments& args, FerveloSettings& settings,
+                                    DiagramItemSettings& items);
 // Writes the port, the connection and every item's name, saved range and colour into the file,
 // keeping its other lines. False when the file could not be read or written; the callers, as the
 // settings' users expect, carry on without a word.

@@ -1,7 +1,6 @@
 #include "logreader/windows/TFVLFWUpdateDialog.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +10,7 @@
 #include "logreader/link/NxpFlashLibrary.h"
 #include "logreader/program/FerveloContext.h"
 #include "logreader/windows/DialogUnits.h"
+#include "platform/RegularFile.h"
 #include "platform/WindowFit.h"
 
 namespace {
@@ -134,8 +134,12 @@ void TFVLFWUpdateDialog::StartUpdate() {
             return Message(
                 QStringLiteral("\nFile '%1' invalid").arg(QLatin1String(NxpFlashLibrary::kFileName)));
     }
-    if (!QFile(Update.FirmwarePath).open(QIODevice::ReadOnly))
-        return Message(QStringLiteral("\nCannot open file %1").arg(Update.FirmwarePath));
+    // The file is tried through the one door of files: a FIFO would freeze the window here, and
+    // a device or a file larger than any firmware is no firmware file.
+    platform::FileFailure failure;
+    if (!platform::OpensAsFileOf(platform::FileKind::FerveloFirmware, Update.FirmwarePath, &failure))
+        return Message(
+            QStringLiteral("\nCannot open file %1\nIt %2").arg(Update.FirmwarePath, failure.reason()));
     const std::int32_t before = Update.UpdateState;
     Update.UpdateState = FirmwareUpdate::Updating;
     ctx_.services().clock->sleepMs(kStartPauseMs);

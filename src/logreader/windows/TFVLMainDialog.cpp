@@ -168,7 +168,13 @@ void TFVLMainDialog::UpdateCaption(std::optional<QString> text) {
 }
 
 void TFVLMainDialog::LoadSettings() {
-    ::LoadSettings(ctx_.startArguments, ctx_.settings, ctx_.itemSettings);
+    if (const std::optional<QString> refusal =
+            ::LoadSettings(ctx_.startArguments, ctx_.settings, ctx_.itemSettings))
+        ctx_.services().dialogs->message(
+            {QStringLiteral("Fervelo"),
+             *refusal + QStringLiteral(".\nThe settings cannot be kept: what is "
+                                       "changed in this run is lost at its end."),
+             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation});
 }
 
 void TFVLMainDialog::SaveSettings() {

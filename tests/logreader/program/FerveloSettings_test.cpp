@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <functional>
 #include <memory>
 
 #include "logreader/windows/TFVLMainDialog.h"
+#include "platform/RegularFile.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -274,6 +279,51 @@ TEST_F(SettingsTest, SaveKeepsTheOtherLinesOfTheFile) {
         ini.startsWith("; kept\r\n[Settings]\r\nPort=COM4\r\nSTMFWUpdateEnabled=YES\r\nConnection=USB\r\n\r\n"
                        "[Other]\r\nA=1\r\n[DataItem0]\r\n"))
         << ini.left(120).toStdString();
+}
+
+// Settings that cannot be kept are said once at the start, naming the file or folder and why; a
+// file that cannot be read is never written over, also when the start arguments change it.
+TEST_F(SettingsTest, SettingsThatCannotBeKeptAreSaidOnceAtTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString said;
+    };
+    const QString data = dataFolder();
+    const std::vector<Case> cases = {
+        {"a data folder that is a file", [&] { writeFile(data, "not a folder"); },
+         "'" + data + "' is not a folder"},
+        {"an oversized file",
+         [&] {
+             writeFile(dataIni(), kCom3Usb);
+             QFile(dataIni()).resize(platform::kMiB + 1);
+         },
+         "'" + dataIni() + "' is larger than 1 MiB"},
+        {"a file that is a folder", [&] { QDir().mkpath(dataIni()); }, "'" + dataIni() + "' is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        QFile::remove(data);
+        c.make();
+        const QByteArray before = readFile(dataIni());
+        setArguments({"COM8", "HART"});
+        dialogs->expectMessage(c.said + ".\nThe settings cannot be kept");
+        start();
+        dialogs->verifyDone();
+        EXPECT_EQ(dialogs->messages().back().title, "Fervelo");
+        EXPECT_EQ(ctx->settings.PortIndex, 7) << "the arguments still count for this run";
+        dialog->SaveSettings();
+        EXPECT_EQ(readFile(dataIni()), before);
+    }
+    if (::geteuid() != 0) {  // root writes whatever the permissions say
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+        dialogs->expectMessage("'" + data + "' cannot be written: Permission denied");
+        start();
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(SettingsValues, PortTexts) {
