@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/Application.h"
+#include "platform/UserAction.h"
 
 namespace platform {
 
@@ -106,6 +107,8 @@ void VirtualClock::startTimer(std::int64_t ms, QObject* owner, std::function<voi
 }
 
 void VirtualClock::runTimersFor(std::int64_t ms) {
+    // Each timer step is an action of its own, as each event the loop delivers is.
+    const ActionAside aside;
     const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
     for (;;) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -119,6 +122,7 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
         const std::function<void()> action = std::move(next->action);
         const WindowCode code(next->owner);
         timers_.erase(next);
+        const NewAction step;
         action();
     }
     now_ = std::max(now_, end);
