@@ -33,7 +33,10 @@ void LostLink::exchangeEnded(HartResult r) {
     if (IsUnanswered(r)) {
         ++unanswered_;
         for (platform::UserAction* a = platform::CurrentAction(); a; a = a->joined) {
-            if (a->era != era_) *a = {era_, 0, a->refused, a->joined};
+            if (a->era != era_) {
+                a->era = era_;
+                a->unanswered = 0;
+            }
             ++a->unanswered;
         }
         return;
@@ -60,7 +63,10 @@ bool LostLink::actionLostIt() const {
     if (!lost() || !actionUnanswered()) return false;
     // A step sequence begun by an action that lost the link stays stopped in its later steps.
     for (platform::UserAction* a = platform::CurrentAction(); a; a = a->joined)
-        if (UnansweredIn(*a, era_) == 0) *a = {era_, 1, a->refused, a->joined};
+        if (UnansweredIn(*a, era_) == 0) {
+            a->era = era_;
+            a->unanswered = 1;
+        }
     return true;
 }
 

@@ -13,6 +13,11 @@ thread_local std::vector<UserAction*> aside;
 
 }  // namespace
 
+UserAction::UserAction() {
+    static std::uint64_t last = 0;
+    serial = ++last;
+}
+
 UserAction* CurrentAction() {
     return current;
 }

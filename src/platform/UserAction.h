@@ -10,6 +10,9 @@ namespace platform {
 // a pass of events on top of it (a wait, a box, the link's pass inside an exchange) is an action
 // of its own. The link keeps in it what the action met on the link.
 struct UserAction {
+    UserAction();
+    // Tells one action from another, also one that runs where an ended one ran.
+    std::uint64_t serial;
     // The action's exchanges that went unanswered since the link's last answer, which began
     // `era`; counted afresh in a later era.
     std::uint64_t era = 0;
