@@ -14,6 +14,14 @@
 
 namespace platform {
 
+namespace {
+
+// The exchanges' passes of events run so far: a pass of input whose handling held the link shows
+// as a change of it.
+int exchangePassesRun = 0;
+
+}  // namespace
+
 std::int64_t SystemClock::nowMs() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -30,6 +38,7 @@ void SystemClock::sleepMs(std::int64_t ms) {
 void SystemClock::runPendingEvents() {
     if (!QCoreApplication::instance()) return;
     ++exchangePasses_;
+    ++exchangePassesRun;
     {
         const EventPass pass;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -85,7 +94,12 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
                              return;
                          }
                          const std::function<void()> run = std::move(action);
-                         takePendingInput();
+                         // Input first; again after input whose handling held the link (a save's
+                         // read-out): what the user did meanwhile waited too, and goes first.
+                         for (int before = -1; before != exchangePassesRun;) {
+                             before = exchangePassesRun;
+                             takePendingInput();
+                         }
                          // A Close taken in that pass has unloaded the window: its step is over.
                          if (!WindowClosed(guard)) run();
                      });
