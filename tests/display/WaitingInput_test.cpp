@@ -72,9 +72,11 @@ TEST_F(WaitingInput, AStopClickedDuringAnotherWindowsSaveActsBeforeTheLoopSendsA
     ASSERT_TRUE(
         WaitFor([&] { return (acted = event("enabled frmRecorder/cmdStart", clicked)).has_value(); }, 120000))
         << story(started);
-    for (const Request& r : requests(clicked))
-        if (r.at < acted->at)
+    for (const Request& r : requests(clicked)) {
+        if (r.at < acted->at) {
             EXPECT_NE(r.what, "198") << "the recorder polled before its Stop acted\n" << story(saving);
+        }
+    }
     EXPECT_TRUE(QFile::exists(file));
 }
 

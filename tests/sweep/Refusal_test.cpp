@@ -53,9 +53,11 @@ private:
         EXPECT_EQ(storedRows(), rows) << "a row was stored while the link was held";
         EXPECT_EQ(int(answers->shown().size()), boxes)
             << answers->shown().mid(boxes).join(" | ").toStdString();
-        for (const QString& text : sweep::Texts())
-            if (!before.contains(text))
+        for (const QString& text : sweep::Texts()) {
+            if (!before.contains(text)) {
                 EXPECT_FALSE(IsErrorMark(text)) << "shown while the link was held: " << text.toStdString();
+            }
+        }
         if (std::string(when) == "running") {
             requests = sim.requests().size();
             clock->runTimersFor(5000);
