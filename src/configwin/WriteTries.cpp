@@ -14,7 +14,7 @@ HartResult TryWrite(ProgramContext& ctx, const WriteTries& how, const std::funct
     HartResult r = hart::SUCCESS;
     for (int attempt = 1; attempt <= how.tries; ++attempt) {
         r = send();
-        if (r == hart::SUCCESS || ctx.sequenceStopped()) break;
+        if (r == hart::SUCCESS || ctx.lostLink().actionLostIt()) break;
         if (r == hart::IN_WRITE_PROTECT_MODE && how.protectNote) {
             ShowProtectNote(ctx, *how.protectNote);
             break;

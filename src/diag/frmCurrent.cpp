@@ -219,8 +219,9 @@ void frmCurrent::cmbStepTime_Click() {
     const int index = cmbStepTime->currentIndex();
     if (index < 0 || index >= static_cast<int>(std::size(kStepTimes))) return;
     StepTime = static_cast<std::int16_t>(kStepTimes[index]);
-    // A wait in progress checks the new step time at once.
-    if (RunState == 1) Viive();
+    // A wait in progress checks the new step time at once; a level waiting for the link still
+    // goes first, and its wait then takes the new time.
+    if (RunState == 1 && !unsent_) Viive();
 }
 
 void frmCurrent::markInvalid(QComboBox* box) {
@@ -268,6 +269,7 @@ void frmCurrent::cmdStart_Click() {
     StepElapsed = 0;
     lblFixedWar->show();
     steps_.emplace(*min, *max, cmbStepCount->currentText().toInt());
+    unsent_.reset();
     RunState = 1;
     updateRunning();
     Step();
@@ -275,16 +277,19 @@ void frmCurrent::cmdStart_Click() {
 
 void frmCurrent::Step() {
     if (RunState != 1 || Closing == -1 || !steps_) return;
-    const float output = steps_->next();
-    lblStepOut->setText(PatternText(output, u"##0.000", ctx_.locale().decimalSeparator));
-    sendLevel(output);
+    // A level refused earlier is the step's level still: none is skipped.
+    if (!unsent_) unsent_ = steps_->next();
+    sendLevel();
 }
 
-void frmCurrent::sendLevel(float output) {
-    if (RunState != 1 || Closing == -1) return;
+void frmCurrent::sendLevel() {
+    if (RunState != 1 || Closing == -1 || !unsent_) return;
     RefusedStep step(ctx_);
-    SendFixedCurrent(output);
-    if (step.retry(this, waitNumber_, [this, output] { sendLevel(output); })) return;
+    SendFixedCurrent(*unsent_);
+    if (step.retry(this, waitNumber_, [this] { sendLevel(); })) return;
+    // The label shows the level just sent, never one that is still to go.
+    lblStepOut->setText(
+        PatternText(*std::exchange(unsent_, std::nullopt), u"##0.000", ctx_.locale().decimalSeparator));
     if (Closing == -1) return;
     Viive();
 }

@@ -62,7 +62,7 @@ private:
     // One pass of the step loop: sends the next level, then waits.
     void Step();
     // Sends a step's level; a refused exchange sends it again once the link is free.
-    void sendLevel(float output);
+    void sendLevel();
     std::optional<float> Level(QComboBox* box) const;
     void markInvalid(QComboBox* box);
     void setStepControls(bool running);
@@ -85,6 +85,8 @@ private:
     bool MaybeFixed = false;
     std::array<QString, 3> LoopTestTexts;
     std::optional<LoopSteps> steps_;
+    // The step's level until the transmitter was sent it (its exchange was not refused).
+    std::optional<float> unsent_;
     // Tells the timer of a wait from an older one that Pause, Stop or a new step time dropped.
     int waitNumber_ = 0;
 };

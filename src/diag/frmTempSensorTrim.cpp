@@ -318,7 +318,14 @@ ExchangeSteps frmTempSensorTrim::StartReads() {
     const BusyPointer hourglass;
     setStatus(".");
     LinkWatch watch;
-    const std::optional<QString> recipe = ReadMemoryText(ctx_, Mem::ActiveRecipeIndex, watch);
+    std::optional<QString> recipe;
+    for (;;) {
+        // A refused read learnt nothing: it is no error, and it runs again in the next step.
+        const RefusedStep step(ctx_);
+        recipe = ReadMemoryText(ctx_, Mem::ActiveRecipeIndex, watch);
+        if (!step.refused()) break;
+        co_yield Exchanged{};
+    }
     co_yield Exchanged{};
     // Without the active recipe there is no record to read.
     if (recipe) {
@@ -333,8 +340,16 @@ ExchangeSteps frmTempSensorTrim::StartReads() {
 }
 
 void frmTempSensorTrim::startReadsPass() {
+    if (MonitorRunning == -1 && WaitForLink(ctx_, this, passRun_, [this] { startReadsPass(); })) return;
     bool more = false;
-    if (MonitorRunning == -1) more = startReads_.next();
+    try {
+        if (MonitorRunning == -1) more = startReads_.next();
+    } catch (const RuntimeError& e) {
+        // The reads ended there; the monitor does not start.
+        setRunning(false);
+        ShowRuntimeError(ctx_, e.number(), e.description());
+        return;
+    }
     if (more) {
         schedulePass(&frmTempSensorTrim::startReadsPass);
         return;

@@ -20,20 +20,6 @@ clsComm& LinkContext::newComm() {
     return *comm_;
 }
 
-void LinkContext::beginSequence() {
-    if (sequences_++ == 0) lostLink_.sequenceBegins();
-}
-
-void LinkContext::endSequence() {
-    --sequences_;
-}
-
-bool LinkContext::sequenceStopped() const {
-    // A sequence that began on a lost link stops only once one of its own exchanges went
-    // unanswered; a port gone during it stops it at once.
-    return sequences_ > 0 && lostLink_.sequenceLostIt();
-}
-
 void LinkContext::whenLinkFree(QObject* owner, std::function<void()> step) {
     if (ending_) return;
     waitingSteps_.push_back({owner, std::move(step)});

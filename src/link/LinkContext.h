@@ -51,15 +51,6 @@ public:
     // Whether the link to the transmitter is lost; a new start of communication (newComm) finds
     // it again.
     LostLink& lostLink() { return lostLink_; }
-    // The sequences that end by themselves (LinkSequence): whether the one running now lost the
-    // link, after which its exchanges are refused.
-    void beginSequence();
-    void endSequence();
-    bool sequenceStopped() const;
-
-    // Exchanges the master refused (another one was running, or the program is ending).
-    long long refusedExchanges() const { return refusedExchanges_; }
-    void exchangeRefused() { ++refusedExchanges_; }
     // Runs `step` from the event loop once the exchange running now has ended; at once (from the
     // event loop) when none runs, and never once the program is ending.
     void whenLinkFree(QObject* owner, std::function<void()> step);
@@ -81,13 +72,11 @@ private:
     bool ending_ = false;
     int inputBetweenAttempts_ = 0;
     LostLink lostLink_;
-    long long refusedExchanges_ = 0;
     struct WaitingStep {
         QPointer<QObject> owner;
         std::function<void()> step;
     };
     std::vector<WaitingStep> waitingSteps_;
-    int sequences_ = 0;
     LiveDeviceData live_;
     DeviceMemoryValues memoryValues_;
     HartLinkState linkState_;

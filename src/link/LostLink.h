@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "link/HartResult.h"
+#include "platform/UserAction.h"
 
 class LinkContext;
 
@@ -17,10 +20,18 @@ bool IsPortGone(int error);
 // through three exchanges in a row, each with its own tries; it is found again at the first
 // exchange that the transmitter answers. The port module's read-error box appears once per lost
 // link.
+//
+// The lost link belongs to the link, not to the code that meets it: once it is lost, one action
+// (a click, a key, a menu choice, one step of a loop, a step sequence across all its steps:
+// platform::UserAction) sends at most its first exchange, and once one of its exchanges went
+// unanswered every further exchange of that action is refused at once (result 1002, nothing
+// sent), so that the action ends and says so. Other actions' exchanges do not count in it.
 class LostLink {
 public:
     static constexpr int kUnansweredExchanges = 3;
 
+    LostLink();
+    // Counts the exchange that ended in the link and in the running action.
     void exchangeEnded(HartResult r);
     void portGone() { gone_ = true; }
     bool lost() const { return gone_ || unanswered_ >= kUnansweredExchanges; }
@@ -28,34 +39,33 @@ public:
     int unanswered() const { return unanswered_; }
     // True for the first failed read of a lost link: whether its box is to be shown.
     bool takeReadErrorBox();
-    // The outermost sequence begins: its own exchanges count from here, or from the next answer.
-    void sequenceBegins() { unansweredBeforeSequence_ = unanswered_; }
-    // Whether the running sequence lost the link: the link is lost and one of its own exchanges
-    // went unanswered since its start or since the last answer, whichever came later.
-    bool sequenceLostIt() const { return lost() && unanswered_ > unansweredBeforeSequence_; }
+    // Whether an exchange of the running action went unanswered since the last answer (the link
+    // may not be lost yet).
+    bool actionUnanswered() const;
+    // Whether the running action lost the link: the link is lost and one of the action's own
+    // exchanges went unanswered since the last answer. Its further exchanges are refused.
+    bool actionLostIt() const;
 
 private:
     int unanswered_ = 0;
-    // Reset with the count by an answer: silence is counted from the last answer.
-    int unansweredBeforeSequence_ = 0;
     bool gone_ = false;
     bool boxShown_ = false;
+    // Begun by each answer: an action's count of an earlier era is no count.
+    std::uint64_t era_;
 };
 
-// A sequence of exchanges that ends by itself (a read-out, a download, an upload), while it
-// lives: once the link is lost on one of its exchanges, the master refuses its further
-// exchanges without sending anything (result 1002, no counter moved), so the sequence ends at
-// once and says so through stopped(). A sequence started on a lost link still tries its first
-// exchange. Sequences may nest; the outermost one counts.
+// What a sequence of exchanges that ends by itself (a read-out, a download, an upload) knows of
+// the lost link: whether the action it runs in lost it (stopped()). Code driven from outside any
+// event (a test that calls it directly) runs as an action of its own while it lives.
 class LinkSequence {
 public:
     explicit LinkSequence(LinkContext& ctx);
-    ~LinkSequence();
     LinkSequence(const LinkSequence&) = delete;
     LinkSequence& operator=(const LinkSequence&) = delete;
-    // The link was lost on one of this sequence's exchanges.
+    // The link was lost on one of this action's exchanges.
     bool stopped() const;
 
 private:
     LinkContext& ctx_;
+    platform::ActionHere action_;
 };

@@ -8,6 +8,7 @@
 #include "link/CommandCatalogue.h"
 #include "link/LinkContext.h"
 #include "link/LinkEvents.h"
+#include "link/RefusedStep.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool IsRetried(HartResult r) {
 clsComm::clsComm(LinkContext& ctx) : ctx_(ctx) {}
 
 HartResult clsComm::refuse() {
-    ctx_.exchangeRefused();
+    NoteRefusal();
     return hart::NO_ANSWER;
 }
 
@@ -84,8 +85,8 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
     // One exchange at a time: the frames, the command text and the pause are shared. Once the
     // program is ending nothing more goes out either, nor for a window closed under its handler.
     if (busy_ || ctx_.ending() || platform::RunningWindowClosed()) return refuse();
-    // A sequence that lost the link sends nothing more: it ends at once and says so.
-    if (ctx_.sequenceStopped()) return hart::TOO_FEW_CHARS;
+    // An action that lost the link sends nothing more: it ends at once and says so.
+    if (ctx_.lostLink().actionLostIt()) return hart::TOO_FEW_CHARS;
     busy_ = true;
     struct Release {
         clsComm& comm;

@@ -43,17 +43,18 @@ HartResult WriteRelayTestMode(ProgramContext& ctx, int value) {
 ExchangeSteps ReturnRelaysToNormal(ProgramContext& ctx, bool forced, RelayReturn& out) {
     constexpr int kTries = 3;
     out = {};
+    LostLink& link = ctx.lostLink();
     // Relays the caller never forced need no undoing at the cost of a wait for a silent
-    // transmitter.
-    if (!forced && ctx.lostLink().lost()) {
+    // transmitter: not on a lost link, nor once an exchange of this action went unanswered.
+    if (!forced && (link.lost() || link.actionUnanswered())) {
         out = {hart::TOO_FEW_CHARS, true};
         co_return;
     }
-    const LinkSequence sequence(ctx);
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         out.result = WriteRelayTestMode(ctx, 0);
         co_yield Exchanged{};
-        if (out.result == hart::SUCCESS || sequence.stopped()) break;
+        if (out.result == hart::SUCCESS || link.actionLostIt()) break;
+        if (!forced && IsUnanswered(out.result)) break;
     }
-    out.linkLost = sequence.stopped();
+    out.linkLost = link.actionLostIt();
 }

@@ -40,6 +40,8 @@ struct RelayReturn {
 };
 
 // Writes the relay test mode 0 (normal operation), up to three tries, one exchange per step.
-// Once the link is lost the tries end there. On a link already lost nothing is sent unless
-// `forced` (the caller forced the relays): then one try may find the link again.
+// Once the link is lost the tries end there. Unless `forced` (the caller forced the relays), a
+// try the transmitter did not answer ends them too, and on a link already lost, or once an
+// exchange of the same action went unanswered, nothing is sent; forced, one try may find the
+// link again.
 ExchangeSteps ReturnRelaysToNormal(ProgramContext& ctx, bool forced, RelayReturn& out);

@@ -14,6 +14,7 @@
 #include "program/ConfigImage.h"
 #include "program/ProgramContext.h"
 #include "ui/BusySteps.h"
+#include "ui/WindowRoutines.h"
 
 namespace {
 
@@ -249,6 +250,11 @@ void ReadSecondLoopRange(Run& run, BusySteps& busy, bool pv2, const std::functio
     }
 }
 
+// The status line after the settings' reads: they stopped at a lost link, or it is idle again.
+void ShowReadEnd(ProgramContext& ctx, RecorderPanel& panel) {
+    panel.setText("lblLogFile", ctx.lostLink().actionLostIt() ? LostLinkText() : QStringLiteral("-"));
+}
+
 }  // namespace
 
 QString PvRecipeUnitText(ProgramContext& ctx, std::int16_t unitCode) {
@@ -320,7 +326,7 @@ void ReadRecorderSettings(ProgramContext& ctx, RecorderPanel& panel, BusySteps& 
     panel.setIntervals(kTimeScaleItems);
     panel.hideRefresh();
     busy.end();
-    panel.setText("lblLogFile", "-");
+    ShowReadEnd(ctx, panel);
     rec.SettingsStale = 0;
 }
 
@@ -351,6 +357,6 @@ void ShowAllAvailableData(ProgramContext& ctx, RecorderPanel& panel, BusySteps& 
     }
     // The PV recipe in use stays current, so that a Start right after scales with its row.
     rec.CurrentRecipe = activeRecipe;
-    panel.setText("lblLogFile", "-");
+    ShowReadEnd(ctx, panel);
     busy.end();
 }

@@ -91,7 +91,11 @@ void frmDevMonitor::startCycles(std::int32_t cycles) {
 }
 
 void frmDevMonitor::openingStep() {
-    if (opening_.next()) return;
+    try {
+        if (opening_.next()) return;
+    } catch (const RuntimeError&) {
+        // An error skips what was left of the reads; the cycle starts all the same.
+    }
     endOpening();
     Gauge1->setValue(0);
     LoggedRows = 0;
@@ -178,6 +182,8 @@ void frmDevMonitor::nextStep() {
         return;
     }
     if (opening_.running()) {
+        // A read refused while another exchange holds the link would show as unread.
+        if (WaitForLink(ctx_, this, run_, [this] { nextStep(); })) return;
         openingStep();
         scheduleStep();
         return;

@@ -390,6 +390,7 @@ void frmDigIOmonitor::scheduleStartStep(Monitor monitor) {
 void frmDigIOmonitor::startStep(Monitor monitor) {
     bool more = false;
     if (MonitorRunning == -1 && !CloseRequested) {
+        if (WaitForLink(ctx_, this, run_, [this, monitor] { startStep(monitor); })) return;
         try {
             more = startReads_.next();
         } catch (const RuntimeError&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/UserAction.h"
 #include "platform/WindowRegistry.h"
 
 namespace platform {
@@ -29,6 +30,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         markClosed(*receiver);
         return true;
     }
+    // An event from the main loop or a pass of events is an action of its own (UserAction.h).
+    const ActionHere action;
     const WindowCode code(receiver);
     return QApplication::notify(receiver, event);
 }
@@ -76,9 +79,11 @@ WindowCode::~WindowCode() {
 
 EventPass::EventPass() : app_(Application::instance()) {
     if (app_) ++app_->passes_;
+    PutActionAside();
 }
 
 EventPass::~EventPass() {
+    TakeActionBack();
     if (app_) --app_->passes_;
 }
 

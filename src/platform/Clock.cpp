@@ -10,8 +10,17 @@
 #include <thread>
 
 #include "platform/Application.h"
+#include "platform/UserAction.h"
 
 namespace platform {
+
+namespace {
+
+// The exchanges' passes of events run so far: a pass of input whose handling held the link shows
+// as a change of it.
+int exchangePassesRun = 0;
+
+}  // namespace
 
 std::int64_t SystemClock::nowMs() const {
     using namespace std::chrono;
@@ -29,6 +38,7 @@ void SystemClock::sleepMs(std::int64_t ms) {
 void SystemClock::runPendingEvents() {
     if (!QCoreApplication::instance()) return;
     ++exchangePasses_;
+    ++exchangePassesRun;
     {
         const EventPass pass;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -84,7 +94,12 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
                              return;
                          }
                          const std::function<void()> run = std::move(action);
-                         takePendingInput();
+                         // Input first; again after input whose handling held the link (a save's
+                         // read-out): what the user did meanwhile waited too, and goes first.
+                         for (int before = -1; before != exchangePassesRun;) {
+                             before = exchangePassesRun;
+                             takePendingInput();
+                         }
                          // A Close taken in that pass has unloaded the window: its step is over.
                          if (!WindowClosed(guard)) run();
                      });
@@ -106,6 +121,8 @@ void VirtualClock::startTimer(std::int64_t ms, QObject* owner, std::function<voi
 }
 
 void VirtualClock::runTimersFor(std::int64_t ms) {
+    // Each timer step is an action of its own, as each event the loop delivers is.
+    const ActionAside aside;
     const std::int64_t end = now_ + std::max<std::int64_t>(ms, 0);
     for (;;) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -119,6 +136,7 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
         const std::function<void()> action = std::move(next->action);
         const WindowCode code(next->owner);
         timers_.erase(next);
+        const NewAction step;
         action();
     }
     now_ = std::max(now_, end);

@@ -2047,7 +2047,7 @@ void frmUserfunc::readRecipeByHart() {
     };
     ReadPointsByCommands(ctx_, points, view, shown, [this] { return std::exchange(UploadCancel, 0) != 0; });
     // A curve cut short by a lost link is not taken up as the one in use.
-    if (points == 0 || ctx_.sequenceStopped()) return;
+    if (points == 0 || ctx_.lostLink().actionLostIt()) return;
     showUploadedCurve(std::span(cal.CalibCurve).subspan(17, std::size_t(points)));
 }
 

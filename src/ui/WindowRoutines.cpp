@@ -47,7 +47,7 @@ bool AskStopRunningWindows(ProgramContext& ctx) {
 
 void WaitSeconds(ProgramContext& ctx) {
     // A handler whose window was closed during an earlier wait does not wait again.
-    if (ctx.ending() || ctx.sequenceStopped() || platform::RunningWindowClosed()) return;
+    if (ctx.ending() || ctx.lostLink().actionLostIt() || platform::RunningWindowClosed()) return;
     platform::Clock& clock = ctx.clock();
     const std::int64_t start = clock.wallClock().time().msecsSinceStartOfDay();
     const std::int64_t delay = std::int64_t(ctx.state().DelaySecs) * 1000;

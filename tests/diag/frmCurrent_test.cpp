@@ -13,6 +13,7 @@
 #include "diag/LoopSteps.h"
 #include "diag/frmCurrent.h"
 #include "link/SimLinkFixture.h"
+#include "support/kalvento/HeldLink.h"
 #include "ui/WindowRoutines.h"
 
 using namespace linktest;
@@ -193,6 +194,39 @@ TEST_F(LoopTestWindow, ANewStepTimeAppliesToTheRunningWait) {
     pick(w->cmbStepTime, "1");
     clock->runTimersFor(100);
     EXPECT_THAT(sent(), ElementsAre(4, 8));
+}
+
+// A step falls due while another window's exchange holds the link: its level is refused, not
+// sent. A new step time or a Pause and Continue during that wait drops no level: the refused one
+// goes first, and the label never shows a level that was not sent.
+TEST_F(LoopTestWindow, ALevelRefusedWhileTheLinkIsHeldGoesFirstAfterANewStepTimeOrAPause) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "pause and continue" : "new step time");
+        open();
+        pick(w->cmbStepTime, "1");
+        start();
+        ASSERT_THAT(sent(), ElementsAre(4));
+        clock->startTimer(1200, w, [&] {
+            EXPECT_EQ(w->lblStepOut->text(), "4.000");
+            if (pause) {
+                w->cmdPause->click();
+                w->cmdCont->click();
+            } else {
+                pick(w->cmbStepTime, "2");
+            }
+        });
+        testkit::ExchangeHoldingTheLink(*ctx, *clock, 1500);
+        EXPECT_THAT(sent(), ElementsAre(4));
+        clock->runTimersFor(0);
+        EXPECT_THAT(sent(), ElementsAre(4, 8));
+        EXPECT_EQ(w->lblStepOut->text(), "8.000");
+        clock->runTimersFor(2100);
+        const std::vector<float> levels = sent();
+        EXPECT_GE(levels.size(), 3u);
+        EXPECT_EQ(levels, Levels(4, 20, 4, int(levels.size()))) << "no level skipped";
+        close();
+        sim.clearLog();
+    }
 }
 
 struct RefusedLevels {

@@ -1,11 +1,13 @@
 // A lost link: the port gone or three exchanges in a row without an answer. The read-error box
-// comes once per lost link, loops go on trying, and a sequence that ends by itself stops there
-// without sending anything more.
+// comes once per lost link, and an action that met the silence stops there without sending
+// anything more, while each other action still tries its first exchange.
 
 #include <gmock/gmock.h>
 
+#include "link/ExchangeSteps.h"
 #include "link/LostLink.h"
 #include "link/SimLinkFixture.h"
+#include "platform/UserAction.h"
 
 using namespace linktest;
 
@@ -59,12 +61,15 @@ TEST_F(LostLinkTest, ThreeSilentExchangesInARowLoseTheLinkAndAnAnswerResetsTheCo
     // No read failed: no box (the script would fail on one).
 }
 
-TEST_F(LostLinkTest, ASequenceStopsAtTheLostLinkWhileALoopGoesOnTrying) {
+// Once the link is lost, an action (here a click, as the program runs it) that met silence sends
+// nothing more: its further exchanges are refused at once, while the next action tries its
+// first exchange and one that finds the transmitter answering goes on.
+TEST_F(LostLinkTest, AnActionStopsAtTheLostLinkAndTheNextTriesItsFirstExchange) {
     sim.inject(sim::Fault::silent());
     {
-        const LinkSequence sequence(*ctx);
+        const platform::NewAction click;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
-        EXPECT_TRUE(sequence.stopped());
+        EXPECT_TRUE(ctx->lostLink().actionLostIt());
         const int sent = requests();
         const std::int32_t total = counter(HartCounter::Total);
         // Refused at once: nothing sent, no counter moved.
@@ -72,37 +77,31 @@ TEST_F(LostLinkTest, ASequenceStopsAtTheLostLinkWhileALoopGoesOnTrying) {
         EXPECT_EQ(requests(), sent);
         EXPECT_EQ(counter(HartCounter::Total), total);
     }
-    // Outside a sequence (a loop the user ends) every exchange is still tried.
     const int sent = requests();
-    EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
-    EXPECT_EQ(requests(), sent + 3);
-
-    // A sequence that begins on the lost link tries its first exchange, and stops after it
-    // when the transmitter is still silent ...
     {
-        const LinkSequence sequence(*ctx);
-        EXPECT_FALSE(sequence.stopped());
+        const platform::NewAction click;
+        EXPECT_FALSE(ctx->lostLink().actionLostIt());
         EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
-        EXPECT_TRUE(sequence.stopped());
-        EXPECT_EQ(requests(), sent + 6);
+        EXPECT_TRUE(ctx->lostLink().actionLostIt());
+        EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+        EXPECT_EQ(requests(), sent + 3) << "one exchange of three attempts";
     }
-    // ... and goes on when it answers again.
     sim.clearFaults();
-    const LinkSequence sequence(*ctx);
+    const platform::NewAction click;
     EXPECT_EQ(exchange(15), hart::SUCCESS);
-    EXPECT_FALSE(sequence.stopped());
+    EXPECT_EQ(exchange(3), hart::SUCCESS);
     EXPECT_FALSE(lost());
 }
 
-// Silence is counted from the last answer, whatever came before the sequence: after N silent
-// polls of a loop, a sequence whose first exchange finds the link again stops after three silent
+// Silence is counted from the last answer, whatever came before the action: after N silent
+// polls, an action whose first exchange finds the link again stops after three silent
 // exchanges; one that meets only silence stops once the count reaches three, trying at least its
 // first exchange.
-TEST_F(LostLinkTest, ASequenceCountsSilenceFromTheLastAnswer) {
+TEST_F(LostLinkTest, AnActionCountsSilenceFromTheLastAnswer) {
     struct Case {
         int silentPolls;
         bool firstAnswered;
-        int silentExchanges;  // the sequence's own, until it stops
+        int silentExchanges;  // the action's own, until it stops
     };
     const Case cases[] = {{0, false, 3}, {1, false, 2}, {2, false, 1}, {3, false, 1}, {45, false, 1},
                           {0, true, 3},  {2, true, 3},  {3, true, 3},  {15, true, 3}, {45, true, 3}};
@@ -113,15 +112,18 @@ TEST_F(LostLinkTest, ASequenceCountsSilenceFromTheLastAnswer) {
         addressTheTransmitter();
         sim.clearFaults();
         sim.inject(sim::Fault::silent());
-        for (int i = 0; i < c.silentPolls; ++i) EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
-        const LinkSequence sequence(*ctx);
+        for (int i = 0; i < c.silentPolls; ++i) {
+            const platform::NewAction poll;
+            EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+        }
+        const platform::NewAction action;
         if (c.firstAnswered) {
             sim.clearFaults();
             EXPECT_EQ(exchange(15), hart::SUCCESS);
             sim.inject(sim::Fault::silent());
         }
         int silent = 0;
-        while (!sequence.stopped() && silent < 50) {
+        while (!ctx->lostLink().actionLostIt() && silent < 50) {
             const int sent = requests();
             EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
             ASSERT_GT(requests(), sent) << "an exchange before the stop is tried";
@@ -132,6 +134,58 @@ TEST_F(LostLinkTest, ASequenceCountsSilenceFromTheLastAnswer) {
         EXPECT_EQ(exchange(15), hart::TOO_FEW_CHARS);
         EXPECT_EQ(requests(), sent) << "refused once stopped";
     }
+}
+
+// A step sequence is one action across its steps, and a part of the action that steps it; the
+// exchanges of other actions between two of its steps are not its own.
+ExchangeSteps TwoReads(clsComm& comm, std::vector<HartResult>& results) {
+    results.push_back(comm.haCommand(15));
+    co_yield Exchanged{};
+    results.push_back(comm.haCommand(13));
+    co_yield Exchanged{};
+}
+
+TEST_F(LostLinkTest, AStepSequenceIsOneActionAcrossItsStepsAndOthersKeepTheirFirstTry) {
+    sim.inject(sim::Fault::silent());
+    for (int i = 0; i < 3; ++i) exchange(3);
+    ASSERT_TRUE(lost());
+    std::vector<HartResult> results;
+    ExchangeSteps steps = TwoReads(ctx->comm(), results);
+    const auto step = [&] {
+        const platform::NewAction timerStep;
+        steps.next();
+        const int sent = requests();
+        // The step's own code after the sequence's step belongs to the same action.
+        EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+        EXPECT_EQ(requests(), sent);
+    };
+    int sent = requests();
+    step();
+    EXPECT_EQ(requests(), sent + 3);
+    // Another window's click between two steps of the sequence tries its first exchange.
+    sent = requests();
+    {
+        const platform::NewAction click;
+        EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+    }
+    EXPECT_EQ(requests(), sent + 3);
+    sent = requests();
+    step();
+    EXPECT_EQ(requests(), sent) << "the sequence's second exchange is refused";
+    EXPECT_THAT(results, testing::ElementsAre(hart::TOO_FEW_CHARS, hart::TOO_FEW_CHARS));
+
+    // A sequence begun by an action that already lost the link sends nothing in its later steps.
+    results.clear();
+    sent = requests();
+    {
+        const platform::NewAction click;
+        EXPECT_EQ(exchange(3), hart::TOO_FEW_CHARS);
+        steps = TwoReads(ctx->comm(), results);
+        steps.next();
+    }
+    steps.next();
+    EXPECT_EQ(requests(), sent + 3);
+    EXPECT_EQ(results.size(), 2u);
 }
 
 TEST_F(LostLinkTest, ANewStartOfCommunicationFindsTheLinkAgain) {

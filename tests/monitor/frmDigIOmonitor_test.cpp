@@ -412,9 +412,10 @@ TEST_F(Monitor, NormalOperationThatCannotBeWrittenIsTriedThreeTimesAndWarnedOnly
     EXPECT_EQ(dialogs->messages().size(), 2u);
 }
 
-// On a lost link the relays this window never forced are not written back at the cost of a wait
-// for a silent transmitter, and no box speaks of them; relays it forced get one more try, and
-// the box says the link was lost.
+// On a silent transmitter the relays this window never forced are not written back at the cost
+// of a wait: one unanswered try ends the tries, and no box speaks of them; relays it forced are
+// tried until the link is lost, get one more try at the Close, and the box says the link was
+// lost.
 TEST_F(Monitor, OnALostLinkOnlyForcedRelaysAreTriedAndWarnedOf) {
     for (const bool forced : {false, true}) {
         SCOPED_TRACE(forced ? "forced" : "never forced");
@@ -429,16 +430,16 @@ TEST_F(Monitor, OnALostLinkOnlyForcedRelaysAreTriedAndWarnedOf) {
         }
         sim.inject(sim::Fault::silent());
         sim.clearLog();
-        // Three unanswered tries lose the link.
+        // Forced, three unanswered tries lose the link; never forced, one try is enough.
         if (forced) dialogs->expectMessage(LostLinkText() + " The output relays could not be returned");
         w->cmdBackToNormal->click();
-        EXPECT_EQ(writes(), QStringList(3 * 3, "w13:75=0"));
+        EXPECT_EQ(writes(), QStringList(forced ? 3 * 3 : 3, "w13:75=0"));
         EXPECT_EQ(enabledButtons().contains("cmdStartDOTest"), !forced);
         sim.clearLog();
         if (forced) dialogs->expectMessage(LostLinkText());
         w->cmdClose->click();
-        // Close and the unload write once between them, one try's three attempts, when forced.
-        EXPECT_EQ(writes(), forced ? QStringList(3, "w13:75=0") : QStringList());
+        // Close and the unload write once between them: one try's three attempts.
+        EXPECT_EQ(writes(), QStringList(3, "w13:75=0"));
         EXPECT_FALSE(loaded());
         dialogs->verifyDone();
     }
