@@ -1361,8 +1361,9 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
-    // The view makes the window taller than most screens.
+    // The view makes the window taller than most screens: it scrolls, and shows the view.
     platform::KeepOnScreen(*this);
+    platform::BringIntoSight(*freSampleView);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;
