@@ -155,6 +155,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Ready() const;
@@ -183,4 +184,7 @@ private:
     QButtonGroup* rangeGroup_ = nullptr;
     std::uint8_t ticks_ = 0;
     bool inTimer_ = false;
+    // How far the column right of the list stands right of its place in the layout: the page is
+    // as wide as the widest page of the main dialog, and the list takes the rest.
+    int rightShift_ = 0;
 };
