@@ -567,8 +567,14 @@ QWidget& WrapInScroll(QWidget& window) {
 // Null when it has no control.
 QSize ContentExtent(QWidget& window) {
     if (const QLayout* layout = window.layout()) {
-        const QSize preferred =
-            layout->sizeHint().expandedTo(layout->minimumSize()) + QSize(kSpareBand, kSpareBand);
+        QSize preferred = layout->sizeHint().expandedTo(layout->minimumSize());
+        // Texts that wrap take the lines they need at the width the window keeps.
+        if (const int width = std::min(window.width(), ControlsGrow(*layout, Qt::Horizontal)
+                                                           ? window.width()
+                                                           : preferred.width() + kSpareBand);
+            layout->hasHeightForWidth())
+            preferred.setHeight(std::max(layout->heightForWidth(width), layout->minimumSize().height()));
+        preferred += QSize(kSpareBand, kSpareBand);
         return {ControlsGrow(*layout, Qt::Horizontal) ? QWIDGETSIZE_MAX : preferred.width(),
                 ControlsGrow(*layout, Qt::Vertical) ? QWIDGETSIZE_MAX : preferred.height()};
     }
@@ -609,7 +615,10 @@ int ScrollChrome(const QWidget& window) {
 void KeepWithinWorkArea(QWidget& window, QSize need) {
     const QSize largest = LargestClient(window);
     QScrollArea* scroll = ScrollOf(window);
-    if (!scroll && need.width() <= largest.width() && need.height() <= largest.height()) return;
+    if (!scroll && need.width() <= largest.width() && need.height() <= largest.height()) {
+        if (need != need.boundedTo(window.size())) window.resize(need.expandedTo(window.size()));
+        return;
+    }
     if (!scroll) {
         WrapInScroll(window);
         scroll = ScrollOf(window);
@@ -658,7 +667,11 @@ void FitWindow(QWidget& window, WindowUnits units) {
     // before they are fitted (the fit then gives them what their texts need), placed ones after.
     const bool own = window.isWindow();
     if (own && window.layout()) {
-        window.resize(window.size().boundedTo(ContentExtent(window)));
+        const QSize shrunk = window.size().boundedTo(ContentExtent(window));
+        if (IsFixed(window))
+            window.setFixedSize(shrunk);
+        else
+            window.resize(shrunk);
         window.layout()->activate();
     }
     const QSize need = Fit(window);
@@ -683,8 +696,14 @@ void KeepOnScreen(QWidget& window) {
         KeepWithinWorkArea(window, content.layout() ? content.minimumSizeHint() : content.minimumSize());
         return;
     }
-    KeepWithinWorkArea(window,
-                       window.layout() ? window.size().expandedTo(window.minimumSizeHint()) : window.size());
+    QSize need = window.size();
+    if (const QLayout* layout = window.layout()) {
+        need = need.expandedTo(window.minimumSizeHint());
+        // Texts that wrap take the lines they need at the window's width.
+        if (layout->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), layout->totalHeightForWidth(need.width())));
+    }
+    KeepWithinWorkArea(window, need);
 }
 
 void BringIntoSight(QWidget& view) {

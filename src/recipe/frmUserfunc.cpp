@@ -776,6 +776,7 @@ void frmUserfunc::cmbCalMode_Click() {
         lblCap[27]->hide();
         cmbUnits->hide();
         testOff();
+        platform::KeepOnScreen(*this);  // the view's room, or its scroll bars
         cmdRead_Click();
     } else if (entry == kCalModeOneReference) {
         fraWithOutSample->hide();
@@ -791,6 +792,7 @@ void frmUserfunc::cmbCalMode_Click() {
         lblCap[27]->show();
         cmbUnits->show();
         testOff();
+        platform::KeepOnScreen(*this);
     } else if (entry == kCalModeTable) {
         showPointTableView();
         cmdTest->show();
