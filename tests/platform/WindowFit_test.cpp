@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +298,39 @@ TEST(WindowSize, AWindowFarLargerThanItsControlsShrinksToThem) {
     FitWindow(window, WindowUnits::DialogUnits);
     EXPECT_EQ(window.width(), 900) << "the box grows across";
     EXPECT_LE(window.height(), column->sizeHint().height() + 16);
+}
+
+// Texts that wrap take the lines they need at the window's width: a window of them shrinks to
+// those lines, and grows to them when a view of them opens.
+TEST(WindowSize, WrappedTextsTakeTheLinesTheyNeedAtTheWindowsWidth) {
+    const auto wrapped = [](QWidget* parent, QBoxLayout* column, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto* label = new QLabel(
+                QString("Step %1: ").arg(i) + QString("a step of the work, told at length, ").repeated(3),
+                parent);
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+    };
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(700, 900);
+    auto* column = new QVBoxLayout(&window);
+    wrapped(&window, column, 3);
+    auto* view = new QGroupBox("View", &window);
+    wrapped(view, new QVBoxLayout(view), 6);
+    view->hide();
+    column->addWidget(view);
+    column->addWidget(new QPushButton("Close", &window));
+    window.show();
+    FitWindow(window, WindowUnits::DialogUnits);
+    EXPECT_LE(window.height(), column->totalHeightForWidth(window.width()) + 16) << "no empty band";
+    view->show();
+    KeepOnScreen(window);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.height(), std::min(column->totalHeightForWidth(window.width()), Largest().height()));
+    EXPECT_TRUE(testkit::CutTexts(window).empty());
+    EXPECT_TRUE(testkit::Overlaps(window).empty());
 }
 
 // A window with a row of command buttons at the bottom of its layout, too tall for its screen:
