@@ -398,10 +398,11 @@ TEST_F(CommandRowWindow, AViewOpenedLowInItIsBroughtIntoSight) {
         KeepOnScreen(window);
         platform::BringIntoSight(*view);
         const QRect shown = Shown(*view), visible = scroll().viewport()->rect();
-        if (height < visible.height())
+        if (height < visible.height()) {
             EXPECT_TRUE(visible.contains(shown)) << "the whole view";
-        else
+        } else {
             EXPECT_EQ(shown.top(), 0) << "its top first";
+        }
         EXPECT_TRUE(testkit::CommandRowOutOfView(window).empty());
         scroll().verticalScrollBar()->setValue(0);
     }
@@ -418,7 +419,9 @@ TEST(WindowSize, AWindowScrollsOnlyWhereItsScreenIsTooSmall) {
     FitWindow(window, WindowUnits::DialogUnits);
     const bool tooSmall = Largest().width() < 1500 || Largest().height() < 900;
     EXPECT_EQ(window.findChild<QScrollArea*>() != nullptr, tooSmall);
-    if (!tooSmall) EXPECT_EQ(window.size(), QSize(1500, 900));
+    if (!tooSmall) {
+        EXPECT_EQ(window.size(), QSize(1500, 900));
+    }
     EXPECT_TRUE(testkit::NeedlessScrollBars(window).empty());
     EXPECT_TRUE(testkit::OutOfReach(window).empty());
 }
