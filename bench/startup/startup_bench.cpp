@@ -6,8 +6,8 @@
 // Starts its own Xvfb unless a display is given. Each program is started N times (after one
 // start that is not counted), the three in turn, with first_paint_probe preloaded: the probe ends
 // each program at its first paint. Wall time is from the start of the process to its exit; first
-// paint from the start of the process to the end of its first paint. Prints the medians, the
-// fastest run and each program's median wall time as a multiple of the bare window's.
+// paint from the start of the process to the end of its first paint. Prints the fastest, median
+// and slowest run and each program's medians as multiples of the bare window's.
 //
 // Times depend on what else the machine does; --instructions instead starts each program twice
 // under valgrind's callgrind and prints the instructions it ran up to its first paint (ended
@@ -258,14 +258,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     const double bareWall = Median(programs[0].wall), barePaint = Median(programs[0].firstPaint);
-    std::printf("%d starts each on %s; milliseconds, median (fastest), and the medians as multiples\n", runs,
-                display.c_str());
+    std::printf("%d starts each on %s; milliseconds, min / median / max, and the medians as multiples\n",
+                runs, display.c_str());
     std::printf("of the bare window's\n");
-    std::printf("%-12s %18s %8s %18s %8s\n", "program", "wall", "x bare", "first paint", "x bare");
+    std::printf("%-12s %22s %8s %22s %8s\n", "program", "wall", "x bare", "first paint", "x bare");
+    const auto spread = [](const std::vector<double>& v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%6.1f /%6.1f /%6.1f", *std::min_element(v.begin(), v.end()),
+                      Median(v), *std::max_element(v.begin(), v.end()));
+        return std::string(text);
+    };
     for (const Program& p : programs)
-        std::printf("%-12s %9.1f (%6.1f) %8.2f %9.1f (%6.1f) %8.2f\n", p.name.c_str(), Median(p.wall),
-                    *std::min_element(p.wall.begin(), p.wall.end()), Median(p.wall) / bareWall,
-                    Median(p.firstPaint), *std::min_element(p.firstPaint.begin(), p.firstPaint.end()),
-                    Median(p.firstPaint) / barePaint);
+        std::printf("%-12s %22s %8.2f %22s %8.2f\n", p.name.c_str(), spread(p.wall).c_str(),
+                    Median(p.wall) / bareWall, spread(p.firstPaint).c_str(), Median(p.firstPaint) / barePaint);
     return 0;
 }

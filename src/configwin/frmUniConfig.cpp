@@ -270,8 +270,8 @@ void frmUniConfig::build() {
     SetBackColor(*fraOff_Line, White);  // opaque: it hides the buttons beneath
     auto* transfers = new QGridLayout;
     transfers->addWidget(cmdReadAll, 0, 0);
-    transfers->addWidget(cmdSend1, 1, 0);
-    transfers->addWidget(fraOff_Line, 0, 0, 2, 1);
+    transfers->addWidget(cmdSend1, 2, 0);
+    transfers->addWidget(fraOff_Line, 0, 0, 3, 1);
     column->addLayout(transfers);
     column->addWidget(cmdInfo = button("cmdInfo", "&Transmitter Info"));
     column->addWidget(cmdPrint = button("cmdPrint", "&Print Configuration"));
@@ -298,6 +298,10 @@ void frmUniConfig::build() {
     root->addLayout(grid, 1);
     root->addSpacing(12);
     root->addLayout(column);
+    // The two transfer buttons keep apart as the column's other buttons do: a row of that height
+    // between them (a grid with a control across its rows sets them edge to edge).
+    transfers->setVerticalSpacing(0);
+    transfers->setRowMinimumHeight(1, column->spacing());
 
     for (QLineEdit* e : {txtDamping, txtPv, txtKk, txtVv, txtPresentPre})
         InstallKeyFilter(*e, KeyRule::CheckNumKey, ctx_.state());

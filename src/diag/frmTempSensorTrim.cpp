@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/NumberPattern.h"
 #include "common/NumberText.h"
@@ -190,6 +192,12 @@ void frmTempSensorTrim::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
     for (std::size_t i = 0; i < RangeTexts.size(); ++i)
         RangeTexts[i] = ctx_.language().textOr(kRangeTextNumbers[i], RangeTexts[i]);
+    // The trim buttons, one above the other, keep about the widest caption the room the others
+    // keep about theirs: a style's margin more on either side than it needs.
+    int widest = 0;
+    for (const QPushButton* b : {cmdTempSen, cmdTempHou, cmdTempSen2}) widest = std::max(widest, b->sizeHint().width());
+    for (QPushButton* b : {cmdTempSen, cmdTempHou, cmdTempSen2})
+        b->setMinimumWidth(widest + 2 * style()->pixelMetric(QStyle::PM_ButtonMargin));
 }
 
 QString frmTempSensorTrim::number(float value) const {

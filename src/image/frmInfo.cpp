@@ -1,5 +1,7 @@
 #include "image/frmInfo.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -88,7 +90,7 @@ void frmInfo::build() {
     const Qt::Alignment right = Qt::AlignRight;
 
     // General and electronics: label, right-aligned value.
-    auto* general = new QGridLayout;
+    auto* general = generalGrid_ = new QGridLayout;
     int row = 0;
     const auto line = [&row](QGridLayout* grid, QLabel* l, QWidget* w, QWidget* extra = nullptr) {
         grid->addWidget(l, row, 0);
@@ -187,7 +189,7 @@ void frmInfo::build() {
     top->addLayout(column);
 
     // Sensor, housing and body: the order code and its construction texts.
-    auto* sensor = new QGridLayout;
+    auto* sensor = sensorGrid_ = new QGridLayout;
     row = 0;
     sensor->addWidget(heading(15, "Sensor, housing and body"), row, 0, 1, 2);
     lblRevNumber = new QLabel("RX418 rev.9", this);
@@ -239,12 +241,26 @@ void frmInfo::build() {
     connect(cmdReadAll, &QPushButton::clicked, this, &frmInfo::cmdReadAll_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmInfo::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmInfo::cmdClose_Click);
+    alignLabelColumns();
 }
 
 void frmInfo::DispLang() {
     DispLangBlock(*this, ctx_.language(), TextBlock());
     SpreadHeadings(ctx_.language().textOr(kMinMaxText, kMinMax),
                    std::array<QLabel*, 2>{lblCap[45], lblMaxHeading});
+    alignLabelColumns();
+}
+
+void frmInfo::alignLabelColumns() {
+    int width = 0;
+    for (QGridLayout* grid : {generalGrid_, sensorGrid_}) {
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (column == 0 && columns == 1) width = std::max(width, grid->itemAt(i)->sizeHint().width());
+        }
+    }
+    for (QGridLayout* grid : {generalGrid_, sensorGrid_}) grid->setColumnMinimumWidth(0, width);
 }
 
 void frmInfo::Form_Load() {

@@ -14,6 +14,7 @@
 #include "platform/WindowRegistry.h"
 
 class ProgramContext;
+class QGridLayout;
 
 // The transmitter information window: identity, electronics, order code with its construction
 // texts, operating time and recorded extremes, read from the transmitter when it opens (unless
@@ -67,6 +68,11 @@ private:
     void setNote(const QString& text, const char* colour);
     void showTexts(const InfoTexts& t);
     void hideBusyWindow();
+    void alignLabelColumns();
+
+    // The general and the sensor sections share one label column.
+    QGridLayout* generalGrid_ = nullptr;
+    QGridLayout* sensorGrid_ = nullptr;
 
     ProgramContext& ctx_;
     std::unique_ptr<InfoSources> sources_;

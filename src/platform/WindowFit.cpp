@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,15 +45,18 @@ constexpr int kGap = 2;
 // Room a check box or option button keeps after its text.
 constexpr int kButtonPadding = 3;
 
-// The largest client area a window takes: the work area of a 1366 x 768 screen (less a 40-px
-// task bar), less a window frame's title bar (30 px) and borders (4 px a side).
-constexpr QSize kLargestClient(1366 - 2 * 4, 768 - 40 - 30 - 4);
+// The least frame a window system puts around a window: a title bar of 30 px (its top border
+// included) and borders of 4 px on the other sides. A window's own frame is known only once it
+// was shown.
+constexpr int kTitleBar = 30;
+constexpr int kBorder = 4;
 // A window keeps around its controls at most this much more than the margin they keep at its
 // top left; a larger empty band is cut off.
 constexpr int kSpareBand = 16;
 
 const char* const kScaledProperty = "windowFitScaled";
 const char* const kScrollName = "windowFitScroll";
+const char* const kCommandRowName = "windowFitCommandRow";
 const char* const kReservedProperty = "windowFitReserved";
 
 // Qt widgets that place children of their own (scroll bars, the tab bar, a list's viewport):
@@ -353,9 +358,15 @@ QSize Fit(QWidget& w) {
     const std::vector<QWidget*> placed = Placed(w);
     for (QWidget* child : Inner(w)) {
         if (std::find(placed.begin(), placed.end(), child) != placed.end()) continue;
-        // A child that a layout or a tab control places keeps what it needs as its minimum.
+        // A child that a layout or a tab control places keeps what it needs as its minimum; what a
+        // scroll area holds scrolls. One that its layout has never placed yet (it lies in a view
+        // not shown so far) still has the size it was made with: it is measured at the size the
+        // layout will give it.
+        if (!child->testAttribute(Qt::WA_Resized) && !child->layout() && child->sizeHint().isValid() &&
+            !qobject_cast<QTabWidget*>(&w))
+            child->resize(child->sizeHint().expandedTo(child->minimumSize()));
         const QSize need = Fit(*child);
-        if (child->layout() || need == child->size()) continue;
+        if (child->layout() || need == child->size() || qobject_cast<QScrollArea*>(child)) continue;
         if (IsFixed(*child))
             child->setFixedSize(need);
         else
@@ -437,19 +448,94 @@ QScrollArea* ScrollOf(const QWidget& window) {
     return window.findChild<QScrollArea*>(kScrollName, Qt::FindDirectChildrenOnly);
 }
 
-// Moves what `window` shows into a scroll area that fills it, its layout included: the controls
-// keep their places, now inside the scrolled content. A menu bar stays above the scroll area.
+// Whether a control that `layout` places wants to grow in `direction` (a picture, a box).
+bool ControlsGrow(const QLayout& layout, Qt::Orientations direction) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (const QLayout* inner = item->layout(); inner && ControlsGrow(*inner, direction)) return true;
+        if (const QWidget* w = item->widget()) {
+            if (w->sizePolicy().expandingDirections() & direction) return true;
+            if (w->layout() && ControlsGrow(*w->layout(), direction)) return true;
+        }
+    }
+    return false;
+}
+
+// Whether `item` shows a push button (not hidden).
+bool ShowsButton(QLayoutItem& item) {
+    if (QWidget* w = item.widget()) {
+        if (w->isHidden()) return false;
+        if (qobject_cast<QPushButton*>(w)) return true;
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            if (!b->isHidden()) return true;
+        return false;
+    }
+    if (QLayout* layout = item.layout())
+        for (int i = 0; i < layout->count(); ++i)
+            if (ShowsButton(*layout->itemAt(i))) return true;
+    return false;
+}
+
+// The window's row of command buttons (Apply, Download, Close...): the last row its layout, a
+// column, shows, when that row shows a push button and is a row, a line or two of controls high,
+// with nothing that grows taller (a list, a picture). Its index in `layout`, or -1.
+int CommandRow(const QWidget& window, QLayout& layout) {
+    auto* column = qobject_cast<QBoxLayout*>(&layout);
+    if (!column || column->direction() != QBoxLayout::TopToBottom) return -1;
+    for (int i = layout.count() - 1; i >= 0; --i) {
+        QLayoutItem& item = *layout.itemAt(i);
+        if (item.isEmpty()) continue;  // a stretch, or a row hidden
+        const bool grows = item.layout() ? ControlsGrow(*item.layout(), Qt::Vertical)
+                                         : bool(item.expandingDirections() & Qt::Vertical);
+        const bool row = item.minimumSize().height() <= 3 * QFontMetrics(window.font()).height();
+        return ShowsButton(item) && row && !grows ? i : -1;
+    }
+    return -1;
+}
+
+// Moves the command row of `layout` (the window's) into a strip of its own, with the margins the
+// window kept around it; null when the window has none.
+QWidget* TakeCommandRow(QWidget& window, QLayout& layout) {
+    const int index = CommandRow(window, layout);
+    if (index < 0) return nullptr;
+    QLayoutItem* item = layout.takeAt(index);
+    auto* strip = new QWidget(&window);
+    strip->setObjectName(kCommandRowName);
+    auto* row = new QVBoxLayout(strip);
+    const QMargins margins = layout.contentsMargins();
+    row->setContentsMargins(margins.left(), std::max(layout.spacing(), 0), margins.right(), margins.bottom());
+    // The widgets move into the strip: each keeps whether it was hidden.
+    std::vector<std::pair<QWidget*, bool>> hidden;
+    for (QWidget* w : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        hidden.emplace_back(w, w->isHidden());
+    if (QLayout* inner = item->layout()) {
+        inner->setParent(nullptr);
+        row->addLayout(inner);
+    } else {
+        row->addWidget(item->widget());
+        delete item;
+    }
+    for (const auto& [w, wasHidden] : hidden)
+        if (w->parentWidget() == strip) w->setVisible(!wasHidden);
+    return strip;
+}
+
+// Moves what `window` shows into a scroll area, its layout included: the controls keep their
+// places, now inside the scrolled content. The menu bar stays above the scroll area and the row of
+// command buttons below it, in view.
 QWidget& WrapInScroll(QWidget& window) {
     auto* content = new QWidget;
     content->setObjectName("windowFitContent");
     QWidget* menu = nullptr;
+    QWidget* commands = nullptr;
     if (QLayout* layout = window.layout()) {
         menu = layout->menuBar();
         layout->setMenuBar(nullptr);
+        commands = TakeCommandRow(window, *layout);
         content->setLayout(layout);  // takes the widgets the layout places along
     }
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child == menu) continue;
+        if (child->isWindow() || child == menu || child == commands) continue;
         const QRect r = child->geometry();
         const bool hidden = child->isHidden();
         child->setParent(content);
@@ -464,23 +550,15 @@ QWidget& WrapInScroll(QWidget& window) {
     scroll->setWidget(content);
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     outer->setMenuBar(menu);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    if (commands) {
+        outer->addWidget(commands);
+        commands->show();
+    }
     scroll->show();  // a child made while its window shows is not shown by itself
     return *content;
-}
-
-// Whether a control that `layout` places wants to grow in `direction` (a picture, a box).
-bool ControlsGrow(const QLayout& layout, Qt::Orientations direction) {
-    for (int i = 0; i < layout.count(); ++i) {
-        QLayoutItem* item = layout.itemAt(i);
-        if (const QLayout* inner = item->layout(); inner && ControlsGrow(*inner, direction)) return true;
-        if (const QWidget* w = item->widget()) {
-            if (w->sizePolicy().expandingDirections() & direction) return true;
-            if (w->layout() && ControlsGrow(*w->layout(), direction)) return true;
-        }
-    }
-    return false;
 }
 
 // The size a window needs around its controls, give or take kSpareBand: the extent of what it
@@ -489,8 +567,14 @@ bool ControlsGrow(const QLayout& layout, Qt::Orientations direction) {
 // Null when it has no control.
 QSize ContentExtent(QWidget& window) {
     if (const QLayout* layout = window.layout()) {
-        const QSize preferred =
-            layout->sizeHint().expandedTo(layout->minimumSize()) + QSize(kSpareBand, kSpareBand);
+        QSize preferred = layout->sizeHint().expandedTo(layout->minimumSize());
+        // Texts that wrap take the lines they need at the width the window keeps.
+        if (const int width = std::min(window.width(), ControlsGrow(*layout, Qt::Horizontal)
+                                                           ? window.width()
+                                                           : preferred.width() + kSpareBand);
+            layout->hasHeightForWidth())
+            preferred.setHeight(std::max(layout->heightForWidth(width), layout->minimumSize().height()));
+        preferred += QSize(kSpareBand, kSpareBand);
         return {ControlsGrow(*layout, Qt::Horizontal) ? QWIDGETSIZE_MAX : preferred.width(),
                 ControlsGrow(*layout, Qt::Vertical) ? QWIDGETSIZE_MAX : preferred.height()};
     }
@@ -502,22 +586,55 @@ QSize ContentExtent(QWidget& window) {
     return {extent.right() + 1 + margin + kSpareBand, extent.bottom() + 1 + margin + kSpareBand};
 }
 
-// The window's size for what it needs to show: no larger than the largest client area, with scroll
-// bars to reach the rest.
+// The largest client area `window` takes: the work area of its own screen, less its frame (at
+// least a usual one: the frame of a window not yet shown is not known yet).
+QSize LargestClient(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect frame = window.frameGeometry(), client = window.geometry();
+    const int left = std::max(client.left() - frame.left(), kBorder);
+    const int right = std::max(frame.right() - client.right(), kBorder);
+    const int top = std::max(client.top() - frame.top(), kTitleBar);
+    const int bottom = std::max(frame.bottom() - client.bottom(), kBorder);
+    return screen->availableGeometry().size() - QSize(left + right, top + bottom);
+}
+
+// The room above and below the scroll area of a scrolled window: its menu bar and command row.
+int ScrollChrome(const QWidget& window) {
+    int chrome = 0;
+    if (const QWidget* menu = window.layout() ? window.layout()->menuBar() : nullptr)
+        chrome += menu->sizeHint().height();
+    if (const QWidget* commands = window.findChild<QWidget*>(kCommandRowName, Qt::FindDirectChildrenOnly))
+        chrome += commands->sizeHint().height();
+    return chrome;
+}
+
+// The window's size for what it needs to show: no larger than the largest client area, with
+// scroll bars to reach the rest. `need` is the whole window's, or its scrolled content's once it
+// scrolls.
 void KeepWithinWorkArea(QWidget& window, QSize need) {
+    const QSize largest = LargestClient(window);
     QScrollArea* scroll = ScrollOf(window);
-    if (!scroll && need.width() <= kLargestClient.width() && need.height() <= kLargestClient.height()) return;
-    QWidget& content = scroll ? *scroll->widget() : WrapInScroll(window);
+    if (!scroll && need.width() <= largest.width() && need.height() <= largest.height()) {
+        if (need != need.boundedTo(window.size())) window.resize(need.expandedTo(window.size()));
+        return;
+    }
+    if (!scroll) {
+        WrapInScroll(window);
+        scroll = ScrollOf(window);
+        // What the menu bar and the command row take is no longer the content's.
+        need.rheight() -= ScrollChrome(window);
+    }
+    QWidget& content = *scroll->widget();
     if (!content.layout()) content.setMinimumSize(need);
     need = need.expandedTo(content.minimumSizeHint());
-    const int bar = ScrollOf(window)->verticalScrollBar()->sizeHint().width();
-    const QWidget* menu = window.layout()->menuBar();
-    const int menuHeight = menu ? menu->sizeHint().height() : 0;
-    const QSize largest = kLargestClient - QSize(0, menuHeight);
-    QSize size = need.boundedTo(largest);
-    if (need.height() > size.height()) size.setWidth(std::min(size.width() + bar, largest.width()));
-    if (need.width() > size.width()) size.setHeight(std::min(size.height() + bar, largest.height()));
-    size.rheight() += menuHeight;
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    const int chrome = ScrollChrome(window);
+    const QSize room = largest - QSize(0, chrome);
+    QSize size = need.boundedTo(room);
+    if (need.height() > size.height()) size.setWidth(std::min(size.width() + bar, room.width()));
+    if (need.width() > size.width()) size.setHeight(std::min(size.height() + bar, room.height()));
+    size.rheight() += chrome;
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.resize(size);
@@ -526,7 +643,7 @@ void KeepWithinWorkArea(QWidget& window, QSize need) {
     if (content.layout()) content.layout()->activate();
     window.layout()->activate();
     QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(ScrollOf(window), &request);
+    QCoreApplication::sendEvent(scroll, &request);
 }
 
 }  // namespace
@@ -541,14 +658,20 @@ QSize DialogBaseUnits(const QFont& font) {
 void FitWindow(QWidget& window, WindowUnits units) {
     ScaleOnce(window, units);
     if (QScrollArea* scroll = ScrollOf(window)) {
-        KeepWithinWorkArea(window, Fit(*scroll->widget()));
+        Fit(window);  // the scrolled content and the command row below it
+        QWidget& content = *scroll->widget();
+        KeepWithinWorkArea(window, content.layout() ? content.minimumSizeHint() : content.minimumSize());
         return;
     }
     // A window far larger than its controls keeps only the room they need: a layout's controls
     // before they are fitted (the fit then gives them what their texts need), placed ones after.
     const bool own = window.isWindow();
     if (own && window.layout()) {
-        window.resize(window.size().boundedTo(ContentExtent(window)));
+        const QSize shrunk = window.size().boundedTo(ContentExtent(window));
+        if (IsFixed(window))
+            window.setFixedSize(shrunk);
+        else
+            window.resize(shrunk);
         window.layout()->activate();
     }
     const QSize need = Fit(window);
@@ -573,8 +696,84 @@ void KeepOnScreen(QWidget& window) {
         KeepWithinWorkArea(window, content.layout() ? content.minimumSizeHint() : content.minimumSize());
         return;
     }
-    KeepWithinWorkArea(window,
-                       window.layout() ? window.size().expandedTo(window.minimumSizeHint()) : window.size());
+    QSize need = window.size();
+    if (const QLayout* layout = window.layout()) {
+        need = need.expandedTo(window.minimumSizeHint());
+        // Texts that wrap take the lines they need at the window's width.
+        if (layout->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), layout->totalHeightForWidth(need.width())));
+    }
+    KeepWithinWorkArea(window, need);
+}
+
+void BringIntoSight(QWidget& view) {
+    QScrollArea* scroll = ScrollOf(*view.window());
+    if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(&view)) return;
+    const QRect r(view.mapTo(scroll->widget(), QPoint(0, 0)), view.size());
+    // Its top left first, then as much of it as the visible part holds.
+    const auto into = [](QScrollBar& bar, int lo, int hi, int shown) {
+        if (lo < bar.value() || hi - lo > shown)
+            bar.setValue(lo);
+        else if (hi > bar.value() + shown)
+            bar.setValue(hi - shown);
+    };
+    into(*scroll->horizontalScrollBar(), r.left(), r.right() + 1, scroll->viewport()->width());
+    into(*scroll->verticalScrollBar(), r.top(), r.bottom() + 1, scroll->viewport()->height());
+}
+
+namespace {
+
+class LastColumnFit : public QObject {
+public:
+    explicit LastColumnFit(QTableView& list) : QObject(&list), list_(list) {
+        list.viewport()->installEventFilter(this);
+        connect(list.verticalScrollBar(), &QScrollBar::valueChanged, this, &LastColumnFit::fit);
+        if (QAbstractItemModel* model = list.model()) {
+            connect(model, &QAbstractItemModel::rowsInserted, this, &LastColumnFit::fit);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &LastColumnFit::fit);
+            connect(model, &QAbstractItemModel::modelReset, this, &LastColumnFit::fit);
+        }
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    // Rows in sight are a screen's worth; more are never measured at once.
+    static constexpr int kMostRows = 200;
+
+    void fit() {
+        const QAbstractItemModel* model = list_.model();
+        if (!model || model->columnCount() == 0) return;
+        const int last = model->columnCount() - 1;
+        int others = 0;
+        for (int c = 0; c < last; ++c)
+            if (!list_.isColumnHidden(c)) others += list_.columnWidth(c);
+        int widest = list_.horizontalHeader()->sectionSizeHint(last);
+        const int top = list_.rowAt(0);
+        if (top >= 0) {
+            int bottom = list_.rowAt(list_.viewport()->height() - 1);
+            if (bottom < 0) bottom = model->rowCount() - 1;
+            for (int r = top; r <= std::min(bottom, top + kMostRows); ++r)
+                widest = std::max(widest, list_.sizeHintForIndex(model->index(r, last)).width());
+        }
+        const int width = std::max(list_.viewport()->width() - others, widest);
+        if (list_.columnWidth(last) == width) return;
+        list_.setColumnWidth(last, width);
+        list_.doItemsLayout();  // its scroll bars now, not at the next turn of the event loop
+    }
+
+    QTableView& list_;
+};
+
+}  // namespace
+
+void FitLastColumn(QTableView& list) {
+    new LastColumnFit(list);
 }
 
 void ReserveText(QWidget& control, const QStringList& texts) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QFont;
+class QTableView;
 class QWidget;
 
 namespace platform {
@@ -24,7 +25,8 @@ namespace platform {
 //    the container itself) grows with it.
 //
 // 3. A window far larger than its controls shrinks to them (keeping their margin all round); one
-//    larger than a 1366 x 768 screen's work area scrolls (KeepOnScreen).
+//    larger than the work area of its own screen (less its frame) scrolls, its menu bar and its
+//    row of command buttons kept in view outside the scroll area (KeepOnScreen).
 //
 // The rule only touches controls placed by position; what a Qt layout places already keeps
 // its minimum sizes.
@@ -54,9 +56,20 @@ void CentreAtFirstShow(QWidget& window);
 // Fits `window` at once: what FitOnShow does at each show.
 void FitWindow(QWidget& window, WindowUnits units);
 
-// Keeps a window within the work area of a 1366 x 768 screen: what it cannot show there it shows
-// in a scroll area, so that every control can be reached. FitWindow ends with it; a window whose
-// content grows while it is shown (a view opened) calls it then.
+// Keeps a window within the work area of its screen: what it cannot show there it shows in a
+// scroll area, so that every control can be reached; the menu bar stays above it and the row of
+// command buttons (the last row of the window's layout, when it shows a push button) below it.
+// FitWindow ends with it; a window whose content grows while it is shown (a view opened) calls it
+// then. A window that fits again keeps its scroll area, without scroll bars.
 void KeepOnScreen(QWidget& window);
+
+// Lets the last column of `list` take the width its other columns leave, and more where a row in
+// sight needs it for its text: the list then scrolls across only when a text is wider than the
+// list. Kept so as rows come and go, the list scrolls or changes size.
+void FitLastColumn(QTableView& list);
+
+// Scrolls the window that shows `view` so that the view comes into sight: its top left, and as
+// much of it as the window shows. For a view opened in a window that scrolls.
+void BringIntoSight(QWidget& view);
 
 }  // namespace platform

@@ -102,7 +102,9 @@ void frmUserfunc::build() {
     Option1[1] = Named(new QRadioButton("High to Low", tablePage), "Option1(1)");
     Option1[0]->setChecked(true);
     table->addWidget(Option1[0], row, 2);
-    table->addWidget(Option1[1], row++, 3);
+    // Across the output column and the one of the Del buttons, which hold nothing in this row: the
+    // output column, hidden for consistency recipes, takes no more room than its boxes then.
+    table->addWidget(Option1[1], row++, 3, 1, 2);
     table->addWidget(cap(tablePage, 34, "Measured"), row, 1);
     table->addWidget(cap(tablePage, 20, "Display value"), row, 2);
     table->addWidget(cap(tablePage, 22, "Output"), row++, 3);

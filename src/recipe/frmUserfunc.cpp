@@ -777,6 +777,7 @@ void frmUserfunc::cmbCalMode_Click() {
         lblCap[27]->hide();
         cmbUnits->hide();
         testOff();
+        platform::KeepOnScreen(*this);  // the view's room, or its scroll bars
         cmdRead_Click();
     } else if (entry == kCalModeOneReference) {
         fraWithOutSample->hide();
@@ -1365,8 +1366,9 @@ void frmUserfunc::mnuViewAndEditSamples_Click() {
         w->setEnabled(false);
     for (QAction* a : {mnuApply, mnuDownload, mnuTest, mnuDisplayMode2->menuAction()}) a->setEnabled(false);
     freRecipeCalWithSamples->show();
-    // The view makes the window taller than most screens.
+    // The view makes the window taller than most screens: it scrolls, and shows the view.
     platform::KeepOnScreen(*this);
+    platform::BringIntoSight(*freSampleView);
     const BusyPointer hourglass;
     ReadFirmwareDate();
     const std::int32_t date = ctx_.memoryValues().FirmwareDate;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "common/Palette.h"
 #include "diag/FixedLoops.h"
@@ -107,6 +109,32 @@ void KeepPlaceWhenHidden(QWidget& w) {
     policy.setRetainSizeWhenHidden(true);
     w.setSizePolicy(policy);
 }
+
+// A tree's trunk, a line along the left edge of its branches' column: drawn from its first branch
+// down to its last, wherever the layout puts them.
+class TreeTrunk : public QObject {
+public:
+    TreeTrunk(QFrame& trunk, std::vector<QFrame*> branches)
+        : QObject(&trunk), trunk_(trunk), branches_(std::move(branches)) {
+        trunk.installEventFilter(this);
+        for (QFrame* b : branches_) b->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            // A line is drawn across the middle of its frame.
+            const auto middle = [this](const QFrame& b) { return b.y() + b.height() / 2 - trunk_.y(); };
+            const int top = middle(*branches_.front()), bottom = middle(*branches_.back());
+            trunk_.setFrameRect(QRect(0, top, trunk_.width(), bottom - top + 1));
+        }
+        return false;
+    }
+
+private:
+    QFrame& trunk_;
+    std::vector<QFrame*> branches_;
+};
 
 }  // namespace
 
@@ -221,16 +249,23 @@ void frmAlku::buildLayout() {
     // Line1(0) and (5) are the trunks, the others branch to one label each.
     for (int i = 0; i < 9; ++i)
         Line1[i] = Line(QString("Line1(%1)").arg(i), i == 0 || i == 5 ? QFrame::VLine : QFrame::HLine);
-    // Each tree: a trunk line, then branch line and label per row (-1: no line).
+    // Each tree: a branch line and a label per row (-1: no line), and the trunk, one pixel wide, at
+    // the left edge of the branches' column, so that each branch starts on it.
     const auto tree = [this](int trunk, std::initializer_list<std::pair<int, int>> rows) {
         auto* grid = new QGridLayout;
-        grid->addWidget(Line1[trunk], 0, 0, int(rows.size()), 1);
+        Line1[trunk]->setFixedWidth(1);
+        grid->addWidget(Line1[trunk], 0, 0, int(rows.size()), 1, Qt::AlignLeft);
+        std::vector<QFrame*> branches;
         int row = 0;
         for (const auto& [line, label] : rows) {
-            if (line >= 0) grid->addWidget(Line1[line], row, 1);
-            grid->addWidget(Lbl1[label], row, 2);
+            if (line >= 0) {
+                grid->addWidget(Line1[line], row, 0);
+                branches.push_back(Line1[line]);
+            }
+            grid->addWidget(Lbl1[label], row, 1);
             ++row;
         }
+        new TreeTrunk(*Line1[trunk], std::move(branches));
         return grid;
     };
     // Behind Configuration: measurement range, basic settings, external I/O, system.

@@ -17,7 +17,8 @@ const PictureLabel kLabels[] = {
 };
 
 void Draw(QPainter& p) {
-    picture::Cable(p, {{24, 28}, {50, 28}, {50, 40}, {80, 40}});
+    // The cables first: they end under the devices drawn over them, so that they meet them.
+    picture::Cable(p, {{24, 28}, {50, 28}, {50, 40}, {84, 40}});
     picture::Pc(p, {2, 14, 22, 24});
     picture::Transmitter(p, {76, 10, 16, 34});
 }

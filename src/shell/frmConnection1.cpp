@@ -135,7 +135,10 @@ frmConnection1::frmConnection1(ProgramContext& ctx) : ctx_(ctx) {
         description->addWidget(makeLabel(lblConn1, "lblConn1", line.label, line.text));
     description->addStretch();
     auto* lower = new QHBoxLayout;
-    lower->addWidget(new PictureView(DrawConfigurationUnit, this), 1);
+    // The picture as tall as the description beside it: it leaves no empty band below.
+    auto* unit = new PictureView(DrawConfigurationUnit, this);
+    unit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    lower->addWidget(unit, 1);
     lower->addLayout(description, 1);
 
     auto* column = new QVBoxLayout(this);

@@ -15,8 +15,9 @@ const PictureLabel kLabels[] = {
 };
 
 void Draw(QPainter& p) {
+    // The cables first: they end under the devices drawn over them, so that they meet them.
     picture::Cable(p, {{24, 28}, {40, 34}});
-    picture::Cable(p, {{52, 34}, {66, 34}, {66, 22}, {75, 22}});
+    picture::Cable(p, {{52, 34}, {66, 34}, {66, 22}, {78, 22}});
     picture::Cable(p, {{60, 52}, {84, 52}, {84, 40}}, Qt::darkGray);
     picture::Pc(p, {2, 14, 22, 24});
     picture::Modem(p, {40, 30, 12, 9});

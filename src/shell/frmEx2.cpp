@@ -18,7 +18,7 @@ const PictureLabel kLabels[] = {
 
 void Draw(QPainter& p) {
     picture::Cable(p, {{24, 28}, {36, 32}});
-    picture::Cable(p, {{48, 32}, {70, 32}, {70, 18}, {80, 18}});
+    picture::Cable(p, {{48, 32}, {70, 32}, {70, 18}, {82, 18}});
     // The voltmeter reads the loop current over the shunt of the modem.
     picture::Cable(p, {{44, 39}, {44, 46}, {58, 46}}, Qt::red);
     picture::Cable(p, {{46, 39}, {46, 48}, {58, 48}}, Qt::black);

@@ -18,7 +18,7 @@ const PictureLabel kLabels[] = {
 
 void Draw(QPainter& p) {
     picture::Cable(p, {{24, 28}, {38, 32}});
-    picture::Cable(p, {{50, 32}, {64, 32}, {64, 22}, {78, 22}});
+    picture::Cable(p, {{50, 32}, {64, 32}, {64, 22}, {80, 22}});
     // Up beside the modem's caption, into its side.
     picture::Cable(p, {{30, 49}, {30, 35}, {38, 35}}, Qt::darkGray);
     picture::Pc(p, {2, 14, 22, 24});

@@ -23,7 +23,7 @@ void Draw(QPainter& p) {
     picture::Cable(p, {{24, 28}, {38, 32}});
     // The modem joins the loop in parallel; the loop keeps its own supply.
     picture::Cable(p, {{50, 34}, {70, 34}});
-    picture::Cable(p, {{70, 20}, {80, 20}});
+    picture::Cable(p, {{70, 20}, {82, 20}});
     picture::Cable(p, {{70, 20}, {70, 53}, {98, 53}}, QColor(0, 90, 160));
     picture::Pc(p, {2, 14, 22, 24});
     picture::Modem(p, {38, 30, 12, 10});

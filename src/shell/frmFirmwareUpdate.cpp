@@ -105,6 +105,9 @@ frmFirmwareUpdate::frmFirmwareUpdate(ProgramContext& ctx)
     cmdCheckComPort = Button(this, "cmdCheckComPort", "Refresh COM port list ");
     cmbUsbCom = new QListWidget(this);
     cmbUsbCom->setObjectName("cmbUsbCom");
+    // A few ports' room: the list scrolls past that, and the steps keep together beside it.
+    cmbUsbCom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cmbUsbCom->setFixedHeight(6 * (fontMetrics().height() + 2) + 2 * cmbUsbCom->frameWidth());
     cmdOpenNew = Button(this, "cmdOpenNew", "Open firmware file ...");
     cmdOpenNew->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     cmdDownloadPrg = Button(this, "cmdDownloadPrg", "Start Updating ...");

@@ -130,6 +130,22 @@ TEST_F(InfoWindow, TheMinAndMaxHeadingsStandOverTheirColumns) {
         EXPECT_TRUE(places::StandsOver(*w->lblMaxHeading, *max)) << max->objectName().toStdString();
 }
 
+// The general and the sensor sections' values start at one x, in English and in the texts of
+// the language table, whose captions are of other lengths.
+TEST_F(InfoWindow, TheSectionsShareOneLabelColumn) {
+    for (const bool table : {false, true}) {
+        if (table) {
+            ctx->windows().unload("frmInfo");
+            ASSERT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
+        }
+        frmInfo* w = open();
+        w->layout()->activate();
+        for (QLineEdit* box : {w->txtSelection, w->txtFinal, w->txtCableInlet})
+            EXPECT_EQ(box->mapTo(w, QPoint()).x(), w->txtManu->mapTo(w, QPoint()).x())
+                << box->objectName().toStdString() << (table ? " with the language table" : "");
+    }
+}
+
 // Off line the frame lies over the upload button and hides it: the window looks the same as
 // without the button.
 TEST_F(InfoWindow, OfflineTheOffLineFrameHidesTheUploadButton) {

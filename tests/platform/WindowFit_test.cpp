@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,6 +17,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -192,14 +196,20 @@ TEST(WindowPlace, AWindowToBeCentredIsCentredOnItsScreenWhenFirstShown) {
 
 namespace {
 
-// The largest client area a window may take on a 1366 x 768 screen with a 40-px task bar, less
-// a 30-px title bar and 4-px borders.
-constexpr QSize kLargest(1358, 694);
+// These run on the test programs' screen, the work area of a 1366 x 768 screen, and again on a
+// smaller and a larger one (TEST_SCREEN): the sizes are the screen's own.
+
+// The largest client area a window may take: the screen's work area less a 30-px title bar and
+// 4-px borders.
+QSize Largest() {
+    return QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(8, 34);
+}
 
 // A window larger than the screen scrolls: it takes no more than the largest client area, and
 // every control stays where the scroll bars reach it, its place among the others kept.
 TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
-    for (const QSize size : {QSize(1000, 900), QSize(1600, 500)}) {
+    const QSize kLargest = Largest();
+    for (const QSize size : {kLargest + QSize(-350, 200), kLargest + QSize(250, -200)}) {
         QWidget window;
         window.setObjectName("window");
         window.resize(size);
@@ -230,7 +240,8 @@ TEST(WindowSize, AWindowLargerThanTheScreenScrollsToEveryControl) {
 // A window with a menu bar scrolls below its menu bar; a view opened while it shows that makes it
 // too tall, or taller still, is laid out at its full size at once.
 TEST(WindowSize, AWindowWithAMenuScrollsBelowItAlsoWhenAViewGrowsIt) {
-    for (const int topHeight : {300, 800}) {
+    const QSize kLargest = Largest();
+    for (const int topHeight : {kLargest.height() / 2, kLargest.height() + 100}) {
         SCOPED_TRACE(topHeight);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
@@ -240,7 +251,7 @@ TEST(WindowSize, AWindowWithAMenuScrollsBelowItAlsoWhenAViewGrowsIt) {
         auto* top = new QPushButton("Top", &window);
         top->setMinimumHeight(topHeight);
         auto* view = new QPushButton("View", &window);
-        view->setMinimumSize(500, 600);
+        view->setMinimumSize(500, kLargest.height() - 100);
         view->hide();
         column->addWidget(top);
         column->addWidget(view);
@@ -254,7 +265,7 @@ TEST(WindowSize, AWindowWithAMenuScrollsBelowItAlsoWhenAViewGrowsIt) {
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(menu->parentWidget(), &window);
         EXPECT_LE(menu->geometry().bottom(), scroll->geometry().top());
-        EXPECT_GE(view->height(), 600);
+        EXPECT_GE(view->height(), kLargest.height() - 100);
         EXPECT_GE(top->height(), topHeight);
         EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
         EXPECT_TRUE(testkit::OutOfReach(window).empty());
@@ -287,6 +298,167 @@ TEST(WindowSize, AWindowFarLargerThanItsControlsShrinksToThem) {
     FitWindow(window, WindowUnits::DialogUnits);
     EXPECT_EQ(window.width(), 900) << "the box grows across";
     EXPECT_LE(window.height(), column->sizeHint().height() + 16);
+}
+
+// Texts that wrap take the lines they need at the window's width: a window of them shrinks to
+// those lines, and grows to them when a view of them opens.
+TEST(WindowSize, WrappedTextsTakeTheLinesTheyNeedAtTheWindowsWidth) {
+    const auto wrapped = [](QWidget* parent, QBoxLayout* column, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto* label = new QLabel(
+                QString("Step %1: ").arg(i) + QString("a step of the work, told at length, ").repeated(3),
+                parent);
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+    };
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(700, 900);
+    auto* column = new QVBoxLayout(&window);
+    wrapped(&window, column, 3);
+    auto* view = new QGroupBox("View", &window);
+    wrapped(view, new QVBoxLayout(view), 6);
+    view->hide();
+    column->addWidget(view);
+    column->addWidget(new QPushButton("Close", &window));
+    window.show();
+    FitWindow(window, WindowUnits::DialogUnits);
+    EXPECT_LE(window.height(), column->totalHeightForWidth(window.width()) + 16) << "no empty band";
+    view->show();
+    KeepOnScreen(window);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.height(), std::min(column->totalHeightForWidth(window.width()), Largest().height()));
+    EXPECT_TRUE(testkit::CutTexts(window).empty());
+    EXPECT_TRUE(testkit::Overlaps(window).empty());
+}
+
+// A window with a row of command buttons at the bottom of its layout, too tall for its screen:
+// the menu bar above and the command row below stay in view, only what lies between scrolls; a
+// view opened low in it is brought into sight, its top first where it is taller than the window.
+class CommandRowWindow : public testing::Test {
+protected:
+    CommandRowWindow() {
+        window.setObjectName("window");
+        auto* column = new QVBoxLayout(&window);
+        menu = new QMenuBar(&window);
+        menu->addMenu("Menu");
+        column->setMenuBar(menu);
+        top = new QLabel("Top", &window);
+        top->setMinimumHeight(Largest().height());
+        column->addWidget(top);
+        view = new QLabel("View", &window);
+        view->hide();
+        column->addWidget(view);
+        column->addStretch(1);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLineEdit("Note", &window), 1);
+        for (const char* text : {"&Apply", "&Close"}) {
+            auto* button = new QPushButton(text, &window);
+            row->addWidget(button);
+            buttons.push_back(button);
+        }
+        column->addLayout(row);
+        window.show();
+        FitWindow(window, WindowUnits::DialogUnits);
+    }
+    QScrollArea& scroll() { return *window.findChild<QScrollArea*>(); }
+    // Where `w` shows in the scroll area's visible part, in its coordinates.
+    QRect Shown(const QWidget& w) { return QRect(w.mapTo(scroll().viewport(), QPoint(0, 0)), w.size()); }
+
+    QWidget window;
+    QMenuBar* menu = nullptr;
+    QLabel* top = nullptr;
+    QLabel* view = nullptr;
+    std::vector<QPushButton*> buttons;
+};
+
+TEST_F(CommandRowWindow, TheCommandRowStaysInViewBelowWhatScrolls) {
+    ASSERT_NE(window.findChild<QScrollArea*>(), nullptr);
+    EXPECT_LE(window.height(), Largest().height());
+    EXPECT_TRUE(testkit::CommandRowOutOfView(window).empty());
+    EXPECT_TRUE(testkit::NeedlessScrollBars(window).empty());
+    EXPECT_TRUE(testkit::OutOfReach(window).empty());
+    EXPECT_TRUE(testkit::CutTexts(window).empty());
+    for (QPushButton* button : buttons) {
+        EXPECT_FALSE(scroll().isAncestorOf(button));
+        EXPECT_GE(button->mapTo(&window, QPoint(0, 0)).y(), scroll().geometry().bottom());
+        EXPECT_TRUE(button->isVisible());
+    }
+    EXPECT_LE(menu->geometry().bottom(), scroll().geometry().top());
+    EXPECT_GT(scroll().verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll().horizontalScrollBar()->maximum(), 0) << "the content is as wide as the window";
+}
+
+TEST_F(CommandRowWindow, AViewOpenedLowInItIsBroughtIntoSight) {
+    for (const int height : {Largest().height() / 3, 2 * Largest().height()}) {
+        SCOPED_TRACE(height);
+        view->setMinimumHeight(height);
+        view->show();
+        KeepOnScreen(window);
+        platform::BringIntoSight(*view);
+        const QRect shown = Shown(*view), visible = scroll().viewport()->rect();
+        if (height < visible.height()) {
+            EXPECT_TRUE(visible.contains(shown)) << "the whole view";
+        } else {
+            EXPECT_EQ(shown.top(), 0) << "its top first";
+        }
+        EXPECT_TRUE(testkit::CommandRowOutOfView(window).empty());
+        scroll().verticalScrollBar()->setValue(0);
+    }
+}
+
+// A window scrolls only on a screen too small for it; on a screen large enough it shows whole.
+TEST(WindowSize, AWindowScrollsOnlyWhereItsScreenIsTooSmall) {
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(1500, 900);
+    auto* last = new QPushButton("Last", &window);
+    last->setGeometry(1400, 860, 80, 25);
+    window.show();
+    FitWindow(window, WindowUnits::DialogUnits);
+    const bool tooSmall = Largest().width() < 1500 || Largest().height() < 900;
+    EXPECT_EQ(window.findChild<QScrollArea*>() != nullptr, tooSmall);
+    if (!tooSmall) {
+        EXPECT_EQ(window.size(), QSize(1500, 900));
+    }
+    EXPECT_TRUE(testkit::NeedlessScrollBars(window).empty());
+    EXPECT_TRUE(testkit::OutOfReach(window).empty());
+}
+
+// A list's last column takes what its other columns leave, and widens only for a text in sight
+// that needs more: the list scrolls across then only, and follows when a scroll bar takes room.
+TEST(ListColumns, TheLastColumnTakesTheRestAndWidensOnlyForATextInSight) {
+    QStandardItemModel model(0, 3);
+    QTableView list;
+    list.setModel(&model);
+    list.resize(400, 200);
+    list.setColumnWidth(0, 80);
+    list.setColumnWidth(1, 80);
+    list.setColumnWidth(2, 2000);
+    list.show();
+    platform::FitLastColumn(list);
+    const auto across = [&] {
+        QCoreApplication::processEvents();
+        return list.horizontalScrollBar()->isVisible();
+    };
+    const auto add = [&](const QString& text) {
+        model.appendRow({new QStandardItem("a"), new QStandardItem("b"), new QStandardItem(text)});
+        list.scrollToBottom();
+    };
+    EXPECT_FALSE(across()) << "empty";
+    EXPECT_EQ(80 + 80 + list.columnWidth(2), list.viewport()->width());
+    list.resize(600, 200);
+    EXPECT_EQ(80 + 80 + list.columnWidth(2), list.viewport()->width()) << "a list made wider";
+    for (int i = 0; i < 30; ++i) add("short");
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(across()) << "beside the vertical scroll bar";
+    const QString longText(120, u'x');
+    add(longText);
+    EXPECT_TRUE(across());
+    EXPECT_GE(list.columnWidth(2), list.fontMetrics().horizontalAdvance(longText));
+    list.scrollToTop();  // the long text out of sight
+    EXPECT_FALSE(across());
 }
 
 }  // namespace

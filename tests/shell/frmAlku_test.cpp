@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "diag/frmCurrent.h"
 #include "diag/frmLoopTrim.h"
@@ -97,6 +98,25 @@ TEST_F(StartWindowTest, LoadShowsTheInitialStateWithTheLanguageTexts) {
     // Every control of the text block exists.
     EXPECT_TRUE(
         platform::ApplyTextBlock(*alku, frmAlku::TextBlock(), [](int) { return QString(); }).isEmpty());
+}
+
+// Each tree's branches start on its trunk, and the trunk runs from its first branch to its last,
+// as drawn (a line runs across the middle of its frame).
+TEST_F(StartWindowTest, TheTreesBranchesStartOnTheirTrunksWhichEndAtTheirLastBranches) {
+    connect();
+    for (const auto& [trunk, branches] :
+         {std::pair{0, std::vector{1, 2, 3, 4}}, std::pair{5, std::vector{6, 7, 8}}}) {
+        SCOPED_TRACE(trunk);
+        const auto* line = qobject_cast<const QFrame*>(control(QString("Line1(%1)").arg(trunk)));
+        const QRect drawn = line->frameRect().translated(line->mapTo(alku, QPoint(0, 0)));
+        const auto branch = [&](int i) {
+            const QWidget* b = control(QString("Line1(%1)").arg(i));
+            return QRect(b->mapTo(alku, QPoint(0, 0)), b->size());
+        };
+        for (int i : branches) EXPECT_EQ(branch(i).left(), drawn.left() + drawn.width() / 2) << i;
+        EXPECT_EQ(drawn.top(), branch(branches.front()).top() + branch(branches.front()).height() / 2);
+        EXPECT_EQ(drawn.bottom(), branch(branches.back()).top() + branch(branches.back()).height() / 2);
+    }
 }
 
 TEST_F(StartWindowTest, StartShowsTheConnectedStateWithTheTransmitter) {

@@ -8,17 +8,23 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocument>
+#include <QTreeView>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -35,10 +41,28 @@ QString Describe(const QWidget& w, const QString& text) {
     return text.isEmpty() ? name : QString("%1 \"%2\"").arg(name, text);
 }
 
+// Whether `w` is what a scroll area scrolls.
+bool ScrolledContent(const QWidget& w) {
+    const QWidget* viewport = w.parentWidget();
+    auto* scroll = qobject_cast<const QScrollArea*>(viewport ? viewport->parentWidget() : nullptr);
+    return scroll && scroll->widget() == &w;
+}
+
 // The control's rectangle `r` (its own coordinates) as far as the user sees it: clipped by every
-// parent up to the window, in the window's coordinates.
+// parent up to the window, in the window's coordinates. Inside a scroll area, as far as its
+// scroll bars bring it into view: clipped up to the scrolled content.
 QRect Seen(const QWidget& window, const QWidget& w, const QRect& r) {
     QRect seen(w.mapTo(&window, r.topLeft()), r.size());
+    for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget()) {
+        seen &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+        if (ScrolledContent(*p)) return seen;
+    }
+    return seen & window.rect();
+}
+
+// The control's rectangle as the window shows it now, without scrolling.
+QRect InViewNow(const QWidget& window, const QWidget& w) {
+    QRect seen(w.mapTo(&window, QPoint(0, 0)), w.size());
     for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget())
         seen &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
     return seen & window.rect();
@@ -173,6 +197,10 @@ void Visit(const QWidget& w, const std::function<void(const QWidget&)>& f) {
         if (tabs->currentWidget()) Visit(*tabs->currentWidget(), f);
         return;
     }
+    if (auto* scroll = qobject_cast<const QScrollArea*>(&w)) {
+        if (scroll->widget() && scroll->widget()->isVisible()) Visit(*scroll->widget(), f);
+        return;
+    }
     if (OwnParts(w)) return;
     for (const QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!child->isWindow() && child->isVisible()) Visit(*child, f);
@@ -266,17 +294,28 @@ std::vector<std::string> Overlaps(const QWidget& window,
     return faults;
 }
 
+namespace {
+
+// The largest client area of a window on its screen: the screen's work area less a frame of a
+// 30-px title bar and 4-px borders on the other sides.
+QSize LargestClient(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen->availableGeometry().size() - QSize(2 * 4, 30 + 4);
+}
+
+}  // namespace
+
 std::vector<std::string> OutOfReach(const QWidget& window) {
     std::vector<std::string> faults;
-    // A 1366 x 768 screen less a 40-px task bar, less the window's frame: a 30-px title bar and
-    // 4-px borders.
-    const QSize largest(1366 - 8, 768 - 40 - 30 - 4);
+    const QSize largest = LargestClient(window);
     const QSize size = window.size();
     if (size.width() > largest.width() || size.height() > largest.height())
-        faults.push_back(QString("%1 is %2 x %3 px, larger than a 1366 x 768 screen shows")
+        faults.push_back(QString("%1 is %2 x %3 px, larger than its screen's work area shows (%4 x %5)")
                              .arg(window.objectName())
                              .arg(size.width())
                              .arg(size.height())
+                             .arg(largest.width())
+                             .arg(largest.height())
                              .toStdString());
     // Scrolled content: each control inside it, where the scroll bars reach.
     for (const QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
@@ -288,6 +327,190 @@ std::vector<std::string> OutOfReach(const QWidget& window) {
             if (!content->rect().contains(r))
                 faults.push_back(QString("%1: %2 lies beyond the scrolled content")
                                      .arg(window.objectName(), Describe(*w, ""))
+                                     .toStdString());
+        }
+    }
+    return faults;
+}
+
+// ---- The window's size and its command row -------------------------------------------------------
+
+std::vector<std::string> CommandRowOutOfView(const QWidget& window) {
+    // The buttons in reading order: those above a scroll area of the window, then those it
+    // scrolls, then those below it; each with its rectangle where the user reaches it.
+    struct Button {
+        const QWidget* w;
+        int region;
+        QRect r;
+    };
+    const QScrollArea* scrolled = nullptr;
+    for (const QScrollArea* s : window.findChildren<QScrollArea*>())
+        if (s->isVisible() && s->widget()) scrolled = s;
+    std::vector<Button> buttons;
+    Visit(window, [&](const QWidget& w) {
+        if (!qobject_cast<const QPushButton*>(&w)) return;
+        const QRect reached = Seen(window, w, w.rect());
+        if (reached.isEmpty()) return;  // laid beyond the window's edge on purpose
+        if (scrolled && scrolled->widget()->isAncestorOf(&w)) {
+            buttons.push_back({&w, 1, QRect(w.mapTo(scrolled->widget(), QPoint(0, 0)), w.size())});
+            return;
+        }
+        const bool below =
+            scrolled && reached.top() >= scrolled->mapTo(&window, QPoint(0, scrolled->height())).y();
+        buttons.push_back({&w, below ? 2 : 0, reached});
+    });
+    if (buttons.empty()) return {};
+    const Button& lowest =
+        *std::max_element(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) {
+            return std::pair(a.region, a.r.bottom()) < std::pair(b.region, b.r.bottom());
+        });
+    std::vector<std::string> faults;
+    for (const Button& b : buttons) {
+        if (b.region != lowest.region || b.r.bottom() < lowest.r.top() || b.r.top() > lowest.r.bottom())
+            continue;
+        const QRect whole(b.w->mapTo(&window, QPoint(0, 0)), b.w->size());
+        if (InViewNow(window, *b.w) != whole)
+            faults.push_back(
+                QString("%1: the command row's %2 is not in view")
+                    .arg(window.objectName(), Describe(*b.w, static_cast<const QPushButton*>(b.w)->text()))
+                    .toStdString());
+    }
+    return faults;
+}
+
+std::vector<std::string> NeedlessScrollBars(const QWidget& window) {
+    std::vector<std::string> faults;
+    const auto fault = [&](const QWidget& w, const QString& what) {
+        faults.push_back(QString("%1: %2 %3").arg(window.objectName(), Describe(w, ""), what).toStdString());
+    };
+    const QSize largest = LargestClient(window);
+    Visit(window, [&](const QWidget& w) {
+        auto* area = qobject_cast<const QAbstractScrollArea*>(&w);
+        if (!area) return;
+        const bool across = area->horizontalScrollBar()->isVisible(),
+                   down = area->verticalScrollBar()->isVisible();
+        if (!across && !down) return;
+        if (auto* scroll = qobject_cast<const QScrollArea*>(area); scroll && scroll->widget()) {
+            // A window scrolls only what its screen cannot show: at its largest size in that
+            // direction, and across only when its content is wider than the screen shows.
+            const QWidget& content = *scroll->widget();
+            const QSize least = content.layout() ? content.minimumSizeHint() : content.minimumSize();
+            if (down && window.height() < largest.height())
+                fault(w, QString("scrolls down, though the window is %1 px high and its screen shows %2")
+                             .arg(window.height())
+                             .arg(largest.height()));
+            if (across && least.width() <= largest.width())
+                fault(w, QString("scrolls across, though its content (%1 px) fits the screen's %2 px")
+                             .arg(least.width())
+                             .arg(largest.width()));
+            return;
+        }
+        auto* view = qobject_cast<const QAbstractItemView*>(area);
+        if (!view || !view->model() || !across) return;
+        // A list scrolls across only when its texts are wider than it: the headings and the rows
+        // in sight.
+        int texts = 0;
+        const QHeaderView* header = nullptr;
+        if (auto* table = qobject_cast<const QTableView*>(view)) header = table->horizontalHeader();
+        if (auto* tree = qobject_cast<const QTreeView*>(view)) header = tree->header();
+        const int columns = header ? view->model()->columnCount(view->rootIndex()) : 1;
+        for (int c = 0; c < columns; ++c) {
+            if (header && header->isSectionHidden(c)) continue;
+            texts += std::max({view->sizeHintForColumn(c), header ? header->sectionSizeHint(c) : 0, 0});
+        }
+        if (texts <= view->viewport()->width())
+            fault(w, QString("scrolls across, though its texts take %1 px of its %2 px")
+                         .arg(texts)
+                         .arg(view->viewport()->width()));
+    });
+    return faults;
+}
+
+std::vector<std::string> TouchingTexts(const QWidget& window) {
+    // What each control shows: a bare label's text where its alignment puts it, a check box's box
+    // and text, a framed label or a button whole; whether it runs over several lines; whether it
+    // is a button.
+    struct Shown {
+        const QWidget* w;
+        QRect r;     // in the window
+        bool lines;  // a text of several lines
+        bool button;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    Visit(window, [&](const QWidget& w) {
+        const std::optional<Need> need = TextNeed(w);
+        auto* label = qobject_cast<const QLabel*>(&w);
+        if (!need || !(label || qobject_cast<const QAbstractButton*>(&w))) return;
+        const QRect seen = Seen(window, w, w.rect());
+        if (seen.isEmpty()) return;
+        QRect r = seen;
+        const bool bare = (label && label->frameWidth() == 0 && !label->autoFillBackground()) ||
+                          qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w);
+        if (bare) {
+            const Qt::Alignment alignment = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+            QRect text = QStyle::alignedRect(w.layoutDirection(), alignment,
+                                             need->size.boundedTo(need->room.size()), need->room);
+            if (!label) text.setLeft(0);
+            // Blanks before and after the text draw nothing.
+            const QString& t = need->text;
+            qsizetype lead = 0, trail = t.size();
+            while (lead < trail && t[lead].isSpace()) ++lead;
+            while (trail > lead && t[trail - 1].isSpace()) --trail;
+            const QFontMetrics metrics(w.font());
+            if (label && !t.contains(u'\n') && need->size.height() < 2 * metrics.height())
+                text.adjust(metrics.horizontalAdvance(t.left(lead)), 0,
+                            -metrics.horizontalAdvance(t.mid(trail)), 0);
+            r = QRect(w.mapTo(&window, text.topLeft()), text.size()) & seen;
+        }
+        const int line = QFontMetrics(w.font()).height();
+        shown.push_back({&w, r, need->size.height() >= 2 * line,
+                         qobject_cast<const QPushButton*>(&w) != nullptr, need->text});
+    });
+    // The gap between two beside each other, or above each other (less than none where they
+    // overlap; more than a shared border line is an overlap, not a touch).
+    const auto across = [](const Shown& a, const Shown& b) {
+        return std::max(a.r.left(), b.r.left()) - std::min(a.r.right(), b.r.right()) - 1;
+    };
+    const auto down = [](const Shown& a, const Shown& b) {
+        return std::max(a.r.top(), b.r.top()) - std::min(a.r.bottom(), b.r.bottom()) - 1;
+    };
+    const auto stackedButtons = [&](const Shown& a, const Shown& b) {
+        return a.button && b.button && across(a, b) < 0 && down(a, b) >= -2 && down(a, b) < 2;
+    };
+    // Buttons alike (as wide, in line) stacked in a column of three or more are the rows of a
+    // table: each one's column, as the first button of it.
+    std::vector<std::size_t> column(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) column[i] = i;
+    const auto first = [&](std::size_t i) {
+        while (column[i] != i) i = column[i];
+        return i;
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (stackedButtons(shown[i], shown[j]) && shown[i].r.left() == shown[j].r.left() &&
+                shown[i].r.width() == shown[j].r.width())
+                column[first(j)] = first(i);
+    const auto tableRow = [&](std::size_t i) {
+        std::size_t rows = 0;
+        for (std::size_t k = 0; k < shown.size(); ++k) rows += first(k) == first(i);
+        return rows >= 3;
+    };
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const Shown& a = shown[i];
+            const Shown& b = shown[j];
+            // Texts of one line each may follow each other as the lines of a text do; a text of
+            // several lines keeps a gap from the next, or both read as one paragraph; two buttons
+            // keep apart, but for the rows of a table.
+            const int x = across(a, b), y = down(a, b);
+            const bool touch = (y < 0 && x >= -2 && x < 2) ||
+                               ((a.lines || b.lines) && x < 0 && y >= -2 && y < 3) ||
+                               (stackedButtons(a, b) && !(tableRow(i) && tableRow(j)));
+            if (touch)
+                faults.push_back(QString("%1: %2 and %3 touch")
+                                     .arg(window.objectName(), Describe(*a.w, a.text), Describe(*b.w, b.text))
                                      .toStdString());
         }
     }

@@ -23,9 +23,9 @@ std::vector<std::string> CutTexts(const QWidget& window);
 std::vector<std::string> Overlaps(const QWidget& window,
                                   const std::set<std::pair<QString, QString>>& stacked = {});
 
-// A window larger than a 1366 x 768 screen's work area (a 40-px task bar, a 30-px title bar and
-// 4-px borders off), and a control that its scroll area's content does not hold whole, so that
-// the scroll bars do not reach it.
+// A window larger than its screen's work area (less a 30-px title bar and 4-px borders), and a
+// control that its scroll area's content does not hold whole, so that the scroll bars do not
+// reach it. Controls inside a scroll area are checked where its scroll bars bring them into view.
 std::vector<std::string> OutOfReach(const QWidget& window);
 
 // A drawn line that runs through what a user reads: a line a drawing reports (its border, grid
@@ -42,6 +42,20 @@ std::vector<std::string> AxisLabelsOffTheirLines(const QWidget& window);
 // The controls that set no font of their own yet draw with another font than their parent's (a
 // style sheet on a window or a frame can keep its controls from inheriting the window's font).
 std::vector<std::string> LostFonts(const QWidget& window);
+
+// The window's command row out of view: the push buttons of its lowest row (below what it scrolls,
+// when it scrolls) not wholly in view as the window shows now, unscrolled.
+std::vector<std::string> CommandRowOutOfView(const QWidget& window);
+
+// A scroll bar where the content fits: a window that scrolls down while its screen has room for
+// more of it, or across while its content is no wider than its screen shows; a list that scrolls
+// across while its headings and the rows in sight take no more than its width.
+std::vector<std::string> NeedlessScrollBars(const QWidget& window);
+
+// Two texts that touch, and so read as one: labels, buttons, check boxes side by side with less
+// than two pixels between them; above each other, a text of several lines with less than three,
+// two buttons with less than two, or two texts that run into each other.
+std::vector<std::string> TouchingTexts(const QWidget& window);
 
 // With the environment variable WINDOW_SHOTS naming a folder, writes the window as drawn to
 // <folder>/<name>.png, so that a person can look at every window at once.

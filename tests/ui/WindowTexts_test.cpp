@@ -82,6 +82,9 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void check(QWidget& window, const QString& state) {
+        // As the user sees it once the event loop has turned: laid out again, its lists' columns
+        // and scroll bars brought up to date.
+        QCoreApplication::processEvents();
         testkit::SaveShot(window, window.objectName() + "-" + state);
         // The recorder's cover frames lie over the column of colour marks of the rows they hide.
         static const std::set<std::pair<QString, QString>> stacked = {
@@ -97,6 +100,14 @@ protected:
         for (const std::string& f : testkit::Overlaps(window, stacked))
             ADD_FAILURE() << state.toStdString() << ": " << f;
         checkDrawings(window, state);
+        checkFit(window, state);
+    }
+    // The window fits its screen: its command row in view, no scroll bar where the content fits,
+    // no texts that touch.
+    static void checkFit(const QWidget& window, const QString& state) {
+        for (const auto& rule :
+             {testkit::CommandRowOutOfView, testkit::NeedlessScrollBars, testkit::TouchingTexts})
+            for (const std::string& f : rule(window)) ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void checkEach(const QString& state, const std::set<QString>& skipped = {}) {
         for (const char* name : kWindows) {

@@ -13,8 +13,10 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "logreader/device/LinkThread.h"
 #include "logreader/link/DeviceText.h"
@@ -26,6 +28,7 @@
 #include "logreader/windows/LogPageRules.h"
 #include "logreader/windows/MainDialogTexts.h"
 #include "logreader/windows/TFVLFWUpdateDialog.h"
+#include "platform/WindowFit.h"
 #include "platform/serial/PortList.h"
 
 namespace {
@@ -146,10 +149,11 @@ TFVLLogDialog::TFVLLogDialog(TFVLMainDialog& main, FerveloContext& context)
     }
     RuntimeEdit = Control<QLineEdit>(this, "12312", du.rect(64, 50, 82, 12));
     DateEdit = Control<QLineEdit>(this, "12314", du.rect(256, 50, 92, 12));
-    ReadButton = Control<QPushButton>(this, "12318", QStringLiteral("Read"), du.rect(384, 36, 50, 14));
-    FileButton = Control<QPushButton>(this, "12316", QStringLiteral("File.."), du.rect(438, 36, 50, 14));
+    // A unit below "Fixed FU", which they would touch.
+    ReadButton = Control<QPushButton>(this, "12318", QStringLiteral("Read"), du.rect(384, 37, 50, 14));
+    FileButton = Control<QPushButton>(this, "12316", QStringLiteral("File.."), du.rect(438, 37, 50, 14));
     EraseDataButton =
-        Control<QPushButton>(this, "12317", QStringLiteral("Erase data"), du.rect(384, 52, 50, 14));
+        Control<QPushButton>(this, "12317", QStringLiteral("Erase data"), du.rect(384, 53, 50, 14));
 
     // The configuration group takes the right-hand side beside the list.
     List = Control<QTableView>(this, "12001", du.rect(4, 70, 376, 288));
@@ -242,10 +246,13 @@ void TFVLLogDialog::SetupWindow() {
         RunFirmwareUpdate = [this](bool stm) { TFVLFWUpdateDialog::Open(ctx_, Link, stm, this); };
 
     // The widths are pixels of the dialog font the layout was made for (6 pixels a character,
-    // 4 dialog units); this font's widths keep the same texts in view.
+    // 4 dialog units); this font's widths keep the same texts in view. The last, the items' texts,
+    // takes the rest of the list and widens only for a text in sight that needs it, so that an
+    // empty or narrow log shows no scroll bar.
     const DialogUnits du(font());
     for (int c = 0; c < LogListModel::kColumns; ++c)
         List->setColumnWidth(c, du.x(LogListModel::kWidths[c] * 4 / 6));
+    platform::FitLastColumn(*List);
     // Never hidden, enabled or not for the program's life.
     EraseEventsButton->setEnabled(settings.EventsEraseEnabled);
     RawButton->setEnabled(settings.RawReadEnabled);
@@ -699,6 +706,26 @@ void TFVLLogDialog::ShowLinkMessage() {
     const std::string text = Link.TakeMessage();
     ctx_.services().dialogs->message({QStringLiteral("Error"), QString::fromStdString(text),
                                       platform::MsgButtons::Ok, platform::MsgIcon::Information});
+}
+
+void TFVLLogDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The column right of the list keeps to the page's right edge, as far from it as the list from
+    // the left edge; the list widens by as much. Never left of its place in the layout.
+    const int listRight = List->x() + List->width();
+    std::vector<QWidget*> column;
+    int right = 0;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || w->x() < listRight) continue;
+        column.push_back(w);
+        right = std::max(right, w->x() + w->width());
+    }
+    if (column.empty()) return;
+    const int shift = std::max(width() - List->x() - right + rightShift_, 0) - rightShift_;
+    if (shift == 0) return;
+    for (QWidget* w : column) w->move(w->x() + shift, w->y());
+    List->resize(List->width() + shift, List->height());
+    rightShift_ += shift;
 }
 
 void TFVLLogDialog::paintEvent(QPaintEvent* event) {

@@ -161,6 +161,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Ready() const;
@@ -194,4 +195,7 @@ private:
     bool inTimer_ = false;
     // A read was asked for and has not brought a row yet: the rows shown are still the old ones.
     bool replaceRows_ = false;
+    // How far the column right of the list stands right of its place in the layout: the page is
+    // as wide as the widest page of the main dialog, and the list takes the rest.
+    int rightShift_ = 0;
 };

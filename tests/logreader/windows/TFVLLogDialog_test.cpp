@@ -219,7 +219,9 @@ TEST_F(LogPage, ConnectAndReadTheLastHourOfEventsAndData) {
     QTableView& list = control<QTableView>("12001");
     EXPECT_EQ(list.model()->rowCount(), static_cast<int>(all.size()));
     EXPECT_EQ(list.rowAt(list.viewport()->height() - 2), list.model()->rowCount() - 1);
-    EXPECT_GT(list.horizontalHeader()->sectionSize(3), 1000);
+    // The newest row's long text shows whole: its column widens for it.
+    EXPECT_GE(list.horizontalHeader()->sectionSize(3),
+              list.sizeHintForIndex(list.model()->index(list.model()->rowCount() - 1, 3)).width());
 }
 
 TEST_F(LogPage, ReadWhileReadingCancelsAndKeepsTheRows) {

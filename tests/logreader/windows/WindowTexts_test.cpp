@@ -28,6 +28,9 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void check(QWidget& window, const QString& state) {
+        // As the user sees it once the event loop has turned: laid out again, its lists' columns
+        // and scroll bars brought up to date.
+        QCoreApplication::processEvents();
         testkit::SaveShot(window, "fervelo-" + window.objectName() + "-" + state);
         for (const std::string& f : testkit::CutTexts(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
@@ -38,6 +41,14 @@ protected:
         for (const std::string& f : testkit::Overlaps(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
         checkDrawings(window, state);
+        checkFit(window, state);
+    }
+    // The window fits its screen: its command row in view, no scroll bar where the content fits,
+    // no texts that touch.
+    static void checkFit(const QWidget& window, const QString& state) {
+        for (const auto& rule :
+             {testkit::CommandRowOutOfView, testkit::NeedlessScrollBars, testkit::TouchingTexts})
+            for (const std::string& f : rule(window)) ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void checkPages(const QString& state) {
         QWidget& frame = *main().window();
