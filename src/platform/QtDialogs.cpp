@@ -112,9 +112,11 @@ std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
 }
 
 std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentName) {
+    if (RunningWindowClosed()) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(documentName);
     QPrintDialog dialog(printer.get());
+    const EventPass pass;
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
@@ -132,6 +134,7 @@ void QtDialogs::beep() {
 }
 
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
+    if (RunningWindowClosed()) return std::nullopt;
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
         if (e.text.isEmpty()) {
@@ -146,6 +149,7 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
             action->setChecked(true);
         }
     }
+    const EventPass pass;
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;
     return chosen->data().toInt();
@@ -164,9 +168,14 @@ std::uint32_t ToColorRef(const QColor& c) {
 }  // namespace
 
 std::optional<std::uint32_t> QtDialogs::chooseColor(ColorDialog& dialog) {
+    if (RunningWindowClosed()) return std::nullopt;
     const int count = std::min<int>(QColorDialog::customCount(), int(dialog.customColors.size()));
     for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, FromColorRef(dialog.customColors[std::size_t(i)]));
-    const QColor chosen = QColorDialog::getColor(FromColorRef(dialog.color));
+    QColor chosen;
+    {
+        const EventPass pass;
+        chosen = QColorDialog::getColor(FromColorRef(dialog.color));
+    }
     for (int i = 0; i < count; ++i) dialog.customColors[std::size_t(i)] = ToColorRef(QColorDialog::customColor(i));
     if (!chosen.isValid()) return std::nullopt;
     return ToColorRef(chosen);

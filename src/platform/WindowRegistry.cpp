@@ -14,6 +14,11 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     FitOnShow(*this, WindowUnits::Twips);
 }
 
+void Form::setVisible(bool visible) {
+    if (visible && WindowClosed(this)) return;
+    QWidget::setVisible(visible);
+}
+
 void Form::closeEvent(QCloseEvent* event) {
     if (held_) {
         event->ignore();
