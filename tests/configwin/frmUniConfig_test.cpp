@@ -11,6 +11,7 @@
 #include "image/QStringPrinter.h"
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 #include "ui/WindowRoutines.h"
 
@@ -41,7 +42,7 @@ protected:
     void press(const char* name) {
         auto* b = w->findChild<QPushButton*>(name);
         ASSERT_NE(b, nullptr) << name;
-        b->click();
+        testkit::Press(b);
     }
     QString text(const char* name) const {
         if (auto* e = w->findChild<QLineEdit*>(name)) return e->text();

@@ -20,6 +20,7 @@
 #include "platform/WindowFit.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    void press(const QString& name) { control<QPushButton>(name)->click(); }
+    void press(const QString& name) { testkit::Press(control<QPushButton>(name)); }
     bool shown(const QString& name) const { return control(name)->isVisible(); }
     QString response() const { return alku->txtResponse->toPlainText(); }
     QColor stateBackground() const { return alku->txtState->palette().color(QPalette::Base); }
@@ -116,7 +117,7 @@ TEST_F(StartWindowTest, StartShowsTheConnectedStateWithTheTransmitter) {
 
 TEST_F(StartWindowTest, AFailedStartStaysInTheStartGroupOnYellow) {
     sim.inject(sim::Fault::silent());
-    alku->mnuStart->trigger();
+    testkit::Choose(alku->mnuStart);
     EXPECT_EQ(response(), "T31");
     EXPECT_TRUE(shown("Frame1"));
     EXPECT_FALSE(shown("cmdConfiguration"));
@@ -169,7 +170,7 @@ TEST_F(StartWindowTest, ExitClosesThePortAndEndsTheProgram) {
     press("cmbExit");
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(portOpen());
-    alku->mnuExit->trigger();
+    testkit::Choose(alku->mnuExit);
     EXPECT_EQ(exits, 2);
 }
 
@@ -310,7 +311,7 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
     auto* loopTest = ctx->windows().find<frmCurrent>();
     ASSERT_NE(loopTest, nullptr);
     dialogs->expectMessage("");
-    loopTest->cmdStart->click();
+    testkit::Press(loopTest->cmdStart);
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 4);
     clock->runTimersFor(2500);
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 8);
@@ -349,14 +350,14 @@ protected:
         ctx->state().IOVariant = 1;
 
         auto* trim = ctx->windows().show<frmLoopTrim>();
-        trim->cmdStartTrim->click();
+        testkit::Press(trim->cmdStartTrim);
         trim->txtFixedCur2->setText(trimClosed ? "9" : "8");
-        trim->cmdFixedCur2->click();
+        testkit::Press(trim->cmdFixedCur2);
         if (trimClosed) {
             trim->txtFixedCur1->setText("15");
-            trim->cmdFixedCur1->click();
+            testkit::Press(trim->cmdFixedCur1);
             ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
-            trim->cmdClose->click();
+            testkit::Press(trim->cmdClose);
             ASSERT_FALSE(ctx->windows().isLoaded("frmLoopTrim"));
             ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
         }
@@ -364,12 +365,12 @@ protected:
         auto* loopTest = ctx->windows().show<frmCurrent>();
         loopTest->txtFixedCur->setText("12");
         dialogs->expectMessage("T111");
-        loopTest->cmdFixedCur->click();
+        testkit::Press(loopTest->cmdFixedCur);
 
         auto* monitor = ctx->windows().show<frmDigIOmonitor>();
         dialogs->expectMessage(monitor->TestModePrompt);
-        monitor->cmdStartDOTest->click();
-        monitor->Option1DOSet[1][1]->click();
+        testkit::Press(monitor->cmdStartDOTest);
+        testkit::Press(monitor->Option1DOSet[1][1]);
 
         ASSERT_EQ(sim.state().fixedCurrent, 12.0f);
         ASSERT_EQ(sim.state().loop2.fixedCurrent, trimClosed ? 9.0f : 8.0f);
@@ -377,9 +378,9 @@ protected:
     }
     void go(const QString& control) {
         if (auto* button = alku->findChild<QPushButton*>(control))
-            button->click();
+            testkit::Press(button);
         else
-            alku->findChild<QAction*>(control)->trigger();
+            testkit::Choose(alku->findChild<QAction*>(control));
     }
 };
 
@@ -415,10 +416,10 @@ TEST_F(StartWindowTest, ExitSaysWhenALoopTheClosedTrimHeldDoesNotReturn) {
     connect();
     ctx->state().IOVariant = 1;
     auto* trim = ctx->windows().show<frmLoopTrim>();
-    trim->cmdStartTrim->click();
+    testkit::Press(trim->cmdStartTrim);
     trim->txtFixedCur2->setText("9");
-    trim->cmdFixedCur2->click();
-    trim->cmdClose->click();
+    testkit::Press(trim->cmdFixedCur2);
+    testkit::Press(trim->cmdClose);
     sim.inject(171, sim::Fault::responseCode(16));
     dialogs->expectMessage("Loop 2 did not return to normal mode");
     press("cmbExit");
@@ -433,7 +434,7 @@ TEST_F(StartWindowTest, ExitDuringThePollsOfASilentPortActsAfterThePollInFlight)
     sim.inject(0, sim::Fault::silent());
     int turns = 0;
     clock->duringInputTurn = [&] {
-        if (turns++ == 0) alku->mnuExit->trigger();
+        if (turns++ == 0) testkit::Choose(alku->mnuExit);
     };
     press("cmdLe_Smart");
     EXPECT_EQ(turns, 1);
@@ -459,7 +460,7 @@ TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow)
     registerProbe("frmFirmwareUpdate");
     connect();
     ctx->windows().show("frmFirmwareUpdate");
-    alku->mnuFervelo->trigger();
+    testkit::Choose(alku->mnuFervelo);
     EXPECT_FALSE(portOpen());
     EXPECT_EQ(ctx->state().SettingsCaller, 1);
     EXPECT_EQ(alku->SkipBusyCheck, 0);
@@ -468,7 +469,7 @@ TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow)
     EXPECT_FALSE(ctx->windows().isLoaded("frmFirmwareUpdate"));
 
     // The firmware update does the same for its own window.
-    alku->mnuFirmwareUpdate->trigger();
+    testkit::Choose(alku->mnuFirmwareUpdate);
     EXPECT_FALSE(ctx->windows().isLoaded("frmFerveloStart"));
     EXPECT_TRUE(ctx->windows().isLoaded("frmFirmwareUpdate"));
 }
