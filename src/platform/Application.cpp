@@ -19,13 +19,19 @@ bool Listed(const std::vector<QPointer<QObject>>& list, const QObject* o) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), releaseEvent_(QEvent::Type(QEvent::registerEventType())) {}
 
 Application* Application::instance() {
     return qobject_cast<Application*>(QCoreApplication::instance());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    if (receiver == this && event->type() == releaseEvent_) {
+        releasePosted_ = false;
+        deleteDeferred();
+        return true;
+    }
     if (event->type() == QEvent::DeferredDelete && codeRunning() && IsWindow(receiver)) {
         // Deleted once the program is back in its main loop; its own code on the stack is told
         // that its window went.
@@ -44,17 +50,19 @@ void Application::markClosed(const QObject& window) {
 }
 
 void Application::releaseWhenIdle() {
-    if (codeRunning() || deferred_.empty()) return;
-    std::erase_if(closed_, [](const QPointer<QObject>& p) { return p.isNull(); });
+    if (codeRunning() || deferred_.empty() || releasePosted_) return;
+    // Delivered once control is back in the loop that runs this code: the main loop. A window's
+    // own deferred deletion cannot be posted again here, since Qt drops a second one.
+    releasePosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(releaseEvent_));
+}
+
+void Application::deleteDeferred() {
+    // Something of the program began to run again meanwhile: its end posts the release anew.
+    if (codeRunning()) return;
     const std::vector<QPointer<QObject>> waiting = std::move(deferred_);
     deferred_.clear();
-    for (const QPointer<QObject>& w : waiting) {
-        if (!w) continue;
-        // Closed until it is gone.
-        if (!Listed(closed_, w)) closed_.push_back(w);
-        // Posted here, it is delivered once control is back in the main loop.
-        w->deleteLater();
-    }
+    for (const QPointer<QObject>& w : waiting) delete w.data();
 }
 
 WindowCode::WindowCode(QObject* object) : app_(Application::instance()) {
@@ -75,10 +83,10 @@ WindowCode::~WindowCode() {
     app_->releaseWhenIdle();
 }
 
-EventPass::EventPass() : app_(Application::instance()) {
+EventPass::EventPass(Application::PassKind kind) : app_(Application::instance()) {
     if (!app_) return;
     ++app_->passes_;
-    if (app_->passHook_) app_->passHook_();
+    if (app_->passHook_) app_->passHook_(kind);
 }
 
 EventPass::~EventPass() {

@@ -22,9 +22,17 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // What a pass of events is, as far as the code under it goes.
+    enum class PassKind {
+        Events,    // a pass of its own
+        Exchange,  // the link's pass inside an exchange, without input
+        Input,     // a turn of input, between two attempts or before a timer's step
+        Wait,      // a wait with events running
+        Dialog,    // a nested dialog or menu
+    };
     // Runs `hook` at the start of every pass of events (EventPass): the sweeps of the tests act
     // there as the user or another window's code would.
-    void onEventPass(std::function<void()> hook) { passHook_ = std::move(hook); }
+    void onEventPass(std::function<void(PassKind)> hook) { passHook_ = std::move(hook); }
 
 private:
     friend bool WindowClosed(const QObject* object);
@@ -48,17 +56,21 @@ private:
     };
     static Application* instance();
     bool codeRunning() const { return !frames_.empty() || passes_ > 0; }
-    // Deletes the windows kept meanwhile once nothing of the program runs any more.
+    // Once nothing of the program runs any more, deletes the windows kept meanwhile as soon as
+    // control is back in the main loop.
     void releaseWhenIdle();
+    void deleteDeferred();
     void markClosed(const QObject& window);
 
     std::vector<Frame> frames_;
     int passes_ = 0;
     // Windows whose deletion waits until nothing of the program runs.
     std::vector<QPointer<QObject>> deferred_;
-    // Windows closed for good (unloaded, or deleted by their own close), until they are deleted.
+    // Windows closed for good (unloaded), until they are deleted.
     std::vector<QPointer<QObject>> closed_;
-    std::function<void()> passHook_;
+    std::function<void(PassKind)> passHook_;
+    const QEvent::Type releaseEvent_;
+    bool releasePosted_ = false;
 };
 
 // Marks a scope as code of the window that `object` belongs to, as an event delivered to it
@@ -78,7 +90,7 @@ private:
 // clock (Clock.h), the nested dialogs and menus. A window closed in it is closed under that code.
 class EventPass {
 public:
-    EventPass();
+    explicit EventPass(Application::PassKind kind = Application::PassKind::Events);
     ~EventPass();
     EventPass(const EventPass&) = delete;
     EventPass& operator=(const EventPass&) = delete;

@@ -69,7 +69,7 @@ void ClearQuit() {
 
 // Back in the main loop: what waits for deletion goes.
 void BackInTheMainLoop() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
 }
 
 frmWaiter* Show(platform::WindowRegistry& registry, const char* name) {
@@ -163,6 +163,8 @@ TEST_P(WindowsWithAWait, AWindowAnotherWindowsHandlerHoldsAcrossItsWaitIsUnloade
         held = &busy;
         waitClosing(busy);
         seen = Look(busy);
+        // An event of its own still waiting to be delivered does not keep it.
+        QCoreApplication::postEvent(&busy, new QEvent(QEvent::User));
     };
     QPointer<frmWaiter> w = Show(registry, "frmWaiter");
     testkit::Press(w->cmdGo);
