@@ -20,6 +20,7 @@ struct PortTap {
     int readError = 0;            // the next read fails with this
     bool readErrorStays = false;  // ... and every read after it, as on a vanished device
     std::function<void()> beforeClose;
+    std::function<void()> onWrite;  // as each write begins
 };
 
 class TappedPort : public platform::SerialDevice {
@@ -40,6 +41,7 @@ public:
     int setLine(platform::SerialLine line, bool on) override { return port_->setLine(line, on); }
     int write(std::span<const std::uint8_t> data, std::size_t& written) override {
         tap_->writes.emplace_back(data.begin(), data.end());
+        if (tap_->onWrite) tap_->onWrite();
         return port_->write(data, written);
     }
     int read(std::span<std::uint8_t> data, std::size_t& got, const platform::ReadTimeouts& t) override {
