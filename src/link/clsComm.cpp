@@ -126,7 +126,8 @@ HartResult clsComm::haCommand(const std::int16_t& command) {
         } else {
             events.runPendingEvents();
         }
-        if (IsNeverRepeated(command)) break;
+        // Nor for a window closed in that pass.
+        if (platform::RunningWindowClosed() || IsNeverRepeated(command)) break;
     }
     events.repaintStatistics();
     ctx_.lostLink().exchangeEnded(r);

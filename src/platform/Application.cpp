@@ -14,19 +14,29 @@ bool IsWindow(const QObject* o) {
     return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow();
 }
 
+bool Listed(const std::vector<QPointer<QObject>>& list, const QObject* o) {
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), releaseEvent_(QEvent::Type(QEvent::registerEventType())) {}
 
 Application* Application::instance() {
     return qobject_cast<Application*>(QCoreApplication::instance());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    if (event->type() == QEvent::DeferredDelete && depth_.value(receiver) > 0) {
-        // Deleted once its code has returned; the code is told that its window went.
-        const auto same = [receiver](const QPointer<QObject>& p) { return p == receiver; };
-        if (std::none_of(deferred_.begin(), deferred_.end(), same)) deferred_.emplace_back(receiver);
+    if (receiver == this && event->type() == releaseEvent_) {
+        releasePosted_ = false;
+        deleteDeferred();
+        return true;
+    }
+    if (event->type() == QEvent::DeferredDelete && codeRunning() && IsWindow(receiver)) {
+        // Deleted once the program is back in its main loop; its own code on the stack is told
+        // that its window went.
+        if (!Listed(deferred_, receiver)) deferred_.emplace_back(receiver);
         markClosed(*receiver);
         return true;
     }
@@ -42,19 +52,20 @@ void Application::markClosed(const QObject& window) {
             f.closedUnder = true;
 }
 
-void Application::leave(const Frame& frame) {
-    for (std::size_t i = 0; i < frame.keys.size(); ++i) {
-        const QObject* key = frame.keys[i];
-        const auto it = depth_.find(key);
-        if (it == depth_.end() || --*it > 0) continue;
-        depth_.erase(it);
-        std::erase_if(deferred_, [](const QPointer<QObject>& p) { return p.isNull(); });
-        const auto waiting = std::find(deferred_.begin(), deferred_.end(), frame.windows[i]);
-        if (waiting == deferred_.end() || !frame.windows[i]) continue;
-        deferred_.erase(waiting);
-        // Posted here, it is delivered once control is back in the loop that runs this code.
-        frame.windows[i]->deleteLater();
-    }
+void Application::releaseWhenIdle() {
+    if (codeRunning() || deferred_.empty() || releasePosted_) return;
+    // Delivered once control is back in the loop that runs this code: the main loop. A window's
+    // own deferred deletion cannot be posted again here, since Qt drops a second one.
+    releasePosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(releaseEvent_));
+}
+
+void Application::deleteDeferred() {
+    // Something of the program began to run again meanwhile: its end posts the release anew.
+    if (codeRunning()) return;
+    const std::vector<QPointer<QObject>> waiting = std::move(deferred_);
+    deferred_.clear();
+    for (const QPointer<QObject>& w : waiting) delete w.data();
 }
 
 WindowCode::WindowCode(QObject* object) : app_(Application::instance()) {
@@ -65,42 +76,38 @@ WindowCode::WindowCode(QObject* object) : app_(Application::instance()) {
         if (!IsWindow(o)) continue;
         f.windows.emplace_back(o);
         f.keys.push_back(o);
-        ++app_->depth_[o];
     }
     app_->frames_.push_back(std::move(f));
 }
 
 WindowCode::~WindowCode() {
     if (!app_) return;
-    const Application::Frame f = std::move(app_->frames_.back());
     app_->frames_.pop_back();
-    app_->leave(f);
+    app_->releaseWhenIdle();
 }
 
-EventPass::EventPass() : app_(Application::instance()) {
-    if (app_) ++app_->passes_;
+EventPass::EventPass(Application::PassKind kind) : app_(Application::instance()) {
+    if (app_) {
+        ++app_->passes_;
+        if (app_->passHook_) app_->passHook_(kind);
+    }
     PutActionAside();
 }
 
 EventPass::~EventPass() {
     TakeActionBack();
-    if (app_) --app_->passes_;
+    if (!app_) return;
+    --app_->passes_;
+    app_->releaseWhenIdle();
 }
 
-bool WindowBusy(const QObject& window) {
-    const Application* app = Application::instance();
-    return app && app->depth_.value(&window) > 0;
-}
 
 bool WindowClosed(const QObject* object) {
     if (!object) return true;
     const Application* app = Application::instance();
     if (!app) return false;
-    const auto listed = [](const std::vector<QPointer<QObject>>& list, const QObject* o) {
-        return std::find(list.begin(), list.end(), o) != list.end();
-    };
     for (const QObject* o = object; o; o = o->parent())
-        if (listed(app->closed_, o) || listed(app->deferred_, o)) return true;
+        if (Listed(app->closed_, o) || Listed(app->deferred_, o)) return true;
     return false;
 }
 
@@ -113,7 +120,7 @@ void MarkWindowClosed(QObject& window) {
     Application* app = Application::instance();
     if (!app) return;
     std::erase_if(app->closed_, [](const QPointer<QObject>& p) { return p.isNull(); });
-    app->closed_.emplace_back(&window);
+    if (!Listed(app->closed_, &window)) app->closed_.emplace_back(&window);
     app->markClosed(window);
 }
 

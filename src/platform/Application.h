@@ -1,27 +1,40 @@
 #pragma once
 
 #include <QApplication>
-#include <QHash>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 namespace platform {
 
-// The application object of both programs. It sees every event delivered, and so knows which
-// windows have code on the stack: a handler of one of their controls, one of their timer steps,
-// a wait inside such a handler (the events that run in the wait come on top). A window deleted
-// later (deleteLater, a window that deletes itself on close, a registry unload) while some of
-// its code runs is deleted only once the outermost of those calls has returned; closing it
-// meanwhile marks that code as resumed on a closed window, so that it sends and asks nothing
-// more (RunningWindowClosed).
+// The application object of both programs. It sees every event delivered, and so knows when
+// code of the program runs: a handler, a timer step, a load or unload step, and the waits,
+// nested dialogs and menus inside them (the events that run there come on top). No window is
+// freed while any of that code is on the stack: a window deleted later (deleteLater, a window
+// that deletes itself on close, a registry unload) meanwhile is deleted only once the program
+// is back in its main loop with nothing of its own running, so that code which resumes after a
+// wait finds every window it held unloaded, never freed. Closing a window marks its own code
+// that ran under the close as resumed on a closed window, so that it sends and asks nothing more
+// (RunningWindowClosed).
 class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // What a pass of events is, as far as the code under it goes.
+    enum class PassKind {
+        Events,    // a pass of its own
+        Exchange,  // the link's pass inside an exchange, without input
+        Input,     // a turn of input, between two attempts or before a timer's step
+        Wait,      // a wait with events running
+        Dialog,    // a nested dialog or menu
+    };
+    // Runs `hook` at the start of every pass of events (EventPass): the sweeps of the tests act
+    // there as the user or another window's code would.
+    void onEventPass(std::function<void(PassKind)> hook) { passHook_ = std::move(hook); }
+
 private:
-    friend bool WindowBusy(const QObject& window);
     friend bool WindowClosed(const QObject* object);
     friend bool RunningWindowClosed();
     friend void MarkWindowClosed(QObject& window);
@@ -42,17 +55,22 @@ private:
         bool closedUnder = false;
     };
     static Application* instance();
-    void leave(const Frame& frame);
-
+    bool codeRunning() const { return !frames_.empty() || passes_ > 0; }
+    // Once nothing of the program runs any more, deletes the windows kept meanwhile as soon as
+    // control is back in the main loop.
+    void releaseWhenIdle();
+    void deleteDeferred();
     void markClosed(const QObject& window);
 
     std::vector<Frame> frames_;
     int passes_ = 0;
-    QHash<const QObject*, int> depth_;
-    // Windows whose deletion waits for their code to return.
+    // Windows whose deletion waits until nothing of the program runs.
     std::vector<QPointer<QObject>> deferred_;
     // Windows closed for good (unloaded), until they are deleted.
     std::vector<QPointer<QObject>> closed_;
+    std::function<void(PassKind)> passHook_;
+    const QEvent::Type releaseEvent_;
+    bool releasePosted_ = false;
 };
 
 // Marks a scope as code of the window that `object` belongs to, as an event delivered to it
@@ -68,11 +86,11 @@ private:
     Application* app_;
 };
 
-// A pass of events that runs on top of the code that calls it: the waits and the passes of the
-// clock (Clock.h). A window closed in it is closed under that code.
+// A pass of events that runs on top of the code that calls it: the waits, the passes of the
+// clock (Clock.h), the nested dialogs and menus. A window closed in it is closed under that code.
 class EventPass {
 public:
-    EventPass();
+    explicit EventPass(Application::PassKind kind = Application::PassKind::Events);
     ~EventPass();
     EventPass(const EventPass&) = delete;
     EventPass& operator=(const EventPass&) = delete;
@@ -81,10 +99,8 @@ private:
     Application* app_;
 };
 
-// Whether code of `window` (or of a control or timer inside it) is on the stack now.
-bool WindowBusy(const QObject& window);
 // Whether the window that `object` belongs to was closed: unloaded (MarkWindowClosed), or
-// waiting to be deleted until its code returns. Null counts as closed.
+// closed by its frame and waiting to be deleted. Null counts as closed.
 bool WindowClosed(const QObject* object);
 // Whether the code running now is a handler or step of a window that was closed while it ran
 // (in a wait of its own, or in the pass of input before a timer step): it sends and asks

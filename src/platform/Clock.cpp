@@ -108,8 +108,19 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
 
 VirtualClock::VirtualClock(QDateTime start) : start_(std::move(start)) {}
 
+void VirtualClock::runPendingEvents() {
+    const EventPass pass(Application::PassKind::Exchange);
+    ++eventRuns_;
+}
+
+void VirtualClock::runPendingInput() {
+    const EventPass pass(Application::PassKind::Input);
+    ++eventRuns_;
+    if (duringInputTurn) duringInputTurn();
+}
+
 void VirtualClock::runEventsFor(std::int64_t ms) {
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Wait);
     ++eventWaits_;
     if (duringWait) duringWait();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -134,8 +145,14 @@ void VirtualClock::runTimersFor(std::int64_t ms) {
         if (next == timers_.end() || next->due > end) break;
         now_ = std::max(now_, next->due);
         const std::function<void()> action = std::move(next->action);
-        const WindowCode code(next->owner);
+        const QPointer<QObject> owner = next->owner;
         timers_.erase(next);
+        const WindowCode code(owner);
+        {
+            const EventPass input(Application::PassKind::Input);
+            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        if (WindowClosed(owner)) continue;
         const NewAction step;
         action();
     }

@@ -60,18 +60,17 @@ public:
     std::int64_t nowMs() const override { return now_; }
     QDateTime wallClock() const override { return start_.addMSecs(now_); }
     void sleepMs(std::int64_t ms) override;
-    void runPendingEvents() override { ++eventRuns_; }
+    // Passes of events as the system clock's are, without events of their own to deliver.
+    void runPendingEvents() override;
     // A test acts as the user in `duringInputTurn`.
-    void runPendingInput() override {
-        ++eventRuns_;
-        if (duringInputTurn) duringInputTurn();
-    }
+    void runPendingInput() override;
     // Delivers the posted window events, user input included, then lets the time pass. A test
     // acts as the user in `duringWait`, which runs first at each such wait.
     void runEventsFor(std::int64_t ms) override;
     void advance(std::int64_t ms) { sleepMs(ms); }
     // Timers run only here, never inside a sleep: as the event loop would, in the order they
-    // fall due, the time moving to each one's moment, for `ms` milliseconds from now.
+    // fall due, the time moving to each one's moment, for `ms` milliseconds from now. Each step
+    // runs as code of its owner's window after a pass of input, unless that pass closed it.
     void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
     void runTimersFor(std::int64_t ms);
     // Timers that are waiting and whose owner exists and was not unloaded.

@@ -69,7 +69,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
     m.setStandardButtons(all);
     const std::size_t def = static_cast<std::size_t>(std::max(1, box.defaultButton)) - 1;
     if (def < choices.size()) m.setDefaultButton(choices[def].button);
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Dialog);
     const int clicked = m.exec();
     for (const ButtonChoice& c : choices)
         if (c.button == clicked) return c.result;
@@ -79,7 +79,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
 std::optional<QString> QtDialogs::input(const QString& title, const QString& prompt, const QString& value) {
     if (RunningWindowClosed()) return std::nullopt;
     bool ok = false;
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Dialog);
     const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) return std::nullopt;
     return text;
@@ -88,7 +88,7 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
 std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
     if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Dialog);
     const QString path = QFileDialog::getOpenFileName(nullptr, dialog.title, start, dialog.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -104,7 +104,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
     const auto takeSuffix = [&d](const QString& filter) { d.setDefaultSuffix(FilterExtension(filter)); };
     takeSuffix(d.selectedNameFilter());
     QObject::connect(&d, &QFileDialog::filterSelected, &d, takeSuffix);
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Dialog);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     const QString path = d.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
@@ -112,9 +112,11 @@ std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
 }
 
 std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentName) {
+    if (RunningWindowClosed()) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(documentName);
     QPrintDialog dialog(printer.get());
+    const EventPass pass(Application::PassKind::Dialog);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<QtLinePrinter>(std::move(printer));
 }
@@ -132,6 +134,7 @@ void QtDialogs::beep() {
 }
 
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
+    if (RunningWindowClosed()) return std::nullopt;
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
         if (e.text.isEmpty()) {
@@ -146,6 +149,7 @@ std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
             action->setChecked(true);
         }
     }
+    const EventPass pass(Application::PassKind::Dialog);
     const QAction* chosen = m.exec(menu.at);
     if (!chosen) return std::nullopt;
     return chosen->data().toInt();
@@ -164,9 +168,14 @@ std::uint32_t ToColorRef(const QColor& c) {
 }  // namespace
 
 std::optional<std::uint32_t> QtDialogs::chooseColor(ColorDialog& dialog) {
+    if (RunningWindowClosed()) return std::nullopt;
     const int count = std::min<int>(QColorDialog::customCount(), int(dialog.customColors.size()));
     for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, FromColorRef(dialog.customColors[std::size_t(i)]));
-    const QColor chosen = QColorDialog::getColor(FromColorRef(dialog.color));
+    QColor chosen;
+    {
+        const EventPass pass(Application::PassKind::Dialog);
+        chosen = QColorDialog::getColor(FromColorRef(dialog.color));
+    }
     for (int i = 0; i < count; ++i) dialog.customColors[std::size_t(i)] = ToColorRef(QColorDialog::customColor(i));
     if (!chosen.isValid()) return std::nullopt;
     return ToColorRef(chosen);

@@ -15,6 +15,11 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     FitOnShow(*this, WindowUnits::Twips);
 }
 
+void Form::setVisible(bool visible) {
+    if (visible && WindowClosed(this)) return;
+    QWidget::setVisible(visible);
+}
+
 void Form::closeEvent(QCloseEvent* event) {
     // A held window's frame does nothing, unless the window writes: then its close waits for the
     // writes' end (WriteMark.h).

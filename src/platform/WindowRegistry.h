@@ -24,6 +24,9 @@ public:
     // While held, a handler of the window is under way: its frame does not close it.
     void setHeld(bool held) { held_ = held; }
     bool held() const { return held_; }
+    // A window unloaded meanwhile is never shown again: not by its own load step that resumes
+    // after a wait, nor by a handler that held it.
+    void setVisible(bool visible) override;
 
 protected:
     // Closing the window by its frame unloads it.

@@ -21,6 +21,7 @@
 #include "link/LanguageTable.h"
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 #include "ui/frmWait.h"
 
@@ -49,7 +50,7 @@ protected:
     void press(const char* name) {
         auto* b = w->findChild<QPushButton*>(name);
         ASSERT_NE(b, nullptr) << name;
-        b->click();
+        testkit::Press(b);
     }
     QString text(const char* name) const { return w->findChild<QLineEdit*>(name)->text(); }
     void type(const char* name, const QString& t) { w->findChild<QLineEdit*>(name)->setText(t); }
@@ -258,7 +259,7 @@ TEST_F(SystemSettingsWindow, SettingTheDateIn2040SendsTheYearInTwoBytesAndReadsI
     EXPECT_EQ(text("txtResponse"), "");
 
     // The user's choice writes the enable byte.
-    w->Option1[1]->click();
+    testkit::Press(w->Option1[1]);
     EXPECT_EQ(requestLog().back(), "150 3:532");
     EXPECT_EQ(memoryByte(532), 0);
 }

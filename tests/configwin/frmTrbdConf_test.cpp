@@ -11,6 +11,7 @@
 #include "program/ProgramContext.h"
 #include "recipe/frmUserfunc.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiClickLabel.h"
@@ -79,7 +80,7 @@ protected:
     void clickLabel(const char* name) {
         auto* label = menu->findChild<ClickLabel*>(name);
         ASSERT_NE(label, nullptr) << name;
-        QTest::mouseClick(label, Qt::LeftButton);
+        testkit::MouseClick(label, Qt::LeftButton);
     }
 
     frmTrbdConf* menu = nullptr;
@@ -136,7 +137,7 @@ TEST_F(ConfigurationMenu, TheIOButtonOpensTheWindowOfTheIOVariant) {
     for (const auto& [variant, window] : {std::pair{1, "frmIOsetting"}, std::pair{2, "frmRemoteIO"}}) {
         ctx->state().IOVariant = std::int16_t(variant);
         opened.clear();
-        open()->cmdRelays->click();
+        testkit::Press(open()->cmdRelays);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].name, window);
         EXPECT_FALSE(menuLoaded());
@@ -154,7 +155,7 @@ TEST_F(ConfigurationMenu, EachButtonAndEachLabelColumnOpensItsWindowWithoutTheWa
         opened.clear();
         open();
         if (auto* b = menu->findChild<QPushButton*>(control))
-            b->click();
+            testkit::Press(b);
         else
             clickLabel(control);
         ASSERT_EQ(opened.size(), 1u) << control;
@@ -167,7 +168,7 @@ TEST_F(ConfigurationMenu, EachButtonAndEachLabelColumnOpensItsWindowWithoutTheWa
 
 TEST_F(ConfigurationMenu, TheRangeButtonOpensTheRecipeWindowOfTheFirstLoop) {
     sim.state().memory.setByte(12, 182, 3);
-    open()->cmdRange1Loop->click();
+    testkit::Press(open()->cmdRange1Loop);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].menuWaitShown);
     EXPECT_FALSE(menuLoaded());
@@ -179,7 +180,7 @@ TEST_F(ConfigurationMenu, TheRangeButtonOpensTheRecipeWindowOfTheFirstLoop) {
 }
 
 TEST_F(ConfigurationMenu, TheSecondLoopButtonAndARecipeLabelSetTheirLoop) {
-    open()->cmdPV2RecipeConfig->click();
+    testkit::Press(open()->cmdPV2RecipeConfig);
     EXPECT_EQ(ctx->state().SelectedLoop, 2);
     EXPECT_FALSE(menuLoaded());
     ctx->windows().unload("frmUserfunc");
@@ -193,7 +194,7 @@ TEST_F(ConfigurationMenu, KeepingARunningRecorderKeepsTheMenuWithItsButtonsEnabl
     ctx->state().RunningWindows.RecorderRunning = -1;
     open();
     dialogs->expectMessage("", platform::MsgResult::No);
-    menu->cmdRange1Loop->click();
+    testkit::Press(menu->cmdRange1Loop);
     EXPECT_TRUE(menuLoaded());
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(ctx->state().SelectedLoop, 0);
@@ -204,7 +205,7 @@ TEST_F(ConfigurationMenu, KeepingARunningRecorderKeepsTheMenuWithItsButtonsEnabl
 }
 
 TEST_F(ConfigurationMenu, CloseClosesTheMenuOnly) {
-    open()->cmdClose->click();
+    testkit::Press(open()->cmdClose);
     EXPECT_FALSE(menuLoaded());
     EXPECT_TRUE(opened.empty());
 }

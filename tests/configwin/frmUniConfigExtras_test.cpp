@@ -20,6 +20,7 @@
 #include "program/ConfigImage.h"
 #include "sim/Commands.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     void press(const char* name) {
         auto* b = w->findChild<QPushButton*>(name);
         ASSERT_NE(b, nullptr) << name;
-        b->click();
+        testkit::Press(b);
     }
     QString text(const char* name) const { return w->findChild<QLineEdit*>(name)->text(); }
     // Lets the measure loop run its rounds until it has ended (or `rounds` pass).
@@ -150,7 +151,7 @@ TEST_F(BasicConfigExtras, ClosingTheWindowEndsTheLoop) {
     press("cmdSetLowerR");
     EXPECT_FALSE(w->cmdSetLowerR->isEnabled());
     EXPECT_TRUE(w->cmdSetUpperR->isEnabled());
-    w->close();
+    testkit::CloseByFrame(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int sent = sim.requestsFor(3);
     clock->runTimersFor(5000);
@@ -228,7 +229,7 @@ TEST_F(BasicConfigExtras, EscapeSavesTheConfigurationUnderTheDateAndTag) {
     const QString file = dataFolder() + "/condata/tank1.cfg";
     dialogs->expectSaveFile(file);
     QApplication::setActiveWindow(w);
-    QTest::keyClick(w, Qt::Key_Escape);
+    testkit::KeyClick(w, Qt::Key_Escape);
     ASSERT_FALSE(dialogs->fileDialogs().empty());
     EXPECT_EQ(dialogs->fileDialogs().back().fileName, "20270305-TANK1");
     QFile saved(file);
@@ -334,12 +335,12 @@ TEST_F(BasicConfigExtras, TheHiddenPrintButtonPrintsTheConfigurationReport) {
     EXPECT_TRUE(w->cmdPrint->isHidden());
     testkit::CaptureLinePrinter capture;
     dialogs->expectPrinter(std::make_unique<testkit::ForwardingPrinter>(capture));
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     ASSERT_EQ(capture.documents().size(), 1);
     EXPECT_EQ(capture.documents()[0].state, testkit::CaptureLinePrinter::DocState::Ended);
     EXPECT_TRUE(capture.text().contains("LINE-3"));
     dialogs->expectPrinter(nullptr);  // cancelled: nothing printed
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     EXPECT_EQ(capture.documents().size(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "image/QStringPrinter.h"
 #include "link/SimLinkFixture.h"
 #include "program/ConfigImage.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 #include "ui/WindowRoutines.h"
 
@@ -41,7 +42,7 @@ protected:
     void press(const char* name) {
         auto* b = w->findChild<QPushButton*>(name);
         ASSERT_NE(b, nullptr) << name;
-        b->click();
+        testkit::Press(b);
     }
     QString text(const char* name) const {
         if (auto* e = w->findChild<QLineEdit*>(name)) return e->text();
@@ -284,8 +285,13 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteKeepsItsFailureAndIsNotMarkedWritten
         const char* response;
     };
     const Case cases[] = {
-        // The damping unanswered, the averaging still written: the field colours differ.
-        {"cmdWriteDamping", sim::Trigger::onCommand(34), {"txtDamping"}, {"cmbAverage"}, "??? :1002"},
+        // The damping's three unanswered tries lose the link: the averaging after it in the same
+        // click is not sent, and says so.
+        {"cmdWriteDamping",
+         sim::Trigger::onCommand(34),
+         {"txtDamping", "cmbAverage"},
+         {},
+         "??? :1002 Averaging not written: 1002"},
         {"cmdWriteDamping",
          sim::Trigger::always(),
          {"txtDamping", "cmbAverage"},

@@ -13,6 +13,7 @@
 #include "diag/frmTrbdTrim.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     frmAlku* connect(sim::TransmitterState transmitter) {
         sim.useProfile(std::move(transmitter));
         auto* alku = ctx->windows().show<frmAlku>();
-        alku->cmdLe_Smart->click();
+        testkit::Press(alku->cmdLe_Smart);
         EXPECT_TRUE(alku->cmdDiagnostic->isVisible());
         return alku;
     }
@@ -32,25 +33,25 @@ TEST_F(DiagnosticsRoad, AnNkTransmitterLeadsThroughTheMenuToEveryBuiltWindow) {
     frmAlku* alku = connect(sim::Profile::nk());
     sim.state().statusFlags[11][9] = 1;
     sim.state().memory.setByte(12, 213, 1);
-    alku->cmdDiagnostic->click();
+    testkit::Press(alku->cmdDiagnostic);
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
 
-    menu->cmdDeviceStatus->click();
+    testkit::Press(menu->cmdDeviceStatus);
     auto* status = ctx->windows().find<frmDiag>();
     ASSERT_NE(status, nullptr);
-    status->cmdReadErrors->click();
+    testkit::Press(status->cmdReadErrors);
     EXPECT_EQ(status->txtAlarm[9]->text(), "CPU-EEPROM read error");
 
-    menu->cmdHartMonitor->click();
+    testkit::Press(menu->cmdHartMonitor);
     auto* errors = ctx->windows().find<frmErrors>();
     ASSERT_NE(errors, nullptr);
     ASSERT_TRUE(errors->isVisible());
     EXPECT_NE(errors->findChild<QLineEdit*>("txtTotal")->text(), "0");
-    menu->cmdClose->click();
+    testkit::Press(menu->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmDiagnostics"));
-    errors->cmdClose->click();
+    testkit::Press(errors->cmdClose);
     EXPECT_TRUE(ctx->windows().find<frmDiagnostics>()->isVisible());
 }
 
@@ -58,30 +59,30 @@ TEST_F(DiagnosticsRoad, TheTrimWindowsOpenFromTheMenuAndTheServiceButton) {
     sim::TransmitterState nk = sim::Profile::nk();
     nk.memory.setByte(3, 943, 1);  // an application type with the turbidity functions
     frmAlku* alku = connect(std::move(nk));
-    alku->cmdDiagnostic->click();
+    testkit::Press(alku->cmdDiagnostic);
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->cmdTurbidityTrim->isEnabled());
-    menu->cmdTurbidityTrim->click();
+    testkit::Press(menu->cmdTurbidityTrim);
     auto* turbidity = ctx->windows().find<frmTrbdTrim>();
     ASSERT_NE(turbidity, nullptr);
     EXPECT_TRUE(turbidity->isVisible());
     EXPECT_EQ(turbidity->LblUserGain->text(), "1");
-    turbidity->cmdClose->click();
+    testkit::Press(turbidity->cmdClose);
 
-    menu->cmdTempTrim->click();
+    testkit::Press(menu->cmdTempTrim);
     auto* temperature = ctx->windows().find<frmTempSensorTrim>();
     ASSERT_NE(temperature, nullptr);
     EXPECT_TRUE(temperature->isVisible());
-    temperature->cmdClose->click();
+    testkit::Press(temperature->cmdClose);
 
-    alku->findChild<QPushButton*>("testTrim")->click();
+    testkit::Press(alku->findChild<QPushButton*>("testTrim"));
     EXPECT_TRUE(ctx->windows().isLoaded("frmTrbdTrim"));
 }
 
 TEST_F(DiagnosticsRoad, AnotherMakersTransmitterGoesToTheLoopTest) {
     ctx->windows().registerForm("frmCurrent", [] { return new platform::Form; });
-    connect(sim::Profile::otherMaker())->cmdDiagnostic->click();
+    testkit::Press(connect(sim::Profile::otherMaker())->cmdDiagnostic);
     EXPECT_TRUE(ctx->windows().isLoaded("frmCurrent"));
     EXPECT_FALSE(ctx->windows().isLoaded("frmDiagnostics"));
 }

@@ -13,6 +13,7 @@
 #include "diag/LoopSteps.h"
 #include "diag/frmCurrent.h"
 #include "link/SimLinkFixture.h"
+#include "support/UserInput.h"
 #include "support/kalvento/HeldLink.h"
 #include "ui/WindowRoutines.h"
 
@@ -86,7 +87,7 @@ protected:
     }
     void start() {
         dialogs->expectMessage("T111", MsgResult::Ok);
-        w->cmdStart->click();
+        testkit::Press(w->cmdStart);
     }
     void close() {
         ctx->windows().unload("frmCurrent");
@@ -141,13 +142,13 @@ TEST_F(LoopTestWindow, PauseHoldsTheLevelAndContinueSendsTheNextAtOnce) {
     start();
     clock->runTimersFor(2500);
     ASSERT_THAT(sent(), ElementsAre(4, 8));
-    w->cmdPause->click();
+    testkit::Press(w->cmdPause);
     EXPECT_TRUE(w->cmdCont->isEnabled());
     EXPECT_EQ(running(), -1);
     clock->runTimersFor(10000);
     EXPECT_THAT(sent(), ElementsAre(4, 8));
 
-    w->cmdCont->click();
+    testkit::Press(w->cmdCont);
     EXPECT_THAT(sent(), ElementsAre(4, 8, 12));
     // The new step's time counts from the Continue.
     clock->runTimersFor(1000);
@@ -160,7 +161,7 @@ TEST_F(LoopTestWindow, StopSendsNothingAndLeavesTheLoopFixedUntilClose) {
     open();
     start();
     clock->runTimersFor(2500);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     // The loop stays fixed, so the busy check still offers to end the window.
     EXPECT_EQ(running(), -1);
     EXPECT_TRUE(w->cmdStart->isEnabled());
@@ -176,7 +177,7 @@ TEST_F(LoopTestWindow, CloseMidStepAndCloseWithoutATestBothLeaveFixedMode) {
     open();
     start();
     clock->runTimersFor(900);
-    w->cmdClose->click();
+    testkit::Press(w->cmdClose);
     EXPECT_EQ(ctx->windows().find<frmCurrent>(), nullptr);
     clock->runTimersFor(5000);
     EXPECT_THAT(sent(), ElementsAre(4, 0));
@@ -209,8 +210,8 @@ TEST_F(LoopTestWindow, ALevelRefusedWhileTheLinkIsHeldGoesFirstAfterANewStepTime
         clock->startTimer(1200, w, [&] {
             EXPECT_EQ(w->lblStepOut->text(), "4.000");
             if (pause) {
-                w->cmdPause->click();
-                w->cmdCont->click();
+                testkit::Press(w->cmdPause);
+                testkit::Press(w->cmdCont);
             } else {
                 pick(w->cmbStepTime, "2");
             }
@@ -241,7 +242,7 @@ TEST_F(LoopTestWindow, StartRefusesLevelsThatAreNoNumberOrTooClose) {
         open();
         w->cmbE_Level->setEditText(c.max);
         w->cmbS_Level->setEditText(c.min);
-        w->cmdStart->click();
+        testkit::Press(w->cmdStart);
         auto* marked = w->findChild<QComboBox*>(c.markedBox);
         EXPECT_EQ(marked->currentText(), "?") << c.max << " " << c.min;
         EXPECT_THAT(marked->styleSheet().toStdString(), testing::HasSubstr("red"));
@@ -257,7 +258,7 @@ TEST_F(LoopTestWindow, StartRefusesLevelsThatAreNoNumberOrTooClose) {
 TEST_F(LoopTestWindow, CancelledStartSendsNothing) {
     open();
     dialogs->expectMessage("T111", MsgResult::Cancel).expectMessage("Command aborted");
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(5000);
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_TRUE(w->cmdStart->isEnabled());
@@ -299,14 +300,14 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     open();
     // Empty: the confirmation, then nothing.
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_TRUE(w->lblFixedWar->isHidden());
     EXPECT_EQ(dialogs->messages().back().title, "T112");
 
     w->txtFixedCur->setText("12.5");
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     EXPECT_THAT(sent(), ElementsAre(12.5f));
     EXPECT_EQ(sim.state().fixedCurrent, 12.5f);
     EXPECT_FALSE(w->lblFixedWar->isHidden());
@@ -315,7 +316,7 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     EXPECT_TRUE(w->cmdSetNormal->isEnabled());
     EXPECT_EQ(running(), -1);
 
-    w->cmdSetNormal->click();
+    testkit::Press(w->cmdSetNormal);
     EXPECT_THAT(sent(), ElementsAre(12.5f, 0));
     EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
     EXPECT_TRUE(w->lblFixedWar->isHidden());
@@ -326,25 +327,25 @@ TEST_F(LoopTestWindow, FixedCurrentAndNormalMode) {
     // "0" is sent as it is, with the fixed-current marks shown.
     w->txtFixedCur->setText("0");
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     EXPECT_THAT(sent(), ElementsAre(12.5f, 0, 0));
     EXPECT_FALSE(w->lblFixedWar->isHidden());
 
     // No number: normal mode.
     // A pasted text: any key press enables the button, also one the number rule drops.
     w->txtFixedCur->setText("abc");
-    QTest::keyClick(w->txtFixedCur, Qt::Key_X);
+    testkit::KeyClick(w->txtFixedCur, Qt::Key_X);
     EXPECT_EQ(w->txtFixedCur->text(), "abc");
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     EXPECT_THAT(sent(), ElementsAre(12.5f, 0, 0, 0));
     EXPECT_TRUE(w->lblFixedWar->isHidden());
     EXPECT_TRUE(w->txtFixedCur->text().isEmpty());
 
     w->txtFixedCur->setText("7");
-    QTest::keyClick(w->txtFixedCur, Qt::Key_End);
+    testkit::KeyClick(w->txtFixedCur, Qt::Key_End);
     dialogs->expectMessage("T111", MsgResult::Cancel).expectMessage("Command aborted");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     EXPECT_EQ(sent().size(), 4u);
 }
 
@@ -360,16 +361,16 @@ TEST_F(LoopTestWindow, ALeaveTheTransmitterDidNotAnswerKeepsTheLoopMarkedFixed) 
     open();
     w->txtFixedCur->setText("12");
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     const int fault = sim.inject(40, sim::Fault::silent());
     dialogs->expectMessage("Loop 1 did not return to normal mode (Error no. ");
-    w->cmdSetNormal->click();
+    testkit::Press(w->cmdSetNormal);
     expectStillFixed();
     sim.removeFault(fault);
 
     ctx->serial().CommClose(kPort);
     dialogs->expectMessage("may still be held at a fixed current");
-    w->cmdSetNormal->click();
+    testkit::Press(w->cmdSetNormal);
     expectStillFixed();
     EXPECT_EQ(sim.state().fixedCurrent, 12.0f);
 
@@ -393,7 +394,7 @@ TEST_F(LoopTestWindow, TheBusyCheckSeesAFixedCurrentAndYesReturnsTheLoop) {
     open();
     w->txtFixedCur->setText("12");
     dialogs->expectMessage("T111");
-    w->cmdFixedCur->click();
+    testkit::Press(w->cmdFixedCur);
     dialogs->expectMessage("T1089", MsgResult::No);
     EXPECT_TRUE(AskStopRunningWindows(*ctx));
     EXPECT_EQ(sim.state().fixedCurrent, 12.0f);

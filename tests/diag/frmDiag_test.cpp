@@ -9,6 +9,7 @@
 #include "diag/StatusTexts.h"
 #include "diag/frmDiag.h"
 #include "link/SimLinkFixture.h"
+#include "support/UserInput.h"
 #include "support/WidgetPlaces.h"
 #include "ui/frmWait.h"
 
@@ -77,7 +78,7 @@ TEST_P(FlagReads, ShowTheTextOfEachSetFlagWithItsSourcePrefix) {
     setFlags(c.alarm ? 1 : 11, c.bits);
     sim.state().memory.setByte(12, c.sourceAddress, static_cast<std::uint8_t>(c.source));
     open();
-    (c.alarm ? w->cmdReadAlarms : w->cmdReadErrors)->click();
+    testkit::Press((c.alarm ? w->cmdReadAlarms : w->cmdReadErrors));
 
     // The other word's fields keep the dashes they opened with.
     QStringList want;
@@ -138,10 +139,10 @@ TEST_F(DeviceStatusWindow, OpensWithDashesAndTheFactoryResetList) {
 TEST_F(DeviceStatusWindow, AFailedFlagReadLeavesItsFieldsEmptyAndShowsTheErrorNumber) {
     setFlags(1, {0, 4});
     open();
-    w->cmdReadAlarms->click();
+    testkit::Press(w->cmdReadAlarms);
     ASSERT_EQ(w->txtAlarm[16]->text(), "Sensor value out of limits");
     sim.inject(153, sim::Fault::silent());
-    w->cmdReadAlarms->click();
+    testkit::Press(w->cmdReadAlarms);
     for (int i = 16; i < 32; ++i) EXPECT_EQ(w->txtAlarm[static_cast<std::size_t>(i)]->text(), "") << i;
     EXPECT_EQ(statusLine(), "Error no. 1002");
 }
@@ -151,7 +152,7 @@ TEST_F(DeviceStatusWindow, TheDeviceStatusShowsEachSetByteInItsField) {
     for (const DeviceStatusRow& row : DeviceStatusRows()) {
         sim.state().statusBytes.fill(0);
         sim.state().statusBytes[static_cast<std::size_t>(row.byte)] = 1;
-        w->cmdReadStatus->click();
+        testkit::Press(w->cmdReadStatus);
         for (std::size_t f = 0; f < 11; ++f) {
             if (f == 9) continue;
             EXPECT_EQ(w->Text1[f]->text(), int(f) == row.field ? row.text : "") << row.byte << " field " << f;
@@ -160,7 +161,7 @@ TEST_F(DeviceStatusWindow, TheDeviceStatusShowsEachSetByteInItsField) {
     }
     sim.state().statusBytes.fill(0);
     sim.state().statusBytes[10] = 1;  // beyond the ten shown bytes
-    w->cmdReadStatus->click();
+    testkit::Press(w->cmdReadStatus);
     EXPECT_EQ(statusLine(), "No errors");
     EXPECT_EQ(w->Text1[3]->text(), "");
 }
@@ -168,10 +169,10 @@ TEST_F(DeviceStatusWindow, TheDeviceStatusShowsEachSetByteInItsField) {
 TEST_F(DeviceStatusWindow, ASilentDeviceStatusReadShowsNoStatusButItsErrorNumber) {
     sim.state().statusBytes[0] = 1;
     open();
-    w->cmdReadStatus->click();
+    testkit::Press(w->cmdReadStatus);
     ASSERT_EQ(statusLine(), "Check errors");
     sim.inject(144, sim::Fault::silent());
-    w->cmdReadStatus->click();
+    testkit::Press(w->cmdReadStatus);
     for (std::size_t f = 0; f < 11; ++f)
         if (f != 9) {
             EXPECT_EQ(w->Text1[f]->text(), "") << f;
@@ -197,7 +198,7 @@ TEST_P(ConfirmedCommands, SendOnlyAfterOkAndSayOkOnlyWhenTheTransmitterTookIt) {
     open();
     dialogs->expectMessage(c.restart ? "T169" : "T171", c.answer);
     if (c.answer == MsgResult::Cancel) dialogs->expectMessage("T173");
-    (c.restart ? w->cmdRestart : w->cmdFactoryReset)->click();
+    testkit::Press((c.restart ? w->cmdRestart : w->cmdFactoryReset));
     dialogs->verifyDone();
     EXPECT_EQ(sim.requestsFor(command), c.sent);
     EXPECT_EQ(statusLine(), c.status);
@@ -222,7 +223,7 @@ TEST_F(DeviceStatusWindow, TheFlagResetClearsThenReadsBothWords) {
     setFlags(11, {2});
     setFlags(1, {5});
     open();
-    w->cmdResetFlags->click();
+    testkit::Press(w->cmdResetFlags);
     EXPECT_THAT(requestLog(), ElementsAre("145 [0]", "153 [11]", "153 [12]", "153 [1]"));
     EXPECT_EQ(sim.state().statusResets, 1);
     EXPECT_EQ(w->txtAlarm[2]->text(), "");
@@ -233,7 +234,7 @@ TEST_F(DeviceStatusWindow, TheFlagResetClearsThenReadsBothWords) {
 TEST_F(DeviceStatusWindow, ARefusedFlagResetReadsNothingAndShowsTheErrorNumber) {
     sim.inject(145, sim::Fault::responseCode(7));
     open();
-    w->cmdResetFlags->click();
+    testkit::Press(w->cmdResetFlags);
     EXPECT_THAT(requestLog(), ElementsAre("145 [0]"));
     EXPECT_EQ(statusLine(), "Error no. 72");
 }
@@ -243,7 +244,7 @@ TEST_F(DeviceStatusWindow, TheFlagResetWithAPollingWindowKeptRunningSendsNothing
     w->Text1[3]->setText("kept");
     ctx->state().RunningWindows.DevMonitorRunning = -1;
     dialogs->expectMessage("T1081", MsgResult::No);
-    w->cmdResetFlags->click();
+    testkit::Press(w->cmdResetFlags);
     dialogs->verifyDone();
     EXPECT_TRUE(requestLog().empty());
     EXPECT_EQ(w->Text1[3]->text(), "kept");
@@ -252,10 +253,10 @@ TEST_F(DeviceStatusWindow, TheFlagResetWithAPollingWindowKeptRunningSendsNothing
 
 TEST_F(DeviceStatusWindow, TheOpenersShowTheHartStatistics) {
     open();
-    w->cmdHartMonitor->click();
+    testkit::Press(w->cmdHartMonitor);
     ASSERT_TRUE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_TRUE(ctx->windows().find("frmErrors")->isVisible());
-    w->cmdDevMonitor->click();
+    testkit::Press(w->cmdDevMonitor);
     ASSERT_TRUE(ctx->windows().isLoaded("frmDevMonitor"));
     EXPECT_TRUE(ctx->windows().find("frmDevMonitor")->isVisible());
 }

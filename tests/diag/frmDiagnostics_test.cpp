@@ -8,6 +8,7 @@
 #include "diag/frmDiagnostics.h"
 #include "diag/frmErrors.h"
 #include "link/SimLinkFixture.h"
+#include "support/UserInput.h"
 #include "ui/UiClickLabel.h"
 
 using namespace linktest;
@@ -44,7 +45,7 @@ protected:
         ctx->windows().registerForm(name, [] { return new platform::Form; });
     }
     void clickLabel(int index) {
-        QTest::mouseClick(menu->Lbl1[static_cast<std::size_t>(index)], Qt::LeftButton);
+        testkit::MouseClick(menu->Lbl1[static_cast<std::size_t>(index)], Qt::LeftButton);
     }
     bool loaded(const QString& name) const { return ctx->windows().isLoaded(name); }
 
@@ -55,7 +56,7 @@ TEST_F(DiagnosticsMenu, ARunningMonitorComesToTheFrontWithoutAQuestion) {
     running("frmDevMonitor", &RunningWindows::DevMonitorRunning);
     openMenu();
     dialogs->expectMessage("T1083");
-    menu->cmdMeasMonitor->click();
+    testkit::Press(menu->cmdMeasMonitor);
     dialogs->verifyDone();
     ASSERT_EQ(dialogs->messages().size(), 1u);
     EXPECT_EQ(dialogs->messages()[0].title, "Kalvento, Meas.monitor window running!");
@@ -85,7 +86,7 @@ TEST_F(DiagnosticsMenu, EachRunningCheckHasItsTextAndTitleAndNoWait) {
         running(c.form, c.flag);
         dialogs->expectMessage(c.text);
         const std::int64_t before = clock->nowMs();
-        (menu->*c.button)->click();
+        testkit::Press((menu->*c.button));
         dialogs->verifyDone();
         EXPECT_EQ(dialogs->messages().back().title, c.title);
         EXPECT_EQ(clock->nowMs(), before) << c.form;
@@ -97,13 +98,13 @@ TEST_F(DiagnosticsMenu, TheHartMonitorAsksToStopARunningMonitorFirst) {
     running("frmDevMonitor", &RunningWindows::DevMonitorRunning);
     openMenu();
     dialogs->expectMessage("T1081", MsgResult::No);
-    menu->cmdHartMonitor->click();
+    testkit::Press(menu->cmdHartMonitor);
     dialogs->verifyDone();
     EXPECT_FALSE(loaded("frmErrors"));
     EXPECT_TRUE(loaded("frmDevMonitor"));
 
     dialogs->expectMessage("T1081", MsgResult::Yes);
-    menu->cmdHartMonitor->click();
+    testkit::Press(menu->cmdHartMonitor);
     dialogs->verifyDone();
     EXPECT_FALSE(loaded("frmDevMonitor"));
     EXPECT_EQ(ctx->state().RunningWindows.DevMonitorRunning, 0);
@@ -126,7 +127,7 @@ TEST_F(DiagnosticsMenu, TheEnablingIsDecidedWhenTheMenuIsCreated) {
     ctx->state().IOVariant = 1;
     ctx->memoryValues().AppTypeCode = 27;
     EXPECT_FALSE(menu->cmdIOMon->isEnabled());
-    menu->cmdClose->click();
+    testkit::Press(menu->cmdClose);
     EXPECT_FALSE(loaded("frmDiagnostics"));
     openMenu();
     EXPECT_TRUE(menu->cmdIOMon->isEnabled());
@@ -167,14 +168,14 @@ TEST_F(DiagnosticsMenu, DeviceStatusOpensAfterOneSecondWithItsButtonDisabledMean
 
 TEST_F(DiagnosticsMenu, TheStatisticsWindowsCloseButtonLeadsBackToTheMenu) {
     frmErrors* errors = ctx->windows().show<frmErrors>();
-    errors->cmdClose->click();
+    testkit::Press(errors->cmdClose);
     EXPECT_FALSE(loaded("frmErrors"));
     ASSERT_TRUE(loaded("frmDiagnostics"));
     EXPECT_TRUE(ctx->windows().find("frmDiagnostics")->isVisible());
 
     ctx->windows().unload("frmDiagnostics");
     errors = ctx->windows().show<frmErrors>();
-    errors->close();  // the frame's close
+    testkit::CloseByFrame(errors);  // the frame's close
     EXPECT_FALSE(loaded("frmErrors"));
     EXPECT_FALSE(loaded("frmDiagnostics"));
 }

@@ -10,6 +10,7 @@
 #include "link/SimLinkFixture.h"
 #include "platform/QtLinePrinter.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
     }
     void print() {
         dialogs->expectDefaultPrinter(std::make_unique<ForwardingPrinter>(capture));
-        w->cmdPrint->click();
+        testkit::Press(w->cmdPrint);
     }
     // Whether the text of each line was printed bold, by the capture's font changes.
     std::vector<bool> boldLines(int count) const {
@@ -123,13 +124,13 @@ TEST_F(PrintedStatistics, TheCountsArePrintedAsTheWindowShowsThem) {
 TEST_F(PrintedStatistics, WithoutADefaultPrinterOrWhenPrintingFailsABoxSaysSo) {
     dialogs->expectDefaultPrinter(nullptr);
     dialogs->expectMessage("not printed");
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     EXPECT_TRUE(capture.documents().isEmpty());
 
     capture.failEndDoc();
     dialogs->expectDefaultPrinter(std::make_unique<ForwardingPrinter>(capture));
     dialogs->expectMessage("not printed");
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     ASSERT_EQ(capture.documents().size(), 1);
     EXPECT_EQ(capture.documents()[0].state, CaptureLinePrinter::DocState::Failed);
 }
@@ -138,7 +139,7 @@ TEST_F(PrintedStatistics, ThePdfReadsBackAsTheReport) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("statistics.pdf");
     dialogs->expectDefaultPrinter(platform::QtLinePrinter::toPdf(pdf, "Hart monitor"));
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     QProcess pdftotext;
     pdftotext.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));

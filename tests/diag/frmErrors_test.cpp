@@ -5,6 +5,7 @@
 
 #include "diag/frmErrors.h"
 #include "link/SimLinkFixture.h"
+#include "support/UserInput.h"
 
 using namespace linktest;
 
@@ -92,7 +93,7 @@ TEST_F(StatisticsWindow, ResetKeepsFiveCounters) {
     ctx->counters().increment(HartCounter::CORR_TOO_BIG);
     ctx->counters().set(HartCounter::Total, 10);
     ctx->counters().set(HartCounter::Re, 4);
-    w->cmdReset->click();
+    testkit::Press(w->cmdReset);
     EXPECT_EQ(field("txtEE_BUSY"), "3");
     EXPECT_EQ(field("txtCORR_TOO_BIG"), "1");
     for (const char* zero : {"txtTOO_FEW_CHARS", "txtErr", "txtRe", "txtTotal", "txtOKPros"})
@@ -103,7 +104,7 @@ TEST_F(StatisticsWindow, ClosingDropsTheCountsAndTheNextExchangeStartsFromZero) 
     ctx->windows().show<frmErrors>();
     sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(0).nth(1));
     exchange(0);
-    window()->cmdClose->click();
+    testkit::Press(window()->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmErrors"));
     EXPECT_EQ(ctx->counters().value(HartCounter::Total), 0);
 

@@ -15,6 +15,7 @@
 #include "program/ConfigImage.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 
 using namespace linktest;
@@ -63,7 +64,7 @@ protected:
     ~LoopTrimWindow() override { ctx->windows().unloadAll(); }
     frmLoopTrim* open() {
         w = ctx->windows().show<frmLoopTrim>();
-        w->cmdStartTrim->click();
+        testkit::Press(w->cmdStartTrim);
         sim.clearLog();
         return w;
     }
@@ -85,7 +86,7 @@ TEST_F(LoopTrimWindow, OpensUnderTheNoteAndShowsBothLoopsTrims) {
     EXPECT_EQ(w->LblUserGain[1]->text(), "0.75");
     EXPECT_EQ(ctx->image().Values.IOChannelConfig.Pin[2].Type, 5);
 
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     EXPECT_FALSE(w->fraNote->isVisible());
     EXPECT_TRUE(w->fraTrim->isVisible());
     EXPECT_TRUE(w->txt4mA[1]->isVisible());
@@ -142,10 +143,10 @@ TEST_F(LoopTrimWindow, TrimsWithinTheAcceptedReferencesOnly) {
         QLineEdit* box = (c.high ? w->txt20mA : w->txt4mA)[loop];
         const bool sent = c.traffic.size() == 3;
         if (sent) dialogs->expectMessage(QString("T%1").arg(successText[c.loop][c.high]));
-        w->cmdSet[std::size_t(3 * c.loop + (c.high ? 2 : 0))]->click();
+        testkit::Press(w->cmdSet[std::size_t(3 * c.loop + (c.high ? 2 : 0))]);
         box->setText(c.reference);
         sim.clearLog();
-        (c.high ? w->cmdTrim20mA : w->cmdTrim4mA)[loop]->click();
+        testkit::Press((c.high ? w->cmdTrim20mA : w->cmdTrim4mA)[loop]);
         EXPECT_THAT(traffic(), ElementsAreArray(c.traffic)) << c.reference;
         if (sent) {
             EXPECT_EQ(dialogs->messages().back().title, QString("T%1").arg(successTitle[c.loop][c.high]));
@@ -161,11 +162,11 @@ TEST_F(LoopTrimWindow, ATrimLeavesTheNewOffsetAndGainInTheTransmitter) {
     sim.state().memory.setF32(3, 352, 0.0f);
     sim.state().memory.setF32(3, 356, 1.0f);
     open();
-    w->cmdSet[0]->click();
+    testkit::Press(w->cmdSet[0]);
     EXPECT_EQ(sim.state().fixedCurrent, 4.0f);
     w->txt4mA[0]->setText("4.5");
     dialogs->expectMessage("T1020");
-    w->cmdTrim4mA[0]->click();
+    testkit::Press(w->cmdTrim4mA[0]);
     EXPECT_FLOAT_EQ(memory(352), -0.5f);
     EXPECT_EQ(w->LblUserOffset[0]->text(), "-0.5");
     EXPECT_EQ(sim.state().fixedCurrent, 0.0f);
@@ -173,13 +174,13 @@ TEST_F(LoopTrimWindow, ATrimLeavesTheNewOffsetAndGainInTheTransmitter) {
     // A loop that follows the measurement is not trimmed: the transmitter refuses.
     w->txt20mA[0]->setText("19");
     dialogs->expectMessage("Error no. ");
-    w->cmdTrim20mA[0]->click();
+    testkit::Press(w->cmdTrim20mA[0]);
     EXPECT_FLOAT_EQ(memory(356), 1.0f);
 
-    w->cmdSet[2]->click();
+    testkit::Press(w->cmdSet[2]);
     w->txt20mA[0]->setText("19");
     dialogs->expectMessage("T1028");
-    w->cmdTrim20mA[0]->click();
+    testkit::Press(w->cmdTrim20mA[0]);
     EXPECT_FLOAT_EQ(memory(356), 20.0f / 19.0f);
     EXPECT_EQ(w->LblUserGain[0]->text(), QString::number(20.0f / 19.0f, 'g', 7));
 }
@@ -187,14 +188,14 @@ TEST_F(LoopTrimWindow, ATrimLeavesTheNewOffsetAndGainInTheTransmitter) {
 TEST_F(LoopTrimWindow, ATextThatIsNoNumberIsMarkedAndNothingIsSent) {
     open();
     w->txt20mA[0]->setText("abc");
-    w->cmdTrim20mA[0]->click();
+    testkit::Press(w->cmdTrim20mA[0]);
     EXPECT_EQ(w->txt20mA[0]->text(), "?");
     EXPECT_EQ(BackColor(*w->txt20mA[0]), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtStatus->text(), "?:");
     EXPECT_EQ(BackColor(*w->txtStatus), FieldColour::ColorBusy);
 
     w->txtFixedCur2->setText("1,2,3");
-    w->cmdFixedCur2->click();
+    testkit::Press(w->cmdFixedCur2);
     EXPECT_EQ(w->txtFixedCur2->text(), "?");
     EXPECT_EQ(w->txtStatus->text(), "Loop current value?:");
     EXPECT_THAT(sim.requests(), IsEmpty());
@@ -203,14 +204,14 @@ TEST_F(LoopTrimWindow, ATextThatIsNoNumberIsMarkedAndNothingIsSent) {
 TEST_F(LoopTrimWindow, FixedCurrentsColourTheirFields) {
     open();
     w->txtFixedCur2->setText("12");
-    w->cmdFixedCur2->click();
+    testkit::Press(w->cmdFixedCur2);
     EXPECT_EQ(BackColor(*w->txtFixedCur2), kFixed);
     EXPECT_EQ(sim.state().loop2.fixedCurrent, 12.0f);
     w->txtFixedCur2->setText("0");
-    w->cmdFixedCur2->click();
+    testkit::Press(w->cmdFixedCur2);
     EXPECT_EQ(BackColor(*w->txtFixedCur2), FieldColour::White);
 
-    w->cmdSet[5]->click();
+    testkit::Press(w->cmdSet[5]);
     EXPECT_EQ(BackColor(*w->txt20mA[1]), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtStatus->text(), "T1016");
     EXPECT_EQ(BackColor(*w->txtStatus), FieldColour::ColorBusy);
@@ -219,12 +220,12 @@ TEST_F(LoopTrimWindow, FixedCurrentsColourTheirFields) {
 
 TEST_F(LoopTrimWindow, AWriteProtectedTrimShowsTheBoxAndTheLoopStaysFixed) {
     open();
-    w->cmdSet[2]->click();
+    testkit::Press(w->cmdSet[2]);
     sim.state().setWriteProtected(true);
     w->txt20mA[0]->setText("20.1");
     sim.clearLog();
     dialogs->expectMessage("T1009");
-    w->cmdTrim20mA[0]->click();
+    testkit::Press(w->cmdTrim20mA[0]);
     EXPECT_EQ(dialogs->messages().back().title, "T1010");
     EXPECT_EQ(w->txtStatus->text(), "T1010");
     EXPECT_THAT(traffic(), ElementsAre("46 20.1"));
@@ -233,7 +234,7 @@ TEST_F(LoopTrimWindow, AWriteProtectedTrimShowsTheBoxAndTheLoopStaysFixed) {
 
     // "Set" fails the same way.
     dialogs->expectMessage("T1009");
-    w->cmdSet[0]->click();
+    testkit::Press(w->cmdSet[0]);
     EXPECT_EQ(w->txtStatus->text(), "T1010");
     sim.state().setWriteProtected(false);
 }
@@ -243,7 +244,7 @@ TEST_F(LoopTrimWindow, AFailedReturnFromFixedModeKeepsTheFixedColour) {
     const int fault = sim.inject(40, sim::Fault::responseCode(16));
     w->txt4mA[0]->setText("1");
     dialogs->expectMessage("Error no. ");
-    w->cmdTrim4mA[0]->click();
+    testkit::Press(w->cmdTrim4mA[0]);
     EXPECT_EQ(BackColor(*w->txt4mA[0]), kFixed);
     EXPECT_EQ(dialogs->messages().back().title, "T1010");
     EXPECT_THAT(traffic(), Not(Contains(testing::StartsWith("45"))));
@@ -255,14 +256,14 @@ TEST_F(LoopTrimWindow, AFailedReturnFromFixedModeKeepsTheFixedColour) {
 // returns the loops it holds, and says so when the transmitter does not answer.
 TEST_F(LoopTrimWindow, OnlyAnUnloadFromOutsideReturnsTheFixedLoops) {
     open();
-    w->cmdSet[0]->click();
-    w->cmdClose->click();
+    testkit::Press(w->cmdSet[0]);
+    testkit::Press(w->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmLoopTrim"));
     EXPECT_EQ(sim.state().fixedCurrent, 4.0f);
 
     open();
-    w->cmdSet[0]->click();
-    w->cmdSet[5]->click();
+    testkit::Press(w->cmdSet[0]);
+    testkit::Press(w->cmdSet[5]);
     sim.clearLog();
     ctx->windows().unload("frmLoopTrim");
     EXPECT_THAT(traffic(), ElementsAre("40 0", "171 0"));
@@ -271,11 +272,11 @@ TEST_F(LoopTrimWindow, OnlyAnUnloadFromOutsideReturnsTheFixedLoops) {
 
     // Loop 2 returned by its own 0: only loop 1 is left to return, and it does not answer.
     open();
-    w->cmdSet[0]->click();
+    testkit::Press(w->cmdSet[0]);
     w->txtFixedCur2->setText("12");
-    w->cmdFixedCur2->click();
+    testkit::Press(w->cmdFixedCur2);
     w->txtFixedCur2->setText("0");
-    w->cmdFixedCur2->click();
+    testkit::Press(w->cmdFixedCur2);
     const int fault = sim.inject(40, sim::Fault::responseCode(16));
     sim.clearLog();
     dialogs->expectMessage("Loop 1 did not return to normal mode");
@@ -287,8 +288,8 @@ TEST_F(LoopTrimWindow, OnlyAnUnloadFromOutsideReturnsTheFixedLoops) {
 
 TEST_F(LoopTrimWindow, RecallWritesTheFactoryTrimAndReadsItBack) {
     open();
-    w->cmdRecall[0]->click();
-    w->cmdRecall[1]->click();
+    testkit::Press(w->cmdRecall[0]);
+    testkit::Press(w->cmdRecall[1]);
     EXPECT_THAT(traffic(), ElementsAre("150 3:352", "150 3:356", "151 3:352", "151 3:356", "150 3:512", "150 3:516",
                                        "151 3:512", "151 3:516"));
     EXPECT_EQ(memory(352), 0.0f);
@@ -302,13 +303,13 @@ TEST_F(LoopTrimWindow, RecallWritesTheFactoryTrimAndReadsItBack) {
     // A refused write says so on the status line; the trim shown is the one read back.
     sim.state().memory.setF32(3, 512, 0.5f);
     sim.state().setWriteProtected(true);
-    w->cmdRecall[1]->click();
+    testkit::Press(w->cmdRecall[1]);
     EXPECT_EQ(w->txtStatus->text(), "T1009");
     EXPECT_EQ(w->LblUserOffset[1]->text(), "0.5");
 
     // A read that fails shows no value.
     const int fault = sim.inject(151, sim::Fault::responseCode(2));
-    w->cmdRecall[0]->click();
+    testkit::Press(w->cmdRecall[0]);
     EXPECT_EQ(w->LblUserOffset[0]->text(), "?");
     EXPECT_EQ(w->LblUserGain[0]->text(), "?");
     sim.removeFault(fault);
@@ -321,21 +322,21 @@ class LoopTrimRoad : public starttest::StartFixture {};
 TEST_F(LoopTrimRoad, TheMenuOpensTheTrimWhichTrimsTheTransmitter) {
     sim.useProfile(sim::Profile::nk());
     auto* alku = ctx->windows().show<frmAlku>();
-    alku->cmdLe_Smart->click();
-    alku->cmdDiagnostic->click();
+    testkit::Press(alku->cmdLe_Smart);
+    testkit::Press(alku->cmdDiagnostic);
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
-    menu->cmdLoopTrim->click();
+    testkit::Press(menu->cmdLoopTrim);
     auto* trim = ctx->windows().find<frmLoopTrim>();
     ASSERT_NE(trim, nullptr);
     ASSERT_TRUE(trim->isVisible());
     EXPECT_EQ(trim->LblUserOffset[0]->text(), "0");
 
-    trim->cmdStartTrim->click();
-    trim->cmdSet[0]->click();
+    testkit::Press(trim->cmdStartTrim);
+    testkit::Press(trim->cmdSet[0]);
     trim->txt4mA[0]->setText("4.25");
     dialogs->expectMessage(QString());
-    trim->cmdTrim4mA[0]->click();
+    testkit::Press(trim->cmdTrim4mA[0]);
     EXPECT_FLOAT_EQ(sim.state().memory.f32(3, 352), -0.25f);
     EXPECT_EQ(trim->LblUserOffset[0]->text(), "-0.25");
     EXPECT_EQ(sim.state().fixedCurrent, 0.0f);

@@ -11,6 +11,7 @@
 #include "link/HartUnits.h"
 #include "link/SimLinkFixture.h"
 #include "sim/MemoryRecords.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 #include "ui/WindowRoutines.h"
 
@@ -36,7 +37,7 @@ protected:
     }
     // Start, its reads before the first round (one per pass), then a few rounds.
     void start() {
-        w->cmdMittaa1->click();
+        testkit::Press(w->cmdMittaa1);
         for (int i = 0; i < 100 && w->startingReads(); ++i) clock->runTimersFor(0);
         ASSERT_FALSE(w->startingReads());
         idle();
@@ -78,7 +79,7 @@ TEST_F(TemperatureTrim, WithoutASecondLoopTheMonitorStillAsksForItEveryPass) {
     EXPECT_EQ(w->txtCurrent[1]->text(), "XXXXXXXXXX");
     EXPECT_EQ(w->txtPercentOfRange[1]->text(), "XXXXXXXXXX");
     EXPECT_EQ(w->txtCurrent[0]->text(), "12 mA");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 TEST_F(TemperatureTrim, ASecondLoopOnPv2ShowsTheActivePv2RecipesRange) {
@@ -133,7 +134,7 @@ TEST_P(LoopOnePercent, FollowsTheTransferFunctionAndTheRangeBoxes) {
     open();
     start();
     EXPECT_EQ(w->txtPercentOfRange[0]->text(), c.want);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diag, LoopOnePercent,
@@ -158,7 +159,7 @@ TEST_F(TemperatureTrim, TheMonitorShowsTheValuesWithTheirUnits) {
     EXPECT_EQ(w->txtCurrent[1]->text(), "8 mA");
     EXPECT_EQ(w->txtPercentOfRange[1]->text(), "25 %");
     EXPECT_EQ(w->txtStatus->text(), "OK");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     EXPECT_FALSE(running());
     EXPECT_TRUE(w->cmdMittaa1->isEnabled());
     EXPECT_FALSE(w->cmdStop->isEnabled());
@@ -190,7 +191,7 @@ TEST_F(TemperatureTrim, TheSecondLoopsLabelAndValueFollowItsSignal) {
 TEST_F(TemperatureTrim, AFailedActiveRecipeReadEndsTheStart) {
     open();
     sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(12, 182));
-    w->cmdMittaa1->click();
+    testkit::Press(w->cmdMittaa1);
     idle();
     EXPECT_EQ(w->txtStatus->text(), "HART ERROR!");
     EXPECT_FALSE(running());
@@ -207,7 +208,7 @@ TEST_F(TemperatureTrim, ARecipeNumberBeyondTheTableUsesTheFirstSlot) {
     EXPECT_EQ(w->MonitorRecipe, 200);
     EXPECT_EQ(w->MonitorRecipes[0].RecipeName.left(7), "RECIPE1");
     EXPECT_EQ(w->txtUppRC[0]->text(), "100");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 TEST_F(TemperatureTrim, ACurveRecipeShowsItsFirstAndLastPointAndItsCustomUnit) {
@@ -226,18 +227,18 @@ TEST_F(TemperatureTrim, ACurveRecipeShowsItsFirstAndLastPointAndItsCustomUnit) {
     EXPECT_EQ(w->txtLowRC[0]->text(), "3.5");
     EXPECT_EQ(w->txtUppRC[0]->text(), "875");
     EXPECT_EQ(w->txtPunitC[0]->text().trimmed(), "MG/L");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 TEST_F(TemperatureTrim, ATypedReferenceThatIsNoNumberSendsNothing) {
     open();
     w->txtTempSen->setText("abc");
-    w->cmdTempSen->click();
+    testkit::Press(w->cmdTempSen);
     EXPECT_EQ(w->txtTempSen->text(), "?");
     EXPECT_EQ(BackColor(*w->txtTempSen), FieldColour::ColorBusy);
     EXPECT_EQ(w->txtStatus->text(), "Reference temperature value?:");
     w->txtTempHou->setText("");
-    w->cmdTempHou->click();
+    testkit::Press(w->cmdTempHou);
     EXPECT_EQ(w->txtTempHou->text(), "?");
     EXPECT_EQ(sim.requestsFor(141), 0);
 }
@@ -247,7 +248,7 @@ TEST_F(TemperatureTrim, TheTrimsStopTheMonitorAndSendTheirSelectorAndReference) 
     start();
     ASSERT_TRUE(running());
     w->txtTempSen->setText("21.5");
-    w->cmdTempSen->click();
+    testkit::Press(w->cmdTempSen);
     EXPECT_FALSE(running());
     EXPECT_TRUE(w->cmdMittaa1->isEnabled());
     EXPECT_FALSE(w->cmdStop->isEnabled());
@@ -260,21 +261,21 @@ TEST_F(TemperatureTrim, TheTrimsStopTheMonitorAndSendTheirSelectorAndReference) 
     EXPECT_TRUE(sim.requests().empty()) << "the monitor stays stopped";
 
     w->txtTempHou->setText("-3.25");
-    w->cmdTempHou->click();
+    testkit::Press(w->cmdTempHou);
     EXPECT_THAT(temperatureTrims(), ElementsAre(std::pair{3, -3.25f}));
     EXPECT_FLOAT_EQ(sim.state().dynamic.sv, 21.5f);
     EXPECT_FLOAT_EQ(sim.state().dynamic.qv, -3.25f);
 
     start();
     EXPECT_EQ(w->txtSV[0]->text(), "21.5 " + HartUnitText(32));
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 TEST_F(TemperatureTrim, ACommaLocaleTakesACommaReference) {
     ctx->services().locale = platform::Locale::comma();
     open();
     w->txtTempSen->setText("19,75");
-    w->cmdTempSen->click();
+    testkit::Press(w->cmdTempSen);
     EXPECT_THAT(temperatureTrims(), ElementsAre(std::pair{1, 19.75f}));
 }
 
@@ -283,10 +284,10 @@ TEST_F(TemperatureTrim, ARefusedTrimShowsItsBoxAndAborts) {
     open();
     dialogs->expectMessage("Error! Transmitter is set to write protect-mode ");
     w->txtTempSen->setText("20");
-    w->cmdTempSen->click();
+    testkit::Press(w->cmdTempSen);
     dialogs->expectMessage("Error! Transmitter is set to write protect-mode ");
     w->txtTempHou->setText("20");
-    w->cmdTempHou->click();
+    testkit::Press(w->cmdTempHou);
     dialogs->verifyDone();
     ASSERT_EQ(dialogs->messages().size(), 2u);
     EXPECT_EQ(dialogs->messages()[0].title, "Kalvento Sensor temperature trim, Function aborted");
@@ -297,7 +298,7 @@ TEST_F(TemperatureTrim, ARefusedTrimShowsItsBoxAndAborts) {
 TEST_F(TemperatureTrim, ClosingDuringTheMonitorStopsIt) {
     open();
     start();
-    w->cmdClose->click();
+    testkit::Press(w->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmTempSensorTrim"));
     EXPECT_FALSE(running());
     sim.clearLog();

@@ -10,6 +10,7 @@
 
 #include "diag/frmTrbdTrim.h"
 #include "link/SimLinkFixture.h"
+#include "support/UserInput.h"
 #include "ui/UiFieldColours.h"
 
 using namespace linktest;
@@ -35,7 +36,7 @@ protected:
         for (int i = 0; i < passes; ++i) clock->runTimersFor(0);
     }
     void ok(int times = 1) {
-        for (int i = 0; i < times; ++i) w->cmdOk->click();
+        for (int i = 0; i < times; ++i) testkit::Press(w->cmdOk);
     }
     void setLive(float fu) { sim.state().memory.setF32(12, 124, fu); }
     float memory(int area, int address) const { return sim.state().memory.f32(area, address); }
@@ -80,7 +81,7 @@ TEST_F(TurbidityTrim, AFailedValueReadShowsAQuestionMark) {
 
 TEST_F(TurbidityTrim, TheWizardTrimsZeroThenSpanAndShowsWhatTheTrimsLeft) {
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     EXPECT_EQ(note(), "T745");
     EXPECT_EQ(BackColor(*w->txtNote), FieldColour::ColorBusy);
     EXPECT_FALSE(w->cmdStartTrim->isEnabled());
@@ -133,8 +134,8 @@ TEST_F(TurbidityTrim, TheWizardTrimsZeroThenSpanAndShowsWhatTheTrimsLeft) {
 
 TEST_F(TurbidityTrim, CancelAtTheFirstStepSendsNothing) {
     open();
-    w->cmdStartTrim->click();
-    w->cmdCancel->click();
+    testkit::Press(w->cmdStartTrim);
+    testkit::Press(w->cmdCancel);
     idle();
     EXPECT_EQ(note(), " Trim function aborted ");
     EXPECT_TRUE(sim.requests().empty());
@@ -147,10 +148,10 @@ TEST_F(TurbidityTrim, CancelAtTheFirstStepSendsNothing) {
 TEST_F(TurbidityTrim, CancelAfterTheZeroTrimKeepsTheNewOffsetAndSendsNoSpan) {
     setLive(12.0f);
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     ok(3);
     ASSERT_EQ(note(), "T750");
-    w->cmdCancel->click();
+    testkit::Press(w->cmdCancel);
     idle();
     EXPECT_EQ(note(), " Trim function aborted ");
     EXPECT_EQ(w->LblUserOffset->text(), "-12");
@@ -162,7 +163,7 @@ TEST_F(TurbidityTrim, CancelAfterTheZeroTrimKeepsTheNewOffsetAndSendsNoSpan) {
 TEST_F(TurbidityTrim, AWriteProtectedTransmitterRefusesTheZeroTrim) {
     sim.state().setWriteProtected(true);
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     ok(2);
     idle();
     dialogs->expectMessage("T744");
@@ -181,7 +182,7 @@ TEST_F(TurbidityTrim, AWriteProtectedTransmitterRefusesTheZeroTrim) {
 
 TEST_F(TurbidityTrim, ARefusedSpanTrimNamesTheResponse) {
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     ok(4);
     ASSERT_EQ(note(), "T751");
     sim.inject(137, sim::Fault::responseCode(4));
@@ -195,10 +196,10 @@ TEST_F(TurbidityTrim, ARefusedSpanTrimNamesTheResponse) {
 
 TEST_F(TurbidityTrim, ClosingDuringAWaitUnloadsAndSendsNothingMore) {
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     ok(2);
     idle();
-    w->cmdClose->click();
+    testkit::Press(w->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmTrbdTrim"));
     sim.clearLog();
     idle(5);
@@ -207,7 +208,7 @@ TEST_F(TurbidityTrim, ClosingDuringAWaitUnloadsAndSendsNothingMore) {
 
 TEST_F(TurbidityTrim, ASilentLiveValueShowsAQuestionMarkAndTheWaitGoesOn) {
     open();
-    w->cmdStartTrim->click();
+    testkit::Press(w->cmdStartTrim);
     ok(2);
     const int fault = sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(12, 124));
     idle(1);
@@ -232,7 +233,7 @@ TEST_F(TurbidityTrim, RecallRestoresTheFactoryTrimAndReadsItBack) {
         if (shown.isEmpty()) shown << w->LblUserOffset->text() << w->LblUserGain->text();
         return writes(s, r);
     });
-    w->cmdRestore->click();
+    testkit::Press(w->cmdRestore);
     EXPECT_EQ(shown, QStringList({"0", "1"}));
     EXPECT_EQ(note(), "Ok...");
     EXPECT_THAT(sim.requestLines(), ElementsAre("150 1:362", "150 1:358", "151 1:362", "151 1:358"));
@@ -247,7 +248,7 @@ TEST_F(TurbidityTrim, ARefusedRecallIsNoSuccess) {
     sim.state().setWriteProtected(true);
     open();
     dialogs->expectMessage("T744");
-    w->cmdRestore->click();
+    testkit::Press(w->cmdRestore);
     dialogs->verifyDone();
     EXPECT_EQ(dialogs->messages().at(0).title, "T746");
     EXPECT_NE(note(), "Ok...");
@@ -257,14 +258,14 @@ TEST_F(TurbidityTrim, ARefusedRecallIsNoSuccess) {
 TEST_F(TurbidityTrim, GuidanceButtonsOnlyChangeTheNote) {
     open();
     EXPECT_FALSE(w->cmdReadSample->isEnabled());
-    w->cmdReadSampleDate->click();
+    testkit::Press(w->cmdReadSampleDate);
     EXPECT_TRUE(w->cmdReadSample->isEnabled());
     EXPECT_EQ(note(), " Select Sample date, and read saved Sample value from transmitter memory...");
-    w->cmdReadSample->click();
+    testkit::Press(w->cmdReadSample);
     EXPECT_TRUE(w->cmdTrim->isEnabled());
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     EXPECT_EQ(note(), " Reading measurement value...");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     EXPECT_EQ(note(), " ");
     EXPECT_TRUE(sim.requests().empty());
 }

@@ -11,6 +11,7 @@
 #include "configwin/frmUniConfig.h"
 #include "e2e/StartedTransmitter.h"
 #include "recipe/frmUserfunc.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
         ASSERT_NE(alku, nullptr);
     }
     frmTrbdConf* openMenu() {
-        alku->findChild<QPushButton*>("cmdConfiguration")->click();
+        testkit::Press(alku->findChild<QPushButton*>("cmdConfiguration"));
         return ctx->windows().find<frmTrbdConf>();
     }
 
@@ -35,7 +36,7 @@ TEST_F(ConfigurationMenu, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWind
     frmTrbdConf* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
-    menu->cmdProcessConf->click();
+    testkit::Press(menu->cmdProcessConf);
     EXPECT_FALSE(ctx->windows().isLoaded<frmTrbdConf>());
     auto* basic = ctx->windows().find<frmUniConfig>();
     ASSERT_NE(basic, nullptr);
@@ -45,7 +46,7 @@ TEST_F(ConfigurationMenu, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWind
 
     menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    menu->cmdSystem->click();
+    testkit::Press(menu->cmdSystem);
     EXPECT_FALSE(ctx->windows().isLoaded<frmTrbdConf>());
     auto* system = ctx->windows().find<frmSysConfig>();
     ASSERT_NE(system, nullptr);
@@ -54,14 +55,14 @@ TEST_F(ConfigurationMenu, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWind
     ctx->windows().unload("frmSysConfig");
 
     // The calibration button opens the recipe window for the loop last chosen: none yet.
-    alku->findChild<QPushButton*>("cmdCalibration")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdCalibration"));
     ASSERT_TRUE(ctx->windows().isLoaded<frmUserfunc>());
     EXPECT_EQ(ctx->windows().find<frmUserfunc>()->windowTitle(), "Recipe calibration window");
     ctx->windows().unload("frmUserfunc");
 
     menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    menu->cmdRange1Loop->click();
+    testkit::Press(menu->cmdRange1Loop);
     auto* recipe = ctx->windows().find<frmUserfunc>();
     ASSERT_NE(recipe, nullptr);
     EXPECT_TRUE(recipe->isVisible());
@@ -69,7 +70,7 @@ TEST_F(ConfigurationMenu, TheMenuLeadsToTheBasicConfigurationSystemAndRecipeWind
     EXPECT_TRUE(recipe->windowTitle().startsWith("PV1 "));
 
     // The upload shows the transmitter's recipe 1, a linear recipe from 0 to 100.
-    recipe->cmdRead->click();
+    testkit::Press(recipe->cmdRead);
     EXPECT_EQ(recipe->txtRecipeName->text().trimmed(), "RECIPE1");
     EXPECT_EQ(recipe->cmbCalMode->currentIndex(), 0);
     EXPECT_EQ(recipe->txtUpperRange->text(), "100");
@@ -81,7 +82,7 @@ TEST_F(ConfigurationMenu, TheRecipeTableIsDrawnAndTestMarksTheLivePoint) {
     start();
     frmTrbdConf* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    menu->cmdRange1Loop->click();
+    testkit::Press(menu->cmdRange1Loop);
     auto* recipe = ctx->windows().find<frmUserfunc>();
     ASSERT_NE(recipe, nullptr);
     // The point table for recipe 1: its two points (0, 0) and (100, 100), drawn after Apply.
@@ -93,14 +94,14 @@ TEST_F(ConfigurationMenu, TheRecipeTableIsDrawnAndTestMarksTheLivePoint) {
     EXPECT_FALSE(recipe->lblCurrentRecipe->isHidden());
 
     // The simulator's live values: X 30 (its FU value) and PV 50 on the scale.
-    recipe->cmdTest->click();
+    testkit::Press(recipe->cmdTest);
     clock->runTimersFor(3000);
     const auto& items = recipe->plotPicture.items();
     ASSERT_GE(items.size(), 3u);
     const TwipsItem& point = items[items.size() - 3];
     EXPECT_EQ(point.kind, TwipsItem::Kind::Circle);
     EXPECT_EQ((std::array{point.x1, point.y1}), (std::array{2100.0f, 2400.0f}));
-    recipe->cmdTest->click();
+    testkit::Press(recipe->cmdTest);
     EXPECT_EQ(recipe->TestRunning, 0);
     EXPECT_TRUE(recipe->cmdAccept->isEnabled());
 }

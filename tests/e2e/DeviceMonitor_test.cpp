@@ -15,6 +15,7 @@
 #include "link/modCOMM.h"
 #include "monitor/frmDevMonitor.h"
 #include "support/CaptureLinePrinter.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -25,16 +26,16 @@ using DeviceMonitor = e2etest::StartedInProcess;
 TEST_F(DeviceMonitor, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("cmdDiagnostic")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdDiagnostic"));
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
     // The simulated transmitter's application type has no turbidity functions, so the menu's
     // monitor button is off; the device status window opens the monitor all the same.
     EXPECT_FALSE(menu->cmdMeasMonitor->isEnabled());
-    menu->cmdDeviceStatus->click();
+    testkit::Press(menu->cmdDeviceStatus);
     auto* status = ctx->windows().find<frmDiag>();
     ASSERT_NE(status, nullptr);
-    status->cmdDevMonitor->click();
+    testkit::Press(status->cmdDevMonitor);
     auto* w = ctx->windows().find<frmDevMonitor>();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -42,10 +43,10 @@ TEST_F(DeviceMonitor, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
     QTemporaryDir records;
     const QString logFile = records.filePath("monitor.txt");
     dialogs->expectSaveFile(logFile);
-    w->cmdSave->click();
+    testkit::Press(w->cmdSave);
     ASSERT_EQ(w->Logging, 1);
     EXPECT_TRUE(dialogs->fileDialogs().back().fileName.endsWith(".txt"));
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     for (int i = 0; i < 200 && w->cycleNumber() < 3; ++i) clock->runTimersFor(100);
     EXPECT_GE(w->cycleNumber(), 3);
     for (QLineEdit* box : {w->txtStemp, w->txtEtemp, w->txtIout1, w->txtIout2, w->txtSenTempAD, w->txtNkD1,
@@ -57,7 +58,7 @@ TEST_F(DeviceMonitor, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
     EXPECT_TRUE(w->txtIout1->text().endsWith(" mA"));
 
     dialogs->expectMessage("", platform::MsgResult::Ok);  // stop and close the log file
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     clock->runTimersFor(5000);
     EXPECT_FALSE(w->cycling());
     QFile log(logFile);
@@ -71,12 +72,12 @@ TEST_F(DeviceMonitor, RunsCyclesUntilStopAndShowsTheTransmittersValues) {
         EXPECT_TRUE(lines[i].endsWith('\r'));
     }
 
-    menu->cmdHartMonitor->click();
+    testkit::Press(menu->cmdHartMonitor);
     auto* statistics = ctx->windows().find<frmErrors>();
     ASSERT_NE(statistics, nullptr);
     testkit::CaptureLinePrinter paper;
     dialogs->expectDefaultPrinter(std::make_unique<testkit::ForwardingPrinter>(paper));
-    statistics->cmdPrint->click();
+    testkit::Press(statistics->cmdPrint);
     ASSERT_EQ(paper.lines().size(), 52);
     EXPECT_TRUE(paper.lines()[50].endsWith(statistics->findChild<QLineEdit*>("txtTotal")->text()));
     EXPECT_TRUE(w->cmdStart->isEnabled());

@@ -9,6 +9,7 @@
 #include "e2e/StartedTransmitter.h"
 #include "io/frmDigOutput.h"
 #include "link/HgsFormat.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST_F(DigitalOutput, Pin1BecomesAHighLimitOutput) {
     auto* pins = openPinSelection(start(kPort));
     ASSERT_NE(pins, nullptr);
     ASSERT_EQ(pins->cmbPin1->currentIndex(), 2);  // the simulator's pin 1 is a digital output
-    pins->cmdSetPar1->click();
+    testkit::Press(pins->cmdSetPar1);
     auto* output = ctx->windows().find<frmDigOutput>();
     ASSERT_NE(output, nullptr);
     ASSERT_TRUE(output->isVisible());
@@ -37,7 +38,7 @@ TEST_F(DigitalOutput, Pin1BecomesAHighLimitOutput) {
     output->txtNkIO1OnDelay->setText("7");
     output->txtNkIO1OffDelay->setText("9");
     output->txtRelayOverfeedTime->setText("600");
-    output->cmdDownload->click();
+    testkit::Press(output->cmdDownload);
     EXPECT_EQ(output->LblNote->text(), "Values downloaded to the connected transmitter...");
 
     EXPECT_EQ(read(kPin1 + 1, HgsFormat::Byte), "1");

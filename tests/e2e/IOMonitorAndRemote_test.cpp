@@ -13,6 +13,7 @@
 #include "link/clsComm.h"
 #include "monitor/frmDigIOmonitor.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "ui/UiClickLabel.h"
 
 namespace {
@@ -25,21 +26,21 @@ using IOMonitorAndRemote = e2etest::StartedInProcess;
 TEST_F(IOMonitorAndRemote, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClose) {
     frmAlku* alku = start(kMonitorPort);
     ASSERT_NE(alku, nullptr);
-    alku->cmdIOMonitor->click();
+    testkit::Press(alku->cmdIOMonitor);
     auto* monitor = ctx->windows().find<frmDigIOmonitor>();
     ASSERT_NE(monitor, nullptr);
     ASSERT_TRUE(monitor->isVisible());
 
     dialogs->expectMessage("", platform::MsgResult::Ok);
-    monitor->cmdStartDOTest->click();
-    monitor->Option1DOSet[0][0]->click();
-    monitor->Option1DOSet[1][0]->click();
-    monitor->Option1DOSet[2][1]->click();
+    testkit::Press(monitor->cmdStartDOTest);
+    testkit::Press(monitor->Option1DOSet[0][0]);
+    testkit::Press(monitor->Option1DOSet[1][0]);
+    testkit::Press(monitor->Option1DOSet[2][1]);
     clock->runTimersFor(1000);
     EXPECT_TRUE(monitor->Option1DO[2][1]->isChecked());
     EXPECT_EQ(read(181, HgsFormat::Byte, 12), "4");
 
-    monitor->cmdClose->click();
+    testkit::Press(monitor->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmDigIOmonitor"));
     EXPECT_EQ(read(75, HgsFormat::Byte, 13), "0");
 }
@@ -47,7 +48,7 @@ TEST_F(IOMonitorAndRemote, TheMonitorForcesRelayThreeAndGivesTheRelaysBackOnClos
 TEST_F(IOMonitorAndRemote, TheRemoteDisplaysTerminalThirteenOpensPinTwosOutputEditor) {
     frmAlku* alku = start(kRemotePort);
     ASSERT_NE(alku, nullptr);
-    alku->Command3->click();
+    testkit::Press(alku->Command3);
     auto* remote = ctx->windows().find<frmRemoteIO>();
     ASSERT_NE(remote, nullptr);
     ASSERT_TRUE(remote->isVisible());

@@ -7,6 +7,7 @@
 
 #include "e2e/StartedTransmitter.h"
 #include "link/HgsFormat.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(PinSelection, Pin2BecomesTheSecondLoopInTheTransmitter) {
     pins->cmbPin2->setCurrentIndex(3);
     emit pins->cmbPin2->activated(3);
     EXPECT_EQ(pins->cmbPin3->currentIndex(), 3);
-    pins->cmdDownload->click();
+    testkit::Press(pins->cmdDownload);
     EXPECT_EQ(pins->LblNote->text(), "Ok...");
     EXPECT_EQ(read(786, HgsFormat::Byte), "3");
     EXPECT_EQ(read(814, HgsFormat::Byte), "3");

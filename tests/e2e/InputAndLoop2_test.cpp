@@ -12,6 +12,7 @@
 #include "io/frmDigInput.h"
 #include "io/frmIout2.h"
 #include "link/HgsFormat.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -25,20 +26,20 @@ TEST_F(InputAndLoop2, AnInputFunctionAndTheSecondLoopReachTheTransmitter) {
     ASSERT_EQ(pins->cmbPin2->currentIndex(), 1);  // the simulator's pin 2 is a digital input
     ASSERT_EQ(pins->cmbPin3->currentIndex(), 3);  // and pin 3 the second loop
 
-    pins->cmdSetPar2->click();
+    testkit::Press(pins->cmdSetPar2);
     auto* input = ctx->windows().find<frmDigInput>();
     ASSERT_NE(input, nullptr);
     ASSERT_TRUE(input->isVisible());
     ASSERT_FALSE(input->LblNote->text().startsWith("Error")) << input->LblNote->text().toStdString();
     input->cmbDI1->setCurrentIndex(1);  // function 7
-    input->OptionSwitchMode[1]->click();
-    input->cmdDownload->click();
+    testkit::Press(input->OptionSwitchMode[1]);
+    testkit::Press(input->cmdDownload);
     EXPECT_EQ(input->LblNote->text(), "");
     EXPECT_EQ(read(787, HgsFormat::Byte), "7");
     EXPECT_EQ(read(788, HgsFormat::Byte), "1");
-    input->cmdClose->click();
+    testkit::Press(input->cmdClose);
 
-    pins->cmdSetPar3->click();
+    testkit::Press(pins->cmdSetPar3);
     auto* loop = ctx->windows().find<frmIout2>();
     ASSERT_NE(loop, nullptr);
     ASSERT_TRUE(loop->isVisible());
@@ -47,7 +48,7 @@ TEST_F(InputAndLoop2, AnInputFunctionAndTheSecondLoopReachTheTransmitter) {
     loop->txtLRV2->setText("4");
     loop->txtURV2->setText("20");
     loop->txtDamping->setText("2,5");
-    loop->cmdDownload->click();
+    testkit::Press(loop->cmdDownload);
     EXPECT_EQ(loop->LblNote->text(), "Ok...");
     EXPECT_EQ(read(539, HgsFormat::Byte), "3");
     EXPECT_EQ(read(550, HgsFormat::Float), "4");

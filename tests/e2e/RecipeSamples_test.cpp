@@ -7,6 +7,7 @@
 #include "configwin/frmTrbdConf.h"
 #include "e2e/StartedTransmitter.h"
 #include "recipe/frmUserfunc.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ TEST_F(RecipeSamples, AStoredLabSampleBecomesARecipePoint) {
     sim.useProfile(sim::Profile::nq());
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("cmdConfiguration")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdConfiguration"));
     auto* menu = ctx->windows().find<frmTrbdConf>();
     ASSERT_NE(menu, nullptr);
-    menu->cmdRange1Loop->click();
+    testkit::Press(menu->cmdRange1Loop);
     auto* recipe = ctx->windows().find<frmUserfunc>();
     ASSERT_NE(recipe, nullptr);
 
@@ -29,7 +30,7 @@ TEST_F(RecipeSamples, AStoredLabSampleBecomesARecipePoint) {
     recipe->cmbCalMode->setCurrentIndex(2);
     recipe->cmbCalMode_Click();
     ASSERT_TRUE(recipe->mnuViewAndEditSamples->isVisible());
-    recipe->mnuViewAndEditSamples->trigger();
+    testkit::Choose(recipe->mnuViewAndEditSamples);
     ASSERT_TRUE(recipe->freSampleView->isVisible());
     EXPECT_EQ(recipe->txtNote->text(), "Ok...");
     // The transmitter's sample 1 of recipe 1: display 12.5, lab value 13, FU 12.75.
@@ -38,8 +39,8 @@ TEST_F(RecipeSamples, AStoredLabSampleBecomesARecipePoint) {
     EXPECT_EQ(recipe->cmbRecipeCalSample[0]->itemText(0), "Sample 1");
     ASSERT_TRUE(recipe->chkSample[0]->isEnabled());
 
-    recipe->chkSample[0]->click();
-    recipe->cmdUseCheckedParameters->click();
+    testkit::Press(recipe->chkSample[0]);
+    testkit::Press(recipe->cmdUseCheckedParameters);
     EXPECT_FALSE(recipe->freSampleView->isVisible());
     EXPECT_EQ(recipe->txtCons[0]->text(), "12.75");
     EXPECT_EQ(recipe->txtOffset[0]->text(), "13");

@@ -10,6 +10,7 @@
 
 #include "e2e/StartedTransmitter.h"
 #include "monitor/frmRecorder.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ using RecorderOnPseudoTerminal = e2etest::StartedOnPseudoTerminal;
 TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
     frmAlku* alku = start(kPort, {"--monitor-ramp", "50"});
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("cmdRecorder")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdRecorder"));
     auto* w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->cmdStart->isEnabled());
 
     const SampleStore& store = ctx->samples();
     const RecSamples& s = store.RecSamples;
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(3000);
     const int recorded = store.RecLastIndex;
     ASSERT_GE(recorded, 2);
@@ -36,14 +37,14 @@ TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
     EXPECT_NE(w->txtPmax->text(), w->txtPmin->text());
     EXPECT_FALSE(w->txtPreVal->text().trimmed().isEmpty());
 
-    w->cmdPauseLog->click();
+    testkit::Press(w->cmdPauseLog);
     clock->runTimersFor(2000);
     EXPECT_EQ(store.RecLastIndex, recorded);
-    w->cmdContinueLog->click();
+    testkit::Press(w->cmdContinueLog);
     clock->runTimersFor(2000);
     EXPECT_GT(store.RecLastIndex, recorded);
 
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     clock->runTimersFor(1000);
     EXPECT_FALSE(w->recording());
     EXPECT_TRUE(w->mnuSave->isEnabled());
@@ -55,12 +56,12 @@ TEST_F(RecorderOnPseudoTerminal, RecordsPausesContinuesAndStops) {
     const float lastValue = s.L1Value[std::size_t(last)];
     const QString path = dataFolder() + "/recording.log";
     dialogs->expectSaveFile(path);
-    w->mnuSave->trigger();
+    testkit::Choose(w->mnuSave);
     EXPECT_EQ(w->lblLogFile->text(), path);
 
     // The file viewer: no transmitter needed.
     dialogs->expectOpenFile(path);
-    alku->findChild<QPushButton*>("cmdOpenRecordFile")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdOpenRecordFile"));
     w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->lblCommOffline->isVisible());

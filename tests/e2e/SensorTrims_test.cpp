@@ -13,6 +13,7 @@
 #include "diag/frmTrbdTrim.h"
 #include "e2e/StartedTransmitter.h"
 #include "link/HgsFormat.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -23,21 +24,21 @@ using SensorTrims = e2etest::StartedInProcess;
 TEST_F(SensorTrims, TheTurbidityWizardLeavesANewOffsetAndGain) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("testTrim")->click();
+    testkit::Press(alku->findChild<QPushButton*>("testTrim"));
     auto* trim = ctx->windows().find<frmTrbdTrim>();
     ASSERT_NE(trim, nullptr);
     ASSERT_TRUE(trim->isVisible());
     EXPECT_EQ(trim->LblUserOffset->text(), "0");
     EXPECT_EQ(trim->LblUserGain->text(), "1");
 
-    trim->cmdStartTrim->click();
-    trim->cmdOk->click();
-    trim->cmdOk->click();
+    testkit::Press(trim->cmdStartTrim);
+    testkit::Press(trim->cmdOk);
+    testkit::Press(trim->cmdOk);
     clock->runTimersFor(0);
     EXPECT_EQ(trim->txtMeasValue->text(), "30.0");  // the simulator's live value in clear water
-    trim->cmdOk->click();
+    testkit::Press(trim->cmdOk);
     EXPECT_EQ(trim->LblUserOffset->text(), "-30");
-    for (int i = 0; i < 4; ++i) trim->cmdOk->click();  // the span trim, at the value the zero trim left
+    for (int i = 0; i < 4; ++i) testkit::Press(trim->cmdOk);  // the span trim, at the value the zero trim left
     EXPECT_EQ(trim->txtNote->toPlainText(), trim->TrimTexts[11]);
 
     EXPECT_EQ(read(362, HgsFormat::Float, 1), "-30");
@@ -48,22 +49,22 @@ TEST_F(SensorTrims, TheTurbidityWizardLeavesANewOffsetAndGain) {
 TEST_F(SensorTrims, TheSensorTemperatureTrimReachesTheMonitor) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("cmdDiagnostic")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdDiagnostic"));
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
-    menu->cmdTempTrim->click();
+    testkit::Press(menu->cmdTempTrim);
     auto* trim = ctx->windows().find<frmTempSensorTrim>();
     ASSERT_NE(trim, nullptr);
     ASSERT_TRUE(trim->isVisible());
 
     trim->txtTempSen->setText("22.75");
-    trim->cmdTempSen->click();
+    testkit::Press(trim->cmdTempSen);
     EXPECT_EQ(trim->txtStatus->text(), "Trim action ready, check values, click 'Start' button.");
-    trim->cmdMittaa1->click();
+    testkit::Press(trim->cmdMittaa1);
     // The reads before the first round, one per pass, then the round.
     for (int i = 0; i < 30 && !trim->txtSV[0]->text().startsWith("22.75"); ++i) clock->runTimersFor(0);
     EXPECT_TRUE(trim->txtSV[0]->text().startsWith("22.75 ")) << trim->txtSV[0]->text().toStdString();
-    trim->cmdStop->click();
+    testkit::Press(trim->cmdStop);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "diag/frmDiagnostics.h"
 #include "e2e/StartedTransmitter.h"
 #include "monitor/frmRecorder.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(StartOnPseudoTerminal, TheRecorderOpensWithTheTransmittersSettings) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
     ASSERT_TRUE(alku->findChild<QPushButton*>("cmdRecorder")->isVisible());
-    alku->findChild<QPushButton*>("cmdRecorder")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdRecorder"));
 
     auto* w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
@@ -55,7 +56,7 @@ TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
 
-    alku->findChild<QPushButton*>("Command2")->click();
+    testkit::Press(alku->findChild<QPushButton*>("Command2"));
     auto* basic = ctx->windows().find<frmUniConfig>();
     ASSERT_NE(basic, nullptr);
     EXPECT_TRUE(basic->isVisible());
@@ -64,9 +65,9 @@ TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
     EXPECT_EQ(basic->lblCap[33]->text(), " 4000.00");
 
     basic->txtTag->setText("pty-7");
-    basic->findChild<QPushButton*>("cmdWriteTDD")->click();
+    testkit::Press(basic->findChild<QPushButton*>("cmdWriteTDD"));
     basic->txtTag->clear();
-    basic->findChild<QPushButton*>("cmdReadTDD")->click();
+    testkit::Press(basic->findChild<QPushButton*>("cmdReadTDD"));
     EXPECT_EQ(basic->txtTag->text(), "PTY-7   ");
 }
 
@@ -74,15 +75,15 @@ TEST_F(StartOnPseudoTerminal, BasicConfigurationWindowWritesTheTag) {
 TEST_F(StartOnPseudoTerminal, TheDiagnosticsButtonLeadsToTheDeviceStatus) {
     frmAlku* alku = start(kPort);
     ASSERT_NE(alku, nullptr);
-    alku->findChild<QPushButton*>("cmdDiagnostic")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdDiagnostic"));
     auto* menu = ctx->windows().find<frmDiagnostics>();
     ASSERT_NE(menu, nullptr);
-    menu->cmdDeviceStatus->click();
+    testkit::Press(menu->cmdDeviceStatus);
     auto* status = ctx->windows().find<frmDiag>();
     ASSERT_NE(status, nullptr);
-    status->cmdReadStatus->click();
+    testkit::Press(status->cmdReadStatus);
     EXPECT_EQ(status->Text1[9]->text(), "No errors");
-    menu->cmdHartMonitor->click();
+    testkit::Press(menu->cmdHartMonitor);
     EXPECT_TRUE(ctx->windows().find("frmErrors")->isVisible());
     ctx->serial().CommClose(kPort);
 }

@@ -20,6 +20,7 @@
 #include "sim/InProcessSerial.h"
 #include "sim/NkSimProcess.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace e2etest {
@@ -31,7 +32,7 @@ protected:
     frmAlku* pressStart(int port) {
         EXPECT_TRUE(WriteSetupStp(dataFolder(), QString::number(port), 0));
         auto* alku = ctx->windows().show<frmAlku>();
-        alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+        testkit::Press(alku->findChild<QPushButton*>("cmdLe_Smart"));
         if (alku->startStatus().IdentStatus != "ok") {
             ADD_FAILURE() << "not identified: " << alku->startStatus().IdentStatus.toStdString();
             return nullptr;
@@ -42,7 +43,7 @@ protected:
     // Opens the pin-selection window with the start window's button: the window, or null.
     frmIOsetting* openPinSelection(frmAlku* alku) {
         if (!alku) return nullptr;
-        alku->findChild<QPushButton*>("cmdTestIOSettings")->click();
+        testkit::Press(alku->findChild<QPushButton*>("cmdTestIOSettings"));
         return ctx->windows().find<frmIOsetting>();
     }
 

@@ -9,6 +9,7 @@
 #include "configwin/frmSysConfig.h"
 #include "e2e/StartedTransmitter.h"
 #include "link/HgsFormat.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(SystemSettings, ASavedConfigurationGoesOntoTheTransmitter) {
     ASSERT_EQ(settings->txtResponse->text(), "");  // read-all ran to its end
     dialogs->expectOpenFile(file);
     dialogs->expectMessage("Note! Read configuration file is for a  NK transmitter without display and I/O");
-    settings->cmdOpenFile->click();
+    testkit::Press(settings->cmdOpenFile);
     EXPECT_EQ(settings->txtResponse->text(), "Values downloaded to the connected transmitter...");
 
     EXPECT_EQ(ctx->comm().haCommand(13), 0);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 
+#include "support/UserInput.h"
 #include "TestPaths.h"
 #include "app/UiFormRegistry.h"
 #include "configwin/frmUniConfig.h"
@@ -336,7 +337,7 @@ std::map<FileKind, KindDriver> Drivers() {
                                [](Row& r, const QString& path) {
                                    frmUniConfig* w = ShowOfflineConfiguration(r);
                                    r.dialogs->chosen = path;
-                                   w->cmdLuelevy->click();
+                                   testkit::Press(w->cmdLuelevy);
                                },
                                [](Row& r) {
                                    if (!r.kalvento) return QString();
@@ -355,7 +356,7 @@ std::map<FileKind, KindDriver> Drivers() {
         [](Row& r, const QString& path) {
             ShowStartWindow(r);
             r.dialogs->chosen = path;
-            r.kalvento->windows().find<frmAlku>()->findChild<QPushButton*>("cmdOpenRecordFile")->click();
+            testkit::Press(r.kalvento->windows().find<frmAlku>()->findChild<QPushButton*>("cmdOpenRecordFile"));
         },
         [](Row& r) { return r.kalvento ? QString::number(r.kalvento->samples().RecLastIndex) : QString(); },
         true};
@@ -369,7 +370,7 @@ std::map<FileKind, KindDriver> Drivers() {
                                 [](Row& r, const QString& path) {
                                     auto* w = r.kalvento->windows().show<frmFirmwareUpdate>();
                                     r.dialogs->chosen = path;
-                                    w->cmdOpenNew->click();
+                                    testkit::Press(w->cmdOpenNew);
                                     // The status line is the window's word on a file it refuses.
                                     if (!w->cmdDownloadPrg->isEnabled()) r.texts << w->Text1->text();
                                 },

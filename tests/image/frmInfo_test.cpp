@@ -16,6 +16,7 @@
 #include "program/ConfigImage.h"
 #include "support/CaptureLinePrinter.h"
 #include "support/PdfWords.h"
+#include "support/UserInput.h"
 #include "support/WidgetPlaces.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w ? w->text() : QString();
     }
-    void click(const char* name) { ctx->windows().find<frmInfo>()->findChild<QPushButton*>(name)->click(); }
+    void click(const char* name) { testkit::Press(ctx->windows().find<frmInfo>()->findChild<QPushButton*>(name)); }
     // The English language file we ship, as the program loads it.
     void useShippedEnglish() {
         QFile shipped(QString(TEST_SOURCE_DIR) + "/lang/Nk-Gb.txt");
@@ -83,12 +84,12 @@ TEST_F(InfoWindow, AReadThatLostTheTransmitterShowsTheFailureAndNoValues) {
     EXPECT_FALSE(ctx->windows().find("frmWait")->isVisible());
 
     // The upload clears first: what was read shows, what was not shows its reset value.
-    w->cmdReadAll->click();
+    testkit::Press(w->cmdReadAll);
     EXPECT_EQ(box("txtResponse"), "No answer from the transmitter: the values could not all be read");
     EXPECT_EQ(box("txtDeviceID"), "0");
     EXPECT_EQ(box("txtCPU_ID"), "4711");  // read: the link was lost on command 0 and 180 only
     sim.clearFaults();
-    w->cmdReadAll->click();
+    testkit::Press(w->cmdReadAll);
     EXPECT_EQ(box("txtResponse"), "-");
     EXPECT_EQ(box("txtDeviceID"), "123456");
 }
@@ -173,7 +174,7 @@ TEST_F(InfoWindow, UploadWithoutATransmitterShowsTheResetValues) {
     ctx->live().SelectionCodeFields.SealCode = 2;
     ctx->live().SelectionCodeFields.LensCode = 3;
     frmInfo* w = open();
-    w->cmdReadAll->click();
+    testkit::Press(w->cmdReadAll);
     EXPECT_EQ(box("txtType"), " ");
     EXPECT_EQ(ctx->image().SelectionTexts.Seal, "");
     EXPECT_EQ(ctx->live().SelectionCodeFields.SealCode, 0);
@@ -263,7 +264,7 @@ TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
     frmInfo* w = open();
     CaptureLinePrinter capture;
     dialogs->expectPrinter(std::make_unique<ForwardingPrinter>(capture));
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     ASSERT_EQ(capture.documents().size(), 1);
     EXPECT_EQ(capture.documents()[0].state, CaptureLinePrinter::DocState::Ended);
     const QString text = capture.text();
@@ -276,7 +277,7 @@ TEST_F(InfoWindow, PrintsTheReportWithTheBoxesAsShown) {
     EXPECT_EQ(ctx->state().TempUnitText, HartUnitText(ctx->live().DynamicVariables.SVUnitsCode));
 
     dialogs->expectPrinter(nullptr);  // cancelled: nothing printed, nothing shown
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     EXPECT_EQ(capture.documents().size(), 1);
 }
 
@@ -296,7 +297,7 @@ TEST_F(InfoWindow, ThePrintedReportStaysInsideThePrintableArea) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     dialogs->expectPrinter(platform::QtLinePrinter::toPdf(pdf, "report"));
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     const std::vector<testkit::PdfWord> words = testkit::PdfWords(pdf);
     ASSERT_GT(words.size(), 200u);
 
@@ -338,7 +339,7 @@ TEST_F(InfoWindow, EachPrintedValueStandsOnItsLabelsLine) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     dialogs->expectPrinter(platform::QtLinePrinter::toPdf(pdf, "report"));
-    w->cmdPrint->click();
+    testkit::Press(w->cmdPrint);
     const QStringList lines = testkit::PdfText(pdf, "-layout").split('\n');
     ASSERT_GT(lines.size(), 50);
     const struct {

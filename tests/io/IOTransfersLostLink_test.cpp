@@ -15,6 +15,7 @@
 #include "io/frmRemoteIO.h"
 #include "link/LanguageTable.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 
@@ -72,7 +73,7 @@ TEST_F(LostLinkTransfers, EachStopsAfterThreeSilentExchangesAndSaysSo) {
         if (t.open) {
             auto* button = window->findChild<QPushButton*>(t.button);
             ASSERT_NE(button, nullptr);
-            button->click();
+            testkit::Press(button);
         } else {
             window = t.openSilent(*ctx);
         }

@@ -17,6 +17,7 @@
 #include "link/clsComm.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -119,7 +120,7 @@ protected:
     }
     void download() {
         sim.clearLog();
-        window->cmdDownload->click();
+        testkit::Press(window->cmdDownload);
     }
     QStringList writes() const { return iotest::Writes(sim); }
     QString note() const { return window->LblNote->text(); }
@@ -181,7 +182,7 @@ TEST_F(DigitalInput, Code11AtLevel1KeepsTheLoadList) {
 TEST_F(DigitalInput, APvRecipeChoiceSetsTheRecipeControl) {
     open();
     choose(2);  // code 8
-    window->OptionSwitchMode[0]->click();
+    testkit::Press(window->OptionSwitchMode[0]);
     download();
     EXPECT_EQ(writes(), QStringList({"w3:787=8", "w3:788=0", "w3:531=64"}));
     EXPECT_EQ(sim.state().memory.byte(3, 531), 64);
@@ -195,7 +196,7 @@ TEST_F(DigitalInput, Level2ChoosesThePv2RecipeAtPosition10) {
     EXPECT_EQ(position(), 11);
     EXPECT_EQ(window->cmbDI1->currentText(), "T1138");
     setPin(kPin2, 18, 0);
-    window->cmdUpload->click();
+    testkit::Press(window->cmdUpload);
     EXPECT_EQ(position(), 10);
     EXPECT_EQ(window->cmbDI1->currentText(), "T1149");
     download();
@@ -222,7 +223,7 @@ TEST_F(DigitalInput, RemotePin3UsesItsInputBytes) {
     EXPECT_EQ(ctx->image().Values.IOChannelConfig.Pin[2].Switch, 7);
     EXPECT_EQ(window->windowTitle(), "T226");
     EXPECT_EQ(window->fraPinDI->title(), "T227");
-    window->OptionSwitchMode[0]->click();
+    testkit::Press(window->OptionSwitchMode[0]);
     download();
     EXPECT_EQ(writes(), QStringList({"w3:836=13", "w3:837=0"}));
 }
@@ -231,7 +232,7 @@ TEST_F(DigitalInput, AFailedReadKeepsTheFunctionAndTheNoteSaysSo) {
     open();
     setPin(kPin2, 12, 0);
     sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, kPin2 + 1));
-    window->cmdUpload->click();
+    testkit::Press(window->cmdUpload);
     EXPECT_EQ(position(), 3);
     EXPECT_TRUE(window->OptionSwitchMode[0]->isChecked());  // the switch was read
     EXPECT_EQ(note(), "Error no. 1002");
@@ -267,7 +268,7 @@ protected:
         const QString path = dataFolder() + "/condata/di.cfg";
         iotest::WriteConfigCopy(path, replace);
         dialogs->expectOpenFile(path);
-        window->cmdOpenFile->click();
+        testkit::Press(window->cmdOpenFile);
     }
 };
 
@@ -299,7 +300,7 @@ TEST_F(DigitalInputFile, LoadedInFileModeShowsTheFilesInput) {
     const QString path = dataFolder() + "/condata/pins.cfg";
     iotest::WriteConfigCopy(path, {{"NkIO2Function=12", "NkIO2Function=17"}});
     dialogs->expectOpenFile(path);
-    pins->cmdOpenFile->click();
+    testkit::Press(pins->cmdOpenFile);
     ASSERT_TRUE(frmIOsetting::IOSettingsFromFile(*ctx));
     sim.clearLog();
     open();

@@ -21,6 +21,7 @@
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/WidgetPlaces.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
@@ -75,7 +76,7 @@ protected:
         list->setCurrentIndex(position);
         emit list->activated(position);
     }
-    void press(const char* name) { window->findChild<QPushButton*>(name)->click(); }
+    void press(const char* name) { testkit::Press(window->findChild<QPushButton*>(name)); }
     bool shown(const char* name) const { return !window->findChild<QWidget*>(name)->isHidden(); }
     const SketchLine* line(const char* name) const { return window->findChild<SketchLine*>(name); }
     QString note() const { return window->LblNote->text(); }
@@ -230,15 +231,15 @@ TEST_F(DigitalOutput, KeyFiltersAndTheLowGroupMirrors) {
     open();
     QLineEdit* deadBand = box("txtNkIO1DeadBand");
     deadBand->clear();
-    QTest::keyClicks(deadBand, "1,5.-2");
+    testkit::KeyClicks(deadBand, "1,5.-2");
     EXPECT_EQ(deadBand->text(), "15-2");
     EXPECT_EQ(text("txtNkIO1DeadBand2"), "15-2");
     QLineEdit* limit = box("txtNkIO1HiLimit");
     limit->clear();
-    QTest::keyClicks(limit, "1,5.a-2");
+    testkit::KeyClicks(limit, "1,5.a-2");
     EXPECT_EQ(limit->text(), "15.-2");
     // The twins do not copy back.
-    QTest::keyClicks(box("txtNkIO1OnDelay2"), "7");
+    testkit::KeyClicks(box("txtNkIO1OnDelay2"), "7");
     EXPECT_EQ(text("txtNkIO1OnDelay"), "3");
     EXPECT_EQ(text("txtNkIO1OnDelay2"), "37");
 }
@@ -337,7 +338,7 @@ TEST_F(DigitalOutput, AFailedReadKeepsTheFieldAndTheNoteSaysSo) {
 TEST_F(DigitalOutput, TimerFlushingWritesTheFlushingValuesFirstAndZeroes) {
     open();
     choose(window->cmbSelectDOut1, 7);
-    window->OutputFreezeOpt[0]->click();
+    testkit::Press(window->OutputFreezeOpt[0]);
     type("txtFlushTime", "45");
     type("txtFlushInterval", "120");
     sim.clearLog();
@@ -358,8 +359,8 @@ TEST_F(DigitalOutput, FlushingWithTemperatureInFahrenheitWritesZeroLimitsAsCelsi
     setPin(1, 0, 2, 100.0f, 0.0f, 0, 0, 0, 0);
     open();
     choose(window->cmbSelectDOut1, 8);
-    window->OptManualFlushControl[0]->click();
-    window->OutputFreezeOpt[1]->click();
+    testkit::Press(window->OptManualFlushControl[0]);
+    testkit::Press(window->OutputFreezeOpt[1]);
     sim.clearLog();
     press("cmdDownload");
     const QStringList w = writes();

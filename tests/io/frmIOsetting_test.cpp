@@ -21,6 +21,7 @@
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/WidgetPlaces.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
@@ -71,7 +72,7 @@ protected:
         pin(n)->setCurrentIndex(position);
         emit pin(n)->activated(position);
     }
-    void press(const char* name) { window->findChild<QPushButton*>(name)->click(); }
+    void press(const char* name) { testkit::Press(window->findChild<QPushButton*>(name)); }
     bool enabled(const char* name) const { return window->findChild<QPushButton*>(name)->isEnabled(); }
     // The wiring pictures of the pins that show (those always shown left out).
     std::set<QString> pictures() const {

@@ -17,6 +17,7 @@
 #include "link/LanguageTable.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -87,7 +88,7 @@ protected:
     }
     void download() {
         sim.clearLog();
-        window->cmdDownload->click();
+        testkit::Press(window->cmdDownload);
     }
     QStringList writes() const { return iotest::Writes(sim); }
     QString note() const { return window->LblNote->text(); }
@@ -164,7 +165,7 @@ TEST_P(DampingRule, WritesOnlyAboveZeroUpTo60) {
     EXPECT_EQ(writes().filter("3:542").isEmpty(), !c.written);
     EXPECT_EQ(window->txtDamping->text(), c.shown);
     window->txtDamping->setText(c.typed);
-    window->cmdDownload->click();
+    testkit::Press(window->cmdDownload);
     EXPECT_EQ(note().contains("Damping not written"), c.reason);
     EXPECT_TRUE(note().startsWith("Ok..."));
 }
@@ -292,7 +293,7 @@ TEST_F(SecondLoop, LoadedInFileModeShowsTheNoteAndWritesNothing) {
     const QString path = dataFolder() + "/condata/pins.cfg";
     iotest::WriteConfigCopy(path, {});
     dialogs->expectOpenFile(path);
-    pins->cmdOpenFile->click();
+    testkit::Press(pins->cmdOpenFile);
     ASSERT_TRUE(frmIOsetting::IOSettingsFromFile(*ctx));
     sim.clearLog();
     open();
@@ -315,7 +316,7 @@ TEST_F(SecondLoop, ThePv2ButtonOpensTheRecipesOfLoop2AndClosesTheIOWindows) {
     ctx->windows().load<frmIOsetting>();
     open();
     ASSERT_TRUE(window->cmdPV2RecipeConfig->isEnabled());
-    window->cmdPV2RecipeConfig->click();
+    testkit::Press(window->cmdPV2RecipeConfig);
     EXPECT_EQ(loops, std::vector<int>{2});
     EXPECT_EQ(ctx->state().SelectedLoop, 2);
     EXPECT_TRUE(ctx->windows().isLoaded("frmUserfunc"));
@@ -331,7 +332,7 @@ TEST_F(SecondLoop, AFileShowsItsSourceRangeAndDamping) {
     sim.state().dynamic.svUnit = 33;
     dialogs->expectOpenFile(path);
     sim.clearLog();
-    window->cmdOpenFile->click();
+    testkit::Press(window->cmdOpenFile);
     EXPECT_EQ(window->cmbSource->currentIndex(), 4);
     EXPECT_EQ(window->txtURV2->text(), "176.0");
     EXPECT_EQ(window->txtLRV2->text(), "39.2");

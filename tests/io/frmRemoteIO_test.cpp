@@ -10,6 +10,7 @@
 #include "io/frmRemoteIO.h"
 #include "program/ConfigImage.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiClickLabel.h"
@@ -137,7 +138,7 @@ TEST_F(RemoteIO, AnOpenedFileIsShownUntilATerminalClickEndsIt) {
     iotest::WriteConfigCopy(path, {});
     open();
     dialogs->expectOpenFile(path);
-    w->cmdOpenFile->click();
+    testkit::Press(w->cmdOpenFile);
     EXPECT_EQ(note(), "Values read from saved file:  ' " + path +
                           " ' . To select function for each I/O pin, click yellow I/O label in the picture");
     EXPECT_EQ(noteColour(), 0x0000FFFFu);
@@ -146,7 +147,7 @@ TEST_F(RemoteIO, AnOpenedFileIsShownUntilATerminalClickEndsIt) {
 
     // A cancelled dialog leaves the file mode as it was.
     dialogs->expectOpenFile(std::nullopt);
-    w->cmdOpenFile->click();
+    testkit::Press(w->cmdOpenFile);
     EXPECT_TRUE(PinEditorsFromFile(*ctx));
 
     click(0);

@@ -7,6 +7,7 @@
 
 #include "link/SimLinkFixture.h"
 #include "program/DefaultLinkEvents.h"
+#include "support/UserInput.h"
 
 using namespace linktest;
 using C = HartCounter;
@@ -255,7 +256,7 @@ TEST_F(Exchange, ANestedExchangeFromAButtonClickIsRefused) {
     QObject::connect(&button, &QPushButton::clicked, [&] { nested = exchange(3); });
     struct ClickDuringEvents : DefaultLinkEvents {
         ClickDuringEvents(ProgramContext& c, QPushButton& b) : DefaultLinkEvents(c), button(b) {}
-        void runPendingEvents() override { button.click(); }
+        void runPendingEvents() override { testkit::Press(button); }
         QPushButton& button;
     };
     ctx->setLinkEvents(std::make_unique<ClickDuringEvents>(*ctx, button));

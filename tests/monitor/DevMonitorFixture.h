@@ -12,6 +12,7 @@
 #include "monitor/MemoryDevMonitorLog.h"
 #include "monitor/frmDevMonitor.h"
 #include "sim/MemoryRecords.h"
+#include "support/UserInput.h"
 
 namespace devmonitortest {
 
@@ -62,7 +63,7 @@ protected:
     }
     // Start, and the settings read before the first cycle.
     void start() {
-        w->cmdStart->click();
+        testkit::Press(w->cmdStart);
         runUntil([&] { return !w->openingReads(); });
     }
     // The requests from the first cycle's command 3 on (the settings read ends with others).

@@ -15,6 +15,7 @@
 #include "monitor/RecorderFixture.h"
 #include "monitor/frmRecorder.h"
 #include "sim/DeviceCommands.h"
+#include "support/UserInput.h"
 #include "support/kalvento/HeldLink.h"
 #include "ui/WindowRoutines.h"
 
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(Recording, StoresOneSampleASecondWithTheTransmittersValues) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     EXPECT_FALSE(w->cmdStart->isEnabled());
     EXPECT_TRUE(w->cmdStop->isEnabled());
     EXPECT_FALSE(w->mnuSave->isEnabled());
@@ -100,7 +101,7 @@ TEST_F(Recording, StoresOneSampleASecondWithTheTransmittersValues) {
     // The recipe box names the active recipe from the first sample on.
     EXPECT_TRUE(w->txtRecipe->text().endsWith(" No.: 3")) << w->txtRecipe->text().toStdString();
 
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     const int requests = sim.requestsFor(198);
     samplesFor(5000);
     EXPECT_EQ(sim.requestsFor(198), requests);
@@ -121,7 +122,7 @@ TEST_F(Recording, StoresOneSampleASecondWithTheTransmittersValues) {
 TEST_F(Recording, TheIntervalListSetsTheTimeBetweenSamples) {
     frmRecorder* w = open();
     w->cmbTimeScale->setCurrentIndex(2);  // 5 s
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     for (int i = 0; i < 3; ++i) nextSample();
     EXPECT_EQ(store().RecLastIndex, 3);
     EXPECT_EQ(stamp(2).secsTo(stamp(3)), 5);
@@ -129,14 +130,14 @@ TEST_F(Recording, TheIntervalListSetsTheTimeBetweenSamples) {
 
 TEST_F(Recording, PauseOverwritesTheNewestSampleAndContinueAppendsAgain) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
     const QColor lamp = w->lampColour();
     nextSample();
     EXPECT_NE(w->lampColour(), lamp);  // the lamp blinks while appending
     const int k = store().RecLastIndex;
 
-    w->cmdPauseLog->click();
+    testkit::Press(w->cmdPauseLog);
     EXPECT_EQ(w->lblLogFile->text(), "Pause...");
     EXPECT_TRUE(w->cmdContinueLog->isEnabled());
     EXPECT_TRUE(w->cmdPauseLog->isEnabled());
@@ -152,7 +153,7 @@ TEST_F(Recording, PauseOverwritesTheNewestSampleAndContinueAppendsAgain) {
     EXPECT_EQ(w->lblLogFile->text(), "Pause...");  // a good sample leaves the pause note
 
     w->txtSenTempHi->setText("300");  // limits edited while paused apply at Continue
-    w->cmdContinueLog->click();
+    testkit::Press(w->cmdContinueLog);
     EXPECT_EQ(w->txtSenTempHi->text(), "250");
     EXPECT_FLOAT_EQ(ctx->recorder().RecScale.SenTempHi, 250);
     EXPECT_EQ(w->lblLogFile->text(), "T607");
@@ -167,11 +168,11 @@ TEST_F(Recording, APauseBeforeTheFirstSampleStoresItAtIndexZero) {
     frmRecorder* w = open();
     bool pause = true;
     sim.setHandler(198, [&](sim::TransmitterState& s, const sim::Request& r) {
-        if (pause) w->cmdPauseLog_Click();
+        if (pause) testkit::Press(w->cmdPauseLog);
         pause = false;
         return sim::readMonitorValues(s, r);
     });
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     EXPECT_EQ(store().RecLastIndex, 0);
     EXPECT_EQ(ctx->recorder().NewestIndex, 0);
     EXPECT_FLOAT_EQ(samples().L1Value[0], 10);
@@ -183,7 +184,7 @@ TEST_F(Recording, APauseBeforeTheFirstSampleStoresItAtIndexZero) {
 
 TEST_F(Recording, ASilentTransmitterStoresTheLastGoodValuesAgain) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
     const float good = samples().L1Value[1];
     const int id = sim.inject(sim::Fault::silent(), sim::Trigger::onCommand(198));
@@ -210,7 +211,7 @@ TEST_F(Recording, ASilentTransmitterStoresTheLastGoodValuesAgain) {
 // poll runs once the link is free.
 TEST_F(Recording, APollRefusedWhileTheLinkIsHeldStoresNoRowAndRunsAfterwards) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
     const int last = store().RecLastIndex;
     const int polls = sim.requestsFor(198);
@@ -243,8 +244,8 @@ TEST_P(RecipeFollowing, FollowsTheActiveRecipeFromItsFirmwareOn) {
     putRecipe(2, curve(5, recordertest::kNtu, 40, 2, 900, 100));
     frmRecorder* w = open();
     w->Option1[1]->setChecked(true);
-    w->Option1[1]->click();  // reads the four PV recipes' rows
-    w->cmdStart->click();
+    testkit::Press(w->Option1[1]);  // reads the four PV recipes' rows
+    testkit::Press(w->cmdStart);
     nextSample();
     nextSample();
     const QString recipe3 = w->txtRecipe->text();
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(FirmwareDates, RecipeFollowing,
 // A recipe byte without a row changes nothing shown and is stored as 0.
 TEST_F(Recording, ARecipeByteWithoutARowIsStoredAsZero) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     const QString recipe = w->txtRecipe->text();
     sim.state().memory.setByte(12, 182, 9);
     nextSample();
@@ -323,23 +324,23 @@ TEST_F(Recording, TheFullStoreStopsTheRecordingWithAMessage) {
 TEST_F(Recording, StopSetsTheHistoryScrollBarByTheStoresLength) {
     frmRecorder* w = open();
     w->StartAtIndex(499);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     EXPECT_EQ(w->HScrSelaa->maximum(), 80);
     EXPECT_EQ(w->HScrSelaa->value(), 80);
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     EXPECT_EQ(w->HScrSelaa->maximum(), 2);
     EXPECT_EQ(w->HScrSelaa->value(), 0);
 }
 
 TEST_F(Recording, CloseWhileRecordingUnloadsAtTheNextCheck) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
     const int requests = sim.requestsFor(198);
     const int last = store().RecLastIndex;
-    w->cmdAlku->click();
+    testkit::Press(w->cmdAlku);
     EXPECT_TRUE(ctx->windows().isLoaded("frmRecorder"));
     samplesFor(3000);
     EXPECT_FALSE(ctx->windows().isLoaded("frmRecorder"));
@@ -353,7 +354,7 @@ TEST_F(Recording, CloseWhileRecordingUnloadsAtTheNextCheck) {
 // Another window's busy check answered Yes during an exchange: that cycle stores nothing more.
 TEST_F(Recording, AnotherWindowsBusyCheckEndsTheRecording) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     nextSample();
     bool ask = true;
     dialogs->expectMessage("T1082", platform::MsgResult::Yes);

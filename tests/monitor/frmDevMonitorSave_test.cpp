@@ -15,6 +15,7 @@
 #include "platform/Ansi.h"
 #include "program/StartupFiles.h"
 #include "sim/Fault.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ protected:
     platform::FileDialog save(const std::optional<QString>& path, std::optional<MsgResult> warning = {}) {
         dialogs->expectSaveFile(path);
         if (warning) dialogs->expectMessage("T15840T159", *warning);
-        w->cmdSave->click();
+        testkit::Press(w->cmdSave);
         return dialogs->fileDialogs().back();
     }
     void stopWithOk() {
         dialogs->expectMessage("T1033", MsgResult::Ok);
-        w->cmdStop->click();
+        testkit::Press(w->cmdStop);
     }
     static QStringList linesOf(const QString& path) {
         QFile f(path);
@@ -98,7 +99,7 @@ TEST_F(LogToFile, WithoutStampsTheFileHoldsTwoPlainLinesAndARowPerCycle) {
     EXPECT_TRUE(defaults.readAll().contains(records().toUtf8()));
 
     w->txtNote->setText("S\u00fcd ;1 ");
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     cycles(2);
     // While the monitor runs, the chosen file holds every row so far: a crash keeps them.
     EXPECT_EQ(linesOf(chosen()).size(), 4);
@@ -134,7 +135,7 @@ TEST_F(LogToFile, WithStampsTheWarningDecidesBetweenRowsAndTheHeaderAlone) {
             EXPECT_EQ(w->Label1->text(), "T157" + chosen() + " .");
             EXPECT_EQ(w->Logging, 0);
         }
-        w->cmdStart->click();
+        testkit::Press(w->cmdStart);
         cycles(2);
         QStringList lines;
         if (answer == MsgResult::Cancel) {
@@ -146,7 +147,7 @@ TEST_F(LogToFile, WithStampsTheWarningDecidesBetweenRowsAndTheHeaderAlone) {
         } else {
             EXPECT_EQ(w->Logging, 0);
             EXPECT_EQ(w->Label1->text(), "T152");
-            w->cmdStop->click();
+            testkit::Press(w->cmdStop);
             // The file with its header alone is closed with the window.
             ctx->windows().unload("frmDevMonitor");
             lines = linesOf(chosen());
@@ -182,11 +183,11 @@ TEST_F(LogToFile, AFolderThatTakesNoFileGivesABoxAndLogsNothing) {
     plain.close();
     dialogs->expectSaveFile(chosen("plain") + "/run.txt");
     dialogs->expectMessage("cannot be written");
-    w->cmdSave->click();
+    testkit::Press(w->cmdSave);
     EXPECT_EQ(w->log(), nullptr);
     EXPECT_EQ(w->Logging, 0);
     EXPECT_TRUE(w->cmdSave->isEnabled());
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     cycles(1);
     EXPECT_EQ(w->txtCount->text(), "0");
 }
@@ -196,7 +197,7 @@ TEST_F(LogToFile, AnEmptyRecordFolderIsReportedAndTheDialogStartsAtHome) {
     open();
     dialogs->expectMessage("Error in creating to directory !");
     dialogs->expectSaveFile(std::nullopt);
-    w->cmdSave->click();
+    testkit::Press(w->cmdSave);
     const platform::FileDialog shown = dialogs->fileDialogs().back();
     EXPECT_EQ(shown.folder, QDir::homePath());
     EXPECT_EQ(w->log(), nullptr);

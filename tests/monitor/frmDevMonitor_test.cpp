@@ -22,6 +22,7 @@
 #include "monitor/frmDevMonitor.h"
 #include "sim/DeviceCommands.h"
 #include "sim/MemoryRecords.h"
+#include "support/UserInput.h"
 #include "ui/WindowRoutines.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
     EXPECT_EQ(w->txtNkPV->text(), "12.3");
     EXPECT_EQ(w->txtNkUUV->text(), "12.0");
 
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     const std::size_t sent = sim.requests().size();
     clock->runTimersFor(10000);
     EXPECT_EQ(sim.requests().size(), sent);
@@ -84,7 +85,7 @@ TEST_F(DevMonitorTest, ACycleIsSixExchangesShownInTheirPatterns) {
 TEST_F(DevMonitorTest, ASilentTransmitterMarksEveryBoxAndTheCycleGoesOnUntilStop) {
     open();
     sim.inject(sim::Fault::silent());
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     cycles(2);
     for (QLineEdit* box : {w->txtStemp, w->txtEtemp, w->txtIout1, w->txtIout2, w->txtSenTempAD})
         EXPECT_EQ(box->text(), "XXXXXXXXXX") << box->objectName().toStdString();
@@ -96,7 +97,7 @@ TEST_F(DevMonitorTest, ASilentTransmitterMarksEveryBoxAndTheCycleGoesOnUntilStop
     EXPECT_TRUE(w->cycling());
 
     // A Stop the user gives from the event loop two minutes later.
-    ctx->clock().startTimer(120000, w, [this] { w->cmdStop->click(); });
+    ctx->clock().startTimer(120000, w, [this] { testkit::Press(w->cmdStop); });
     const int before = w->cycleNumber();
     runUntil([&] { return !w->cycling(); });
     EXPECT_GE(w->cycleNumber(), before + 2);
@@ -106,7 +107,7 @@ TEST_F(DevMonitorTest, ASilentTransmitterMarksEveryBoxAndTheCycleGoesOnUntilStop
 // A failed step waits 200 ms before the cycle goes on: the next exchange comes that much later.
 TEST_F(DevMonitorTest, AFailedStepWaitsTwoHundredMillisecondsBeforeTheNext) {
     open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     // Milliseconds from the last read of 12:204 to the next cycle's command 3.
     const auto gapAfterLastStep = [this] {
         sim.clearLog();
@@ -131,7 +132,7 @@ TEST_F(DevMonitorTest, RowsComeInBatchesThatPauseAndEmptyTheNote) {
     chooseBatch(2);
     EXPECT_EQ(w->PauseRows, 10);
     w->txtNote->setText("batch A");
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     EXPECT_TRUE(w->cmdPauseLog->isEnabled());
     EXPECT_EQ(w->Label1->text(), "T151 /records/LINE-7.txt  ...");
     runUntil([&] { return log->rows.size() == 10; });
@@ -145,7 +146,7 @@ TEST_F(DevMonitorTest, RowsComeInBatchesThatPauseAndEmptyTheNote) {
     EXPECT_EQ(log->rows.size(), 10u);  // paused cycles read, but write nothing
 
     w->txtNote->setText("batch B");
-    w->cmdContinueLog->click();
+    testkit::Press(w->cmdContinueLog);
     runUntil([&] { return log->rows.size() == 20; });
     EXPECT_EQ(w->LogPaused, 255);
     EXPECT_EQ(w->txtCount->text(), "20");
@@ -164,7 +165,7 @@ TEST_F(DevMonitorTest, TheTableShowsTheLastTwentyRowsNewestHighlightedAtTheBotto
     open();
     MemoryDevMonitorLog* log = giveLog();
     w->txtNote->setText("  a note longer than twelve");
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     runUntil([&] { return log->rows.size() == 25; });
     for (int i = 0; i < 20; ++i) EXPECT_EQ(w->lblSampleCount[std::size_t(i)]->text(), QString::number(6 + i));
     EXPECT_EQ(w->lblSampleNote[19]->text(), "a note longe");
@@ -175,7 +176,7 @@ TEST_F(DevMonitorTest, TheTableShowsTheLastTwentyRowsNewestHighlightedAtTheBotto
 
     // Stop asks while rows are written; Cancel changes nothing.
     dialogs->expectMessage("T1033", MsgResult::Cancel);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     dialogs->verifyDone();
     EXPECT_EQ(dialogs->messages().back().title, "Kalvento,T533");
     EXPECT_TRUE(w->cycling());
@@ -187,7 +188,7 @@ TEST_F(DevMonitorTest, TheTableShowsTheLastTwentyRowsNewestHighlightedAtTheBotto
     // OK closes the log. A new Start counts from 1 in the first row again; the other rows stay
     // until overwritten.
     dialogs->expectMessage("T1033", MsgResult::Ok);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     dialogs->verifyDone();
     EXPECT_FALSE(log->isOpen());
     EXPECT_EQ(w->Logging, 0);
@@ -197,7 +198,7 @@ TEST_F(DevMonitorTest, TheTableShowsTheLastTwentyRowsNewestHighlightedAtTheBotto
 
     const QString second = w->lblSampleCount[1]->text();
     log = giveLog();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     runUntil([&] { return log->rows.size() == 1; });
     EXPECT_EQ(w->lblSampleCount[0]->text(), "1");
     EXPECT_EQ(w->lblSampleCount[1]->text(), second);
@@ -239,7 +240,7 @@ TEST_F(DevMonitorTest, ARowThatCannotBeWrittenEndsLoggingButNotTheCycle) {
     MemoryDevMonitorLog* log = giveLog();
     log->failWrites = true;
     dialogs->expectMessage("could not be written");
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     cycles(2);
     dialogs->verifyDone();
     EXPECT_FALSE(log->isOpen());
@@ -255,7 +256,7 @@ TEST_F(DevMonitorTest, ClosingDuringAnExchangeSendsNothingAfterIt) {
         ctx->windows().unload("frmDevMonitor");
         return sim::readSecondLoop(s, r);
     });
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(60000);
     EXPECT_THAT(cycleRequests(), ElementsAre("3", "194"));
     EXPECT_FALSE(ctx->windows().isLoaded("frmDevMonitor"));
@@ -269,7 +270,7 @@ TEST_F(DevMonitorTest, StopOrCloseDuringTheSettingsReadEndsTheRunBeforeItsFirstC
         SCOPED_TRACE(close ? "Close" : "Stop");
         open();
         sim.clearLog();
-        w->cmdStart->click();
+        testkit::Press(w->cmdStart);
         EXPECT_TRUE(sim.requestLines().empty()) << "read inside the click";
         clock->runTimersFor(0);
         ASSERT_EQ(sim.requestLines().size(), 1u);
@@ -277,7 +278,7 @@ TEST_F(DevMonitorTest, StopOrCloseDuringTheSettingsReadEndsTheRunBeforeItsFirstC
         if (close)
             ctx->windows().unload("frmDevMonitor");
         else
-            w->cmdStop->click();
+            testkit::Press(w->cmdStop);
         clock->runTimersFor(60000);
         EXPECT_EQ(sim.requestLines().size(), 1u);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass stayed";
@@ -322,10 +323,10 @@ TEST_F(DevMonitorTest, TheRecordersStoreIsLeftAsItWas) {
     store.RecLastIndex = 40;
     const std::vector<double> before = store.RecTime;
     open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     cycles(3);
     EXPECT_NE(w->stamps().RecTime[1], 0.0);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     ctx->windows().unload("frmDevMonitor");
     EXPECT_EQ(store.RecTime, before);
     EXPECT_EQ(store.RecLastIndex, 40);
@@ -334,10 +335,10 @@ TEST_F(DevMonitorTest, TheRecordersStoreIsLeftAsItWas) {
 TEST_F(DevMonitorTest, TheNoteAndTitleBoxesTurnSeparatorsIntoUnderscores) {
     open();
     for (QLineEdit* box : {w->txtNote, w->txtTitle}) {
-        QTest::keyClicks(box, "a.b,c");
+        testkit::KeyClicks(box, "a.b,c");
         EXPECT_EQ(box->text(), "a_b_c");
         QApplication::clipboard()->setText("x.y,z");
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        testkit::KeyClick(box, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(box->text(), "x.y,z");
     }
 }

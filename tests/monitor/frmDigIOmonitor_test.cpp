@@ -18,6 +18,7 @@
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -204,7 +205,7 @@ TEST_F(Monitor, EachContactFollowsItsStateAndItsOwnSwitchMode) {
     // The output modes are read when the output monitor starts.
     setModes(PinOffset::Switch, {1, 0, 1});
     setRelays({0, 1, 1});
-    w->cmdReadDO->click();
+    testkit::Press(w->cmdReadDO);
     run(3000);
     EXPECT_EQ(relays(), QStringList({"off closed", "on closed", "on open"}));
     EXPECT_EQ(w->LblDoSw[0]->text(), w->SwitchModeText[1]);
@@ -217,10 +218,10 @@ TEST_F(Monitor, AFailedStatesReadKeepsWhatTheWindowShowed) {
     open();
     sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(12, 180));
     setInputs({0, 1, 0});
-    w->cmdReadIState->click();
+    testkit::Press(w->cmdReadIState);
     run(50);
     EXPECT_EQ(inputs(), QStringList({"on closed", "off open", "on closed"}));
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
 }
 
 // The input monitor reads 12:180 round after round, the event loop running between two
@@ -229,7 +230,7 @@ TEST_F(Monitor, TheInputMonitorReadsBackToBackUntilStop) {
     setTypes(1, 1, 1);
     open();
     sim.clearLog();
-    w->cmdReadIState->click();
+    testkit::Press(w->cmdReadIState);
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
     EXPECT_EQ(enabledButtons(), QStringList({"cmdStop", "cmdClose"}));
     // The mode reads, one per step of the event loop.
@@ -242,7 +243,7 @@ TEST_F(Monitor, TheInputMonitorReadsBackToBackUntilStop) {
     int roundsAtStop = -1;
     clock->startTimer(5000, w, [&] {
         roundsAtStop = count("r12:180");
-        w->cmdStop->click();
+        testkit::Press(w->cmdStop);
     });
     // One round at a time: the box alternates between button face and cyan.
     std::vector<std::uint32_t> colours;
@@ -265,13 +266,13 @@ TEST_F(Monitor, TheOutputMonitorReturnsTheRelaysToNormalThenReadsTheirModesAndSt
     setTypes(2, 2, 2);
     open();
     sim.clearLog();
-    w->cmdReadDO->click();
+    testkit::Press(w->cmdReadDO);
     EXPECT_EQ(enabledButtons(), QStringList({"cmdStopDoRead", "cmdStartDOTest", "cmdClose"}));
     run(5000);
     const QStringList l = log();
     EXPECT_EQ(l.mid(0, 4), QStringList({"w13:75=0", "r3:760", "r3:788", "r3:816"}));
     EXPECT_GE(l.count("r12:181"), 3);
-    w->cmdStopDoRead->click();
+    testkit::Press(w->cmdStopDoRead);
     const int rounds = count("r12:181");
     run(500);
     EXPECT_EQ(count("r12:181"), rounds);
@@ -281,7 +282,7 @@ TEST_F(Monitor, TheOutputMonitorReturnsTheRelaysToNormalThenReadsTheirModesAndSt
 TEST_F(Monitor, ABusyCheckAnsweredYesUnloadsARunningMonitorWhichReturnsTheRelays) {
     setTypes(1, 2, 0);
     open();
-    w->cmdReadIState->click();
+    testkit::Press(w->cmdReadIState);
     run(20);
     dialogs->expectMessage("", MsgResult::Yes);
     EXPECT_FALSE(AskStopRunningWindows(*ctx));
@@ -295,8 +296,8 @@ TEST_F(Monitor, ABusyCheckAnsweredYesUnloadsARunningMonitorWhichReturnsTheRelays
 TEST_F(Monitor, CloseInTheMiddleOfARunEndsItAndWritesNormalOperationTwice) {
     setTypes(1, 1, 1);
     open();
-    w->cmdReadIState->click();
-    clock->startTimer(3000, w, [&] { w->cmdClose->click(); });
+    testkit::Press(w->cmdReadIState);
+    clock->startTimer(3000, w, [&] { testkit::Press(w->cmdClose); });
     run(3000);
     EXPECT_FALSE(loaded());
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
@@ -311,7 +312,7 @@ TEST_F(Monitor, CloseInTheMiddleOfARunEndsItAndWritesNormalOperationTwice) {
 TEST_F(Monitor, TheTitleBarCloseWritesNormalOperationOnce) {
     setTypes(2, 0, 0);
     open();
-    w->close();
+    testkit::CloseByFrame(w);
     EXPECT_FALSE(loaded());
     EXPECT_EQ(writes(), QStringList({"w13:75=0", "w13:75=0"}));
 }
@@ -319,11 +320,11 @@ TEST_F(Monitor, TheTitleBarCloseWritesNormalOperationOnce) {
 TEST_F(Monitor, ATestStartEndsTheOutputMonitorAndCancelLeavesOnlyBackToNormalAndClose) {
     setTypes(2, 2, 2);
     open();
-    w->cmdReadDO->click();
+    testkit::Press(w->cmdReadDO);
     run(30);
     dialogs->expectMessage(w->TestModePrompt, MsgResult::Cancel);
     const int reads = int(log().size());
-    w->cmdStartDOTest->click();
+    testkit::Press(w->cmdStartDOTest);
     run(500);
     EXPECT_EQ(int(log().size()), reads);
     EXPECT_EQ(dialogs->messages().back().title, "Test mode");
@@ -339,13 +340,13 @@ TEST_F(Monitor, TestModeForcesTheRelaysAndBackToNormalReturnsThem) {
     setRelays({0, 1, 0});
     open();
     dialogs->expectMessage("", MsgResult::Ok);
-    w->cmdStartDOTest->click();
+    testkit::Press(w->cmdStartDOTest);
     for (QGroupBox* f : w->fraDOSet) EXPECT_FALSE(f->isHidden());
     EXPECT_TRUE(w->Option1DOSet[0][0]->isEnabled());
     EXPECT_TRUE(w->Option1DOSet[1][1]->isChecked());  // the preset from the relays read
 
     sim.clearLog();
-    w->Option1DOSet[2][1]->click();
+    testkit::Press(w->Option1DOSet[2][1]);
     EXPECT_EQ(log(), QStringList({"w13:75=134"}));
     run(999);
     EXPECT_EQ(log().size(), 1);
@@ -353,12 +354,12 @@ TEST_F(Monitor, TestModeForcesTheRelaysAndBackToNormalReturnsThem) {
     EXPECT_EQ(log(), QStringList({"w13:75=134", "r12:181"}));
     EXPECT_EQ(relays(), QStringList({"off open", "on closed", "on closed"}));
 
-    w->Option1DOSet[1][0]->click();
+    testkit::Press(w->Option1DOSet[1][0]);
     run(1000);
     EXPECT_EQ(writes().last(), "w13:75=132");
     EXPECT_EQ(relays(), QStringList({"off open", "off open", "on closed"}));
 
-    w->cmdBackToNormal->click();
+    testkit::Press(w->cmdBackToNormal);
     EXPECT_EQ(writes().last(), "w13:75=0");
     EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
@@ -372,14 +373,14 @@ TEST_F(Monitor, TheTestModeCountsAsRunningUntilTheRelaysAreBackInNormalOperation
     setTypes(2, 0, 0);
     open();
     dialogs->expectMessage(w->TestModePrompt);
-    w->cmdStartDOTest->click();
+    testkit::Press(w->cmdStartDOTest);
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
-    w->Option1DOSet[0][1]->click();
+    testkit::Press(w->Option1DOSet[0][1]);
     EXPECT_EQ(sim.state().memory.byte(13, 75), 129);
 
     const int fault = sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
     dialogs->expectMessage("may still be forced");
-    w->cmdBackToNormal->click();
+    testkit::Press(w->cmdBackToNormal);
     EXPECT_EQ(enabledButtons(), QStringList({"cmdBackToNormal", "cmdClose"}));
     for (QGroupBox* f : w->fraDOSet) EXPECT_FALSE(f->isHidden());
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, -1);
@@ -401,13 +402,13 @@ TEST_F(Monitor, NormalOperationThatCannotBeWrittenIsTriedThreeTimesAndWarnedOnly
     EXPECT_EQ(writes(), QStringList(3, "w13:75=0"));
     sim.removeFault(fault);
     dialogs->expectMessage(w->TestModePrompt);
-    w->cmdStartDOTest->click();
-    w->Option1DOSet[0][1]->click();
+    testkit::Press(w->cmdStartDOTest);
+    testkit::Press(w->Option1DOSet[0][1]);
     sim.inject(sim::Fault::responseCode(2), sim::Trigger::onMemory(13, 75));
     sim.clearLog();
     // Through Close the value is written twice; one warning is enough.
     dialogs->expectMessage("may still be forced");
-    w->cmdClose->click();
+    testkit::Press(w->cmdClose);
     EXPECT_EQ(writes(), QStringList(6, "w13:75=0"));
     EXPECT_EQ(dialogs->messages().size(), 2u);
 }
@@ -424,20 +425,20 @@ TEST_F(Monitor, OnALostLinkOnlyForcedRelaysAreTriedAndWarnedOf) {
         open();
         if (forced) {
             dialogs->expectMessage(w->TestModePrompt);
-            w->cmdStartDOTest->click();
-            w->Option1DOSet[0][1]->click();
+            testkit::Press(w->cmdStartDOTest);
+            testkit::Press(w->Option1DOSet[0][1]);
             run(1000);
         }
         sim.inject(sim::Fault::silent());
         sim.clearLog();
         // Forced, three unanswered tries lose the link; never forced, one try is enough.
         if (forced) dialogs->expectMessage(LostLinkText() + " The output relays could not be returned");
-        w->cmdBackToNormal->click();
+        testkit::Press(w->cmdBackToNormal);
         EXPECT_EQ(writes(), QStringList(forced ? 3 * 3 : 3, "w13:75=0"));
         EXPECT_EQ(enabledButtons().contains("cmdStartDOTest"), !forced);
         sim.clearLog();
         if (forced) dialogs->expectMessage(LostLinkText());
-        w->cmdClose->click();
+        testkit::Press(w->cmdClose);
         // Close and the unload write once between them: one try's three attempts.
         EXPECT_EQ(writes(), QStringList(3, "w13:75=0"));
         EXPECT_FALSE(loaded());
@@ -455,17 +456,17 @@ TEST_F(MonitorFromStart, ExitInTestModeWritesNormalOperationBeforeThePortCloses)
     sim.useProfile(sim::Profile::nk());
     sim.state().memory.setByte(3, 786, 2);
     auto* alku = ctx->windows().show<frmAlku>();
-    alku->cmdLe_Smart->click();
+    testkit::Press(alku->cmdLe_Smart);
     ASSERT_TRUE(alku->cmdConfiguration->isVisible());
-    alku->cmdIOMonitor->click();
+    testkit::Press(alku->cmdIOMonitor);
     auto* w = ctx->windows().find<frmDigIOmonitor>();
     ASSERT_NE(w, nullptr);
     dialogs->expectMessage("", MsgResult::Ok);
-    w->cmdStartDOTest->click();
-    w->Option1DOSet[2][1]->click();
+    testkit::Press(w->cmdStartDOTest);
+    testkit::Press(w->Option1DOSet[2][1]);
     EXPECT_EQ(sim.state().memory.byte(13, 75), 132);
     sim.clearLog();
-    alku->cmbExit->click();
+    testkit::Press(alku->cmbExit);
     EXPECT_EQ(iotest::Writes(sim), QStringList({"w13:75=0"}));
     EXPECT_EQ(sim.state().memory.byte(13, 75), 0);
     EXPECT_FALSE(portOpen());

@@ -26,6 +26,7 @@
 #include "program/ConfigImage.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
     }
     void openFile(frmRecorder* w, const QString& path) {
         dialogs->expectOpenFile(path);
-        w->mnuOpen->trigger();
+        testkit::Choose(w->mnuOpen);
     }
     // A file of the fixture's header and `rows` samples, one a second.
     QString fileOfRows(int rows) {
@@ -144,7 +145,7 @@ TEST_F(RecorderFiles, OpeningTheWindowsProgramsFileShowsItInEitherLocale) {
 
         // Save proposes the first sample's time as the name.
         dialogs->expectSaveFile(std::nullopt);
-        w->mnuSave->trigger();
+        testkit::Choose(w->mnuSave);
         EXPECT_EQ(dialogs->fileDialogs().back().fileName, "2024-03-05T090503.log");
         ctx->windows().unload<frmRecorder>();
     }
@@ -164,7 +165,7 @@ TEST_F(RecorderFiles, AThousandRowsScrollToTheirEnd) {
     // Scrolling draws the chosen stretch: to index 0 (then no time is shown), or 109 samples.
     w->txtLoop1URV->setText("100");
     w->txtLoop1LRV->setText("0");
-    w->cmdRefresh->click();
+    testkit::Press(w->cmdRefresh);
     RecordingPainter painter;
     w->useChartPainter(&painter);
     w->HScrSelaa->setValue(0);
@@ -189,7 +190,7 @@ TEST_F(RecorderFiles, AThousandRowsScrollToTheirEnd) {
     // Refresh takes the scale panel's limits: loop 1 from 0 to 50 doubles the percent.
     painter.drawn.clear();
     w->txtLoop1URV->setText("50");
-    w->cmdRefresh->click();
+    testkit::Press(w->cmdRefresh);
     EXPECT_EQ(painter.of(Recorded::Marker, blue).back().a.y(), 4200 - 72 * 92);
     w->useChartPainter(nullptr);
 }
@@ -214,9 +215,9 @@ struct BrokenFile {
 // chart stay, and the box names the file.
 TEST_F(RecorderFiles, ABrokenFileLeavesTheRecordingAlone) {
     frmRecorder* w = open();
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(3000);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     clock->runTimersFor(1000);
     const int last = store().RecLastIndex;
     ASSERT_GE(last, 2);
@@ -227,7 +228,7 @@ TEST_F(RecorderFiles, ABrokenFileLeavesTheRecordingAlone) {
 
     for (const char* name : {"cut-in-recipe3.log", "recipe-9.log", "abc-in-float.log", "missing.log"}) {
         dialogs->expectOpenFile(FixturePath(name)).expectMessage("T1103" + FixturePath(name));
-        w->mnuOpen->trigger();
+        testkit::Choose(w->mnuOpen);
         EXPECT_EQ(dialogs->messages().back().title, "Kalvento, Recorder file error") << name;
         EXPECT_EQ(dialogs->messages().back().icon, platform::MsgIcon::Critical);
         EXPECT_EQ(store().RecLastIndex, last) << name;
@@ -243,7 +244,7 @@ TEST_F(RecorderFiles, ABrokenFileLeavesTheRecordingAlone) {
     }
     // Cancel says nothing.
     dialogs->expectOpenFile(std::nullopt);
-    w->mnuOpen->trigger();
+    testkit::Choose(w->mnuOpen);
     EXPECT_EQ(store().RecLastIndex, last);
 }
 
@@ -254,7 +255,7 @@ TEST_F(RecorderFiles, ARecordingSavesAndOpensAgain) {
     frmRecorder* w = open();
     RecordingPainter painter;
     w->useChartPainter(&painter);
-    w->cmdStart->click();
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(4000);
     ASSERT_EQ(store().RecLastIndex, 4);
     // The live view of the fifth sample: five markers and four lines a checked trace.
@@ -267,13 +268,13 @@ TEST_F(RecorderFiles, ARecordingSavesAndOpensAgain) {
     EXPECT_EQ(last.of(Recorded::Line, QColor(0, 0, 255)).size(), 4u);
     EXPECT_EQ(last.of(Recorded::Marker, QColor(255, 0, 0)).size(), 5u);
     w->useChartPainter(nullptr);
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     clock->runTimersFor(1000);
 
     // Typed without an extension, the name gets the filter's.
     const QString path = ctx->state().AppPaths.RecordDir + "/saved.log";
     dialogs->expectSaveFile(ctx->state().AppPaths.RecordDir + "/saved");
-    w->mnuSave->trigger();
+    testkit::Choose(w->mnuSave);
     EXPECT_EQ(dialogs->fileDialogs().back().fileName, "2026-01-15T100018.log");
     EXPECT_EQ(dialogs->fileDialogs().back().folder, ctx->state().AppPaths.RecordDir);
     EXPECT_EQ(w->lblLogFile->text(), path);
@@ -304,7 +305,7 @@ TEST_F(RecorderFiles, ARecordingSavesAndOpensAgain) {
     // A save that cannot be written says so and writes nothing.
     const QString nowhere = dir.path() + "/missing/folder/x.log";
     dialogs->expectSaveFile(nowhere).expectMessage("Error in saving to disk !");
-    w->mnuSave->trigger();
+    testkit::Choose(w->mnuSave);
     EXPECT_FALSE(QFile::exists(nowhere));
     EXPECT_EQ(w->lblLogFile->text(), path);
 }
@@ -315,7 +316,7 @@ class RecorderViewer : public starttest::StartFixture {};
 TEST_F(RecorderViewer, TheStartWindowShowsAFileOffline) {
     auto* alku = ctx->windows().show<frmAlku>();
     dialogs->expectOpenFile(FixturePath("recording.log"));
-    alku->findChild<QPushButton*>("cmdOpenRecordFile")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdOpenRecordFile"));
     auto* w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());

@@ -20,6 +20,7 @@
 #include "monitor/frmRecorder.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 #include "ui/UiColumnCaption.h"
 #include "ui/frmWait.h"
 
@@ -146,7 +147,7 @@ TEST_F(RecorderWindow, ShowAllDataOnATransmitterWithoutIOShowsNothingMore) {
     frmRecorder* w = open();
     sim.state().memory.setByte(3, 730, 0);
     sim.clearLog();
-    w->Option1[1]->click();
+    testkit::Press(w->Option1[1]);
     EXPECT_THAT(requestLog(), ElementsAre("151 3:730"));
     EXPECT_EQ(ctx->state().IOVariant, 0);
     EXPECT_EQ(w->lblLogFile->text(), "-");
@@ -160,7 +161,7 @@ TEST_F(RecorderWindow, ShowAllDataUncoversTheSecondLoopAndTheDigitalIO) {
     w->Option1[1]->setChecked(true);
     sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, 550));
     sim.clearLog();
-    w->Option1[1]->click();
+    testkit::Press(w->Option1[1]);
     EXPECT_EQ(box("txtLoop2LRV"), "-1");
     EXPECT_EQ(box("txtLRange2"), "-1");
     EXPECT_EQ(box("txtLoop2URV"), "18.5");
@@ -177,7 +178,7 @@ TEST_F(RecorderWindow, ShowAllDataUncoversTheSecondLoopAndTheDigitalIO) {
     w->Check1[2]->setChecked(true);
     w->Check1[5]->setChecked(true);
     w->Check1[1]->setChecked(true);
-    w->Option1[0]->click();
+    testkit::Press(w->Option1[0]);
     EXPECT_THAT(covers(), ElementsAre(true, true, true, true, true));
     EXPECT_FALSE(w->Check1[2]->isChecked());
     EXPECT_FALSE(w->Check1[5]->isChecked());
@@ -186,7 +187,7 @@ TEST_F(RecorderWindow, ShowAllDataUncoversTheSecondLoopAndTheDigitalIO) {
 
 TEST_F(RecorderWindow, CloseBringsTheStartWindowForwardAtTheNextOpening) {
     frmRecorder* w = open();
-    w->cmdAlku->click();
+    testkit::Press(w->cmdAlku);
     EXPECT_FALSE(ctx->windows().isLoaded("frmRecorder"));
     EXPECT_EQ(ctx->recorder().CloseMarker, 4);
     EXPECT_FALSE(ctx->windows().isLoaded("frmAlku"));
@@ -206,9 +207,9 @@ TEST_F(RecorderWindow, ClosingWhileRecordingOnlySetsTheFlags) {
         rec.LoopRunning = -1;
         ctx->state().RunningWindows.RecorderRunning = -1;
         if (viaClose)
-            w->cmdAlku->click();
+            testkit::Press(w->cmdAlku);
         else
-            w->mnuExit->trigger();
+            testkit::Choose(w->mnuExit);
         EXPECT_TRUE(ctx->windows().isLoaded("frmRecorder"));
         EXPECT_EQ(rec.CloseRequested, -1);
         EXPECT_EQ(rec.LoopRunning, 0);
@@ -219,7 +220,7 @@ TEST_F(RecorderWindow, ClosingWhileRecordingOnlySetsTheFlags) {
     rec.CloseMarker = 0;
     ctx->samples().RecLastIndex = 12;
     ctx->samples().RecTime[12] = 46000.5;
-    QTest::mouseClick(w->Label16, Qt::LeftButton);
+    testkit::MouseClick(w->Label16, Qt::LeftButton);
     EXPECT_FALSE(ctx->windows().isLoaded("frmRecorder"));
     EXPECT_EQ(rec.CloseMarker, 0);
     EXPECT_EQ(ctx->samples().RecLastIndex, 0);
@@ -260,12 +261,12 @@ TEST_F(RecorderWindow, TheLimitBoxesFilterTheirKeys) {
                                w->txtSenTempLo, w->txtSenTempHi, w->txtEleTempLo, w->txtEleTempHi,
                                w->txtLoop2LRV, w->txtLoop2URV, w->txtLoop2mALo, w->txtLoop2mAHi}) {
             box->clear();
-            QTest::keyClicks(box, c.typed);
+            testkit::KeyClicks(box, c.typed);
             EXPECT_EQ(box->text(), c.shown) << box->objectName().toStdString() << " " << c.decimalMode;
         }
     }
     w->txtLoop1LRV->setText("12");
-    QTest::keyClick(w->txtLoop1LRV, Qt::Key_Backspace);
+    testkit::KeyClick(w->txtLoop1LRV, Qt::Key_Backspace);
     EXPECT_EQ(w->txtLoop1LRV->text(), "1");
 }
 
@@ -399,9 +400,9 @@ class RecorderFromTheStartWindow : public starttest::StartFixture {};
 TEST_F(RecorderFromTheStartWindow, TheRecorderButtonOpensTheWindowWithTheTransmittersSettings) {
     sim.useProfile(sim::Profile::nk());
     auto* alku = ctx->windows().show<frmAlku>();
-    alku->findChild<QPushButton*>("cmdLe_Smart")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdLe_Smart"));
     ASSERT_TRUE(alku->findChild<QPushButton*>("cmdRecorder")->isVisible());
-    alku->findChild<QPushButton*>("cmdRecorder")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdRecorder"));
     auto* w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -414,7 +415,7 @@ TEST_F(RecorderFromTheStartWindow, TheRecorderButtonOpensTheWindowWithTheTransmi
     // The file viewer: the recorder opens again, offline, and reads nothing.
     sim.clearLog();
     dialogs->expectOpenFile(std::nullopt);
-    alku->findChild<QPushButton*>("cmdOpenRecordFile")->click();
+    testkit::Press(alku->findChild<QPushButton*>("cmdOpenRecordFile"));
     w = ctx->windows().find<frmRecorder>();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->lblCommOffline->isVisible());

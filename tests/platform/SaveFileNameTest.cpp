@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/UserInput.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveFileName.h"
 #include "support/ScriptedDialogs.h"
@@ -77,7 +78,7 @@ TEST(SaveFileName, TheProgramsSaveDialogAddsTheExtensionToATypedName) {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box) return;
                 question = box->text();
-                box->button(QMessageBox::Yes)->click();
+                testkit::Press(box->button(QMessageBox::Yes));
             });
             static_cast<QDialog*>(dialog)->accept();  // as the Save button does
         });

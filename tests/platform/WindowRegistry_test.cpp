@@ -5,6 +5,7 @@
 
 #include "platform/TextBlock.h"
 #include "platform/WindowRegistry.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ TEST_F(WindowRegistryTest, AnUnloadStepMayKeepTheWindow) {
     EXPECT_FALSE(registry.unload("frmProbe"));
     EXPECT_TRUE(registry.isLoaded("frmProbe"));
     // Closing by the frame asks the same unload step.
-    form->close();
+    testkit::CloseByFrame(form);
     EXPECT_TRUE(registry.isLoaded("frmProbe"));
     form->refuse = false;
-    form->close();
+    testkit::CloseByFrame(form);
     EXPECT_FALSE(registry.isLoaded("frmProbe"));
     EXPECT_EQ(log.count("unload"), 3);
 }

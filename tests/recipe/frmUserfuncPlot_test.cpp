@@ -15,6 +15,7 @@
 #include "sim/Commands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/WidgetPlaces.h"
 #include "support/kalvento/HeldLink.h"
 #include "support/kalvento/KalventoTest.h"
@@ -170,7 +171,7 @@ TEST_F(RecipePlotWindow, ARefusedTableShowsTheBoxAndLeavesTheWindowUsable) {
         emit w->cmbPoints->activated(int(c.rows.size()) - 2);
         for (std::size_t r = 0; r < c.rows.size(); ++r) setRow(int(r), c.rows[r].first, c.rows[r].second);
         dialogs->expectMessage("Calculation not possible with these parameters, please check...");
-        w->cmdAccept->click();
+        testkit::Press(w->cmdAccept);
         dialogs->verifyDone();
         ASSERT_FALSE(dialogs->messages().empty());
         EXPECT_EQ(dialogs->messages().back().title, "Calculation error") << c.what;
@@ -250,7 +251,7 @@ TEST_F(RecipeTest, TheLivePointFollowsTheTransmitterUntilTheNextClick) {
         if (n == 2) setLive(25, -1);
         if (n == 3) queueTestClick();
     });
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     EXPECT_EQ(w->cmdTest->text(), w->TestCaption[1]);
     EXPECT_EQ(w->mnuTest->text(), w->TestCaption[1]);
     EXPECT_EQ(w->TestRunning, -1);
@@ -277,7 +278,7 @@ TEST_F(RecipeTest, AFailedReadShowsQuestionMarksWaits200MsAndGoesOn) {
     setLive(50, 5);
     sim.inject(sim::Fault::responseCode(5), sim::Trigger::onMemory(12, 112).from(2));
     sim.clearLog();
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     clock->runTimersFor(5000);
     const std::vector<std::int64_t> t = liveReadTimes();
     // The link tries each read more than once; a pass that failed waits 200 ms more than one
@@ -290,7 +291,7 @@ TEST_F(RecipeTest, AFailedReadShowsQuestionMarksWaits200MsAndGoesOn) {
     EXPECT_EQ(w->TestRunning, -1);
 
     // Closing the window ends the loop.
-    w->mnuExit->trigger();
+    testkit::Choose(w->mnuExit);
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     sim.clearLog();
     clock->runTimersFor(5000);
@@ -302,7 +303,7 @@ TEST_F(RecipeTest, AFailedReadShowsQuestionMarksWaits200MsAndGoesOn) {
 TEST_F(RecipeTest, APassRefusedWhileTheLinkIsHeldShowsNoFailureAndTheLoopGoesOn) {
     setLive(50, 5);
     atLiveRead([](int) {});
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     clock->runTimersFor(1000);
     const int before = reads;
     ASSERT_GT(before, 0);
@@ -322,14 +323,14 @@ TEST_F(RecipeTest, AModeChangeEndsTheLoopAndTheNextClickOnlyRestoresTheControls)
             QMetaObject::invokeMethod(
                 w, [this] { emit w->cmbCalMode->activated(2); }, Qt::QueuedConnection);
     });
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     clock->runTimersFor(60000);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(w->TestRunning, 0);
     EXPECT_EQ(w->cmdTest->text(), w->TestCaption[1]);
 
     sim.clearLog();
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     EXPECT_EQ(w->cmdTest->text(), w->TestCaption[0]);
     EXPECT_TRUE(testControlsFree());
     clock->runTimersFor(5000);
@@ -342,7 +343,7 @@ TEST_F(RecipeTest, APlotErrorStopsTheTest) {
         // The user makes the last two display values equal while the test runs.
         if (n == 1) w->txtOffset[1]->setText("0");
     });
-    w->cmdTest->click();
+    testkit::Press(w->cmdTest);
     // The plot refuses the table, and the stop applies it once more.
     dialogs->expectMessage("Calculation not possible").expectMessage("Calculation not possible");
     clock->runTimersFor(60000);

@@ -13,6 +13,7 @@
 #include "sim/DeviceCommands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -65,13 +66,13 @@ protected:
             const QSignalBlocker quiet(*w->cmbRecipeControl);
             w->cmbRecipeControl->setCurrentIndex(8);
         }
-        w->cmdRead->click();
+        testkit::Press(w->cmdRead);
         ASSERT_EQ(w->ShownRecipe, 3);
     }
     void openSamples() {
         openRecipe3();
         sim.clearLog();
-        w->mnuViewAndEditSamples->trigger();
+        testkit::Choose(w->mnuViewAndEditSamples);
     }
     int stateOf(int recipe, int record) const {
         return sim.state().memory.byte(3, sim::SampleBase(recipe, record));
@@ -121,7 +122,7 @@ TEST_F(SampleWindow, UploadShowsTheShownRecipesSamplesAndADownloadWritesTheLabVa
     EXPECT_TRUE(w->chkSample[0]->isEnabled());
     ASSERT_TRUE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
     sim.clearLog();
-    w->cmdWriteSampleHistoryToTransmitter->click();
+    testkit::Press(w->cmdWriteSampleHistoryToTransmitter);
     EXPECT_EQ(stateOf(3, 0), 2);
     EXPECT_EQ(labOf(3, 0), 4.25f);
     EXPECT_EQ(stateOf(3, 9), 2);  // H2O kept with its lab value
@@ -166,7 +167,7 @@ TEST_F(SampleWindow, NoSampleIsWrittenWhoseStateWasNotRead) {
     openRecipe3();
     ctx->state().RunningWindows.RecorderRunning = -1;
     dialogs->expectMessage("T1082", MsgResult::No);
-    w->mnuViewAndEditSamples->trigger();
+    testkit::Choose(w->mnuViewAndEditSamples);
     EXPECT_FALSE(w->freSampleView->isHidden());
     EXPECT_FALSE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
     ctx->state().RunningWindows.RecorderRunning = 0;
@@ -178,7 +179,7 @@ TEST_F(SampleWindow, NoSampleIsWrittenWhoseStateWasNotRead) {
 
     // An upload that could not read the H2O state leaves that row alone.
     const int fault = sim.inject(sim::Fault::silent(), sim::Trigger::onMemory(3, kBlock3 + 288));
-    w->cmdReadSampleHistoryFromTransmitter->click();
+    testkit::Press(w->cmdReadSampleHistoryFromTransmitter);
     sim.removeFault(fault);
     EXPECT_FALSE(w->cmdWriteSampleHistoryToTransmitter->isEnabled());
     EXPECT_EQ(w->SampleH2OTaken, SampleFlag::Unknown);
@@ -200,7 +201,7 @@ TEST_F(SampleWindow, ARefusedDownloadSaysSoAndKeepsTheTypedValues) {
     sim.state().setWriteProtected(true);
     sim.clearLog();
     dialogs->expectMessage("Write protect is set");
-    w->cmdWriteSampleHistoryToTransmitter->click();
+    testkit::Press(w->cmdWriteSampleHistoryToTransmitter);
     EXPECT_EQ(dialogs->messages().back().title, "Note");
     EXPECT_EQ(w->txtNote->text(), "Not written: samples H2O, 1, 2, 3, 4, 5, 6, 7, 8, 9 (result 72).");
     EXPECT_EQ(w->txtLabValue[1]->text(), "4.25");
@@ -237,7 +238,7 @@ TEST_F(SampleWindow, AnUploadThatCouldNotReadSaysWhichRows) {
         ASSERT_EQ(w->txtNote->text(), "Ok...");
         const int fault = sim.inject(c.fault, c.trigger);
         sim.clearLog();
-        w->cmdReadSampleHistoryFromTransmitter->click();
+        testkit::Press(w->cmdReadSampleHistoryFromTransmitter);
         sim.removeFault(fault);
         EXPECT_EQ(w->txtNote->text().toStdString(), c.note);
         EXPECT_EQ(BackColor(*w->txtNote), kYellow);
@@ -258,7 +259,7 @@ TEST_F(SampleWindow, TheUploadAfterADownloadKeepsItsFailure) {
     openSamples();
     w->txtLabValue[1]->setText("4.25");
     sim.inject(sim::Fault::responseCode(3), ReadOf(kBlock3));
-    w->cmdWriteSampleHistoryToTransmitter->click();
+    testkit::Press(w->cmdWriteSampleHistoryToTransmitter);
     EXPECT_EQ(stateOf(3, 0), 2);
     EXPECT_EQ(w->txtNote->text(), "The sample history could not be read: samples 1 (result 3).");
 }
@@ -282,7 +283,7 @@ TEST_F(SampleWindow, ARefusedDeleteSaysWhichSamplesAreKept) {
         dialogs->expectMessage("T1044", MsgResult::Yes);
         if (c.box) dialogs->expectMessage(c.box);
         sim.clearLog();
-        w->cmdDeleteSample->click();
+        testkit::Press(w->cmdDeleteSample);
         sim.setHandler(150, sim::writeMemory);
         dialogs->verifyDone();
         EXPECT_EQ(w->txtNote->text(), c.note);
@@ -306,7 +307,7 @@ TEST_F(SampleWindow, ALostLinkStopsTheDownloadAndTheDeleteAfterThreeSilentExchan
         if (!download) dialogs->expectMessage("T1044", MsgResult::Yes);
         const int fault = sim.inject(sim::Fault::silent());
         sim.clearLog();
-        (download ? w->cmdWriteSampleHistoryToTransmitter : w->cmdDeleteSample)->click();
+        testkit::Press((download ? w->cmdWriteSampleHistoryToTransmitter : w->cmdDeleteSample));
         sim.removeFault(fault);
         EXPECT_EQ(sim.requestLines().size(), 3u * 3u);  // three exchanges of three attempts
         EXPECT_TRUE(
@@ -329,7 +330,7 @@ TEST_F(SampleWindow, DeleteEmptiesTheChosenSamples) {
         w->cmbDeleteSample->setCurrentIndex(entry);
         dialogs->expectMessage("T1044", MsgResult::Yes);
         sim.clearLog();
-        w->cmdDeleteSample->click();
+        testkit::Press(w->cmdDeleteSample);
         for (int k = 0; k < 9; ++k) EXPECT_EQ(stateOf(3, k), 255) << k;
         EXPECT_EQ(stateOf(3, 9), entry == 11 ? 255 : 2);
         const Lines written = writes();
@@ -344,10 +345,10 @@ TEST_F(SampleWindow, DeleteEmptiesTheChosenSamples) {
 TEST_F(SampleWindow, DeleteWithoutAChoiceOrOnNoWritesNothing) {
     openSamples();
     sim.clearLog();
-    w->cmdDeleteSample->click();  // no entry chosen: no question
+    testkit::Press(w->cmdDeleteSample);  // no entry chosen: no question
     w->cmbDeleteSample->setCurrentIndex(0);
     dialogs->expectMessage("T1044", MsgResult::No);
-    w->cmdDeleteSample->click();
+    testkit::Press(w->cmdDeleteSample);
     EXPECT_TRUE(writes().empty());
     EXPECT_TRUE(w->cmdDeleteSample->isEnabled());
 }
@@ -365,7 +366,7 @@ TEST_F(SampleWindow, TickedSamplesBecomeTablePointsInRowOrder) {
         openSamples();
         w->chkSample[2]->setChecked(true);
         if (c.h2o) w->chkSampleH2O->setChecked(true);
-        w->cmdUseCheckedParameters->click();
+        testkit::Press(w->cmdUseCheckedParameters);
         EXPECT_EQ(w->cmbPoints->currentIndex(), c.count - 2);
         EXPECT_TRUE(w->freSampleView->isHidden());
         EXPECT_FALSE(w->fra2_16->isHidden());
@@ -387,7 +388,7 @@ TEST_F(SampleWindow, TickedSamplesBecomeTablePointsInRowOrder) {
 TEST_F(SampleWindow, UseCheckedWithoutATickKeepsTheViewAndTheTable) {
     openSamples();
     const QString x0 = w->txtCons[0]->text();
-    w->cmdUseCheckedParameters->click();
+    testkit::Press(w->cmdUseCheckedParameters);
     EXPECT_EQ(w->txtNote->text(), "No samples selected!");
     EXPECT_FALSE(w->freSampleView->isHidden());
     EXPECT_EQ(w->txtCons[0]->text(), x0);
@@ -395,7 +396,7 @@ TEST_F(SampleWindow, UseCheckedWithoutATickKeepsTheViewAndTheTable) {
 
 TEST_F(SampleWindow, LabValueClickEmptiesThePlaceholderAndMarksOnlyThatBox) {
     openSamples();
-    QTest::mouseClick(w->txtLabValue[1], Qt::LeftButton);
+    testkit::MouseClick(w->txtLabValue[1], Qt::LeftButton);
     EXPECT_EQ(w->txtLabValue[1]->text(), "");
     EXPECT_EQ(BackColor(*w->txtLabValue[1]), kYellow);
     EXPECT_EQ(BackColor(*w->txtLabValue[0]), FieldColour::White);
@@ -404,7 +405,7 @@ TEST_F(SampleWindow, LabValueClickEmptiesThePlaceholderAndMarksOnlyThatBox) {
 TEST_F(SampleWindow, ReturnClosesTheViewAndUploadsTheRecipe) {
     openSamples();
     sim.clearLog();
-    w->cmdReturn->click();
+    testkit::Press(w->cmdReturn);
     EXPECT_TRUE(w->freSampleView->isHidden());
     EXPECT_TRUE(w->cmbRecipeControl->isEnabled());
     EXPECT_TRUE(logged("151 3:" + std::to_string(kRecipe3 + 10)));
@@ -450,7 +451,7 @@ TEST_F(SampleCalibration, OneSampleStartsThenFetchesAndTheResultGoesIntoTheBoxes
     choose(0, "Sample 4");
     dialogs->expectMessage("T112421.5NTU T1125", MsgResult::Yes);
     sim.clearLog();
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     EXPECT_EQ(w->txtNote->text(), "Calculating...");
     EXPECT_FALSE(w->cmdReturn->isEnabled());
     EXPECT_TRUE(w->cmdCalibrateRecipeWithSamples->isEnabled());
@@ -474,7 +475,7 @@ TEST_F(SampleCalibration, TwoSamplesSendBothRecordsAndCancelKeepsEverything) {
     choose(0, "SampleH2O");
     choose(1, "Sample 1");
     dialogs->expectMessage("T11247.5NTU T112713NTU T1128", MsgResult::Yes);
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     dialogs->expectMessage("T1113", MsgResult::Ok);
     dialogs->expectMessage("T1119", MsgResult::Cancel);
     const QString offset = w->txtRecipeOffset->text();
@@ -491,27 +492,27 @@ TEST_F(SampleCalibration, ChoicesThatSendNothing) {
     choose(0, "Sample 1");
     choose(1, "Sample 1");
     dialogs->expectMessage("T1111");
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     EXPECT_FALSE(w->chkRecipeCalSample[1]->isChecked());
     // Only the second box.
     w->chkRecipeCalSample[0]->setChecked(false);
     choose(1, "Sample 4");
     dialogs->expectMessage("T1120");
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     EXPECT_EQ(w->txtNote->text(), "!!");
     // The first box without a choice, the second unticked with one.
     w->cmbRecipeCalSample[0]->setCurrentIndex(-1);
     w->chkRecipeCalSample[0]->setChecked(true);
     w->chkRecipeCalSample[1]->setChecked(false);
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     // The positions are compared even when the second box is unticked.
     choose(0, "Sample 4");
     dialogs->expectMessage("T1111");
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     // Declined confirmation.
     w->cmbRecipeCalSample[1]->setCurrentIndex(-1);
     dialogs->expectMessage("T1124", MsgResult::No);
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     EXPECT_EQ(w->txtNote->text(), "Function aborted!");
     EXPECT_TRUE(calRequests().empty());
     EXPECT_TRUE(w->cmdReturn->isEnabled());
@@ -523,7 +524,7 @@ TEST_F(SampleCalibration, OnlyAFinishedCalculationGivesValues) {
     // Not finished, then finished: the values of the finished answer.
     script = {{1, 9.0f, 9.0f}, {2, 0.5f, 1.25f}};
     dialogs->expectMessage("T1124", MsgResult::Yes);
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     dialogs->expectMessage("T11133T11180.5T11171.25", MsgResult::Ok);
     dialogs->expectMessage("T1119", MsgResult::Ok);
     clock->runTimersFor(10000);
@@ -536,7 +537,7 @@ TEST_F(SampleCalibration, ACalculationThatNeverFinishesOffersNothing) {
     choose(0, "Sample 4");
     sim.state().recipeCal.scriptedFetches.assign(10, {0, 9.0f, 9.0f});
     dialogs->expectMessage("T1124", MsgResult::Yes);
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     clock->runTimersFor(30000);
     EXPECT_EQ(calRequests().size(), 7u);  // the start and six fetches
     EXPECT_EQ(w->txtNote->text(), "Calculation not finished");
@@ -563,7 +564,7 @@ TEST_F(SampleCalibration, RefusalsAndLinkErrorsShowTheirBox) {
         const int fault = c.invalidSelection ? sim.inject(207, sim::Fault::responseCode(2)) : 0;
         dialogs->expectMessage("T1124", MsgResult::Yes);
         dialogs->expectMessage(c.box);
-        w->cmdCalibrateRecipeWithSamples->click();
+        testkit::Press(w->cmdCalibrateRecipeWithSamples);
         clock->runTimersFor(2000);
         if (fault) sim.removeFault(fault);
         EXPECT_EQ(dialogs->messages().back().text, c.box);
@@ -579,7 +580,7 @@ TEST_F(SampleCalibration, TheTransmitterChecksTheSamples) {
     choose(0, "Sample 1");
     dialogs->expectMessage("T1124", MsgResult::Yes);
     dialogs->expectMessage("T11217: Error, (sampleidx1, Lab Value Missing)");
-    w->cmdCalibrateRecipeWithSamples->click();
+    testkit::Press(w->cmdCalibrateRecipeWithSamples);
     EXPECT_EQ(calRequests().size(), 1u);
 }
 
@@ -604,7 +605,7 @@ protected:
 
 TEST_F(OneReferenceWindow, ReadyBuildsThreePointsAroundTheReference) {
     enter("1000", "-10", "20", "50");
-    w->cmdReady->click();
+    testkit::Press(w->cmdReady);
     EXPECT_EQ(w->txtMinusAD->text(), "900");
     EXPECT_EQ(w->txtPlusDisplay->text(), "70");
     const std::array<const char*, 3> x{"900", "1000", "1200"}, y{"40", "50", "70"}, out{"4", "9.333", "20"};
@@ -626,13 +627,13 @@ TEST_F(OneReferenceWindow, TheReferenceLimitsAndAMissingValue) {
         w->txtMinusAD->clear();
         enter(reference, "-10", "20", "50");
         if (!accepted) dialogs->expectMessage("Reference FU-value out of limits (100 to 10000). ");
-        w->cmdReady->click();
+        testkit::Press(w->cmdReady);
         dialogs->verifyDone();
         EXPECT_EQ(w->txtMinusAD->text().isEmpty(), !accepted);
     }
     w->txtMinusAD->setText("keep");
     enter("1000", "-10", "20", "");
-    w->cmdReady->click();
+    testkit::Press(w->cmdReady);
     EXPECT_EQ(w->txtMidDisplay->text(), "?");
     EXPECT_EQ(BackColor(*w->txtMidDisplay), kYellow);
     EXPECT_EQ(w->txtMinusAD->text(), "keep");
@@ -641,7 +642,7 @@ TEST_F(OneReferenceWindow, TheReferenceLimitsAndAMissingValue) {
 TEST_F(OneReferenceWindow, TheMeasurementReadsTheLiveValueUntilStopped) {
     sim.state().memory.setF32(12, 124, 1234.567f);
     sim.clearLog();
-    w->cmdMeasReference->click();
+    testkit::Press(w->cmdMeasReference);
     EXPECT_EQ(w->cmdMeasReference->text(), "Stop ");
     clock->runTimersFor(5000);
     EXPECT_EQ(w->txtReference->text(), "1234.567");
@@ -650,7 +651,7 @@ TEST_F(OneReferenceWindow, TheMeasurementReadsTheLiveValueUntilStopped) {
     const Lines log = sim.requestLines();
     EXPECT_EQ(log.front(), "15");
     EXPECT_GT(std::count(log.begin(), log.end(), "151 12:124"), 1);
-    w->cmdMeasReference->click();
+    testkit::Press(w->cmdMeasReference);
     clock->runTimersFor(1000);
     EXPECT_EQ(w->cmdMeasReference->text(), "Start ");
     EXPECT_EQ(w->txtNote->text(), "");
@@ -660,8 +661,8 @@ TEST_F(OneReferenceWindow, TheMeasurementReadsTheLiveValueUntilStopped) {
 }
 
 TEST_F(OneReferenceWindow, StartTwiceLeavesStartAndAnEmptyNote) {
-    w->cmdMeasReference->click();
-    w->cmdMeasReference->click();
+    testkit::Press(w->cmdMeasReference);
+    testkit::Press(w->cmdMeasReference);
     EXPECT_EQ(w->cmdMeasReference->text(), "Start ");
     EXPECT_EQ(w->txtNote->text(), "");
     clock->runTimersFor(1000);

@@ -9,13 +9,14 @@
 
 #include "link/LanguageTable.h"
 #include "program/ProgramContext.h"
+#include "recipe/SludgeRecipe.h"
 #include "recipe/frmUserfunc.h"
 #include "sim/Commands.h"
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
-#include "recipe/SludgeRecipe.h"
 #include "ui/UiFieldColours.h"
 #include "ui/frmWait.h"
 
@@ -63,7 +64,7 @@ protected:
         frmWait* busy = ctx->windows().load<frmWait>();
         QObject::connect(busy->Gauge1, &QProgressBar::valueChanged, [this, busy] { gauge.push_back(busy->gauge()); });
         sim.clearLog();
-        w->cmdRead->click();
+        testkit::Press(w->cmdRead);
     }
     QString x(int r) const { return w->txtCons[std::size_t(r)]->text(); }
     QString y(int r) const { return w->txtOffset[std::size_t(r)]->text(); }
@@ -353,7 +354,7 @@ TEST_F(Measuring, TheLiveValueGoesIntoTheRowUntilTheNextClick) {
     sim.state().memory.setF32(12, 124, 12.3f);  // a single whose digits run on
     open();
     clickFromRead(3, 5);
-    w->cmdMeasure[0]->click();
+    testkit::Press(w->cmdMeasure[0]);
     EXPECT_EQ(w->Measuring, -1);
     EXPECT_EQ(x(0), "12.3");
     EXPECT_EQ(BackColor(*w->txtCons[0]), FieldColour::ColorBusy);
@@ -371,10 +372,10 @@ TEST_F(Measuring, TheLiveValueGoesIntoTheRowUntilTheNextClick) {
 TEST_F(Measuring, AFailedReadShowsAQuestionMarkAndCloseEndsTheLoop) {
     open();
     sim.inject(sim::Fault::responseCode(5), sim::Trigger::onMemory(12, 124));
-    w->cmdMeasure[2]->click();
+    testkit::Press(w->cmdMeasure[2]);
     EXPECT_EQ(x(2), "?");
     EXPECT_EQ(w->txtNote->text(), "Error on reading value... ");
-    w->mnuExit->trigger();
+    testkit::Choose(w->mnuExit);
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     sim.clearLog();
     clock->runTimersFor(5000);
@@ -395,7 +396,7 @@ TEST_F(RecipeTable, ModeKindAndRowControls) {
     // Deleting a row empties both values; emptying one value empties its partner.
     w->txtCons[1]->setText("3");
     w->txtOffset[1]->setText("4");
-    w->cmdDel[1]->click();
+    testkit::Press(w->cmdDel[1]);
     EXPECT_TRUE(x(1).isEmpty() && y(1).isEmpty());
     w->txtCons[2]->setText("3");
     w->txtOffset[2]->setText("4");
@@ -404,7 +405,7 @@ TEST_F(RecipeTable, ModeKindAndRowControls) {
     // Old firmware: a spline runs "Low To High" only.
     sim.state().setFirmwareDate(20120409);
     ctx->memoryValues().FirmwareDate = 20120409;
-    w->Option1[1]->click();
+    testkit::Press(w->Option1[1]);
     EXPECT_EQ(w->SortDirection, -1.0f);
     w->cmbLinFunc->setCurrentIndex(1);
     emit w->cmbLinFunc->activated(1);

@@ -12,6 +12,7 @@
 #include "sim/MemoryRecords.h"
 #include "sim/Simulator.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 #include "ui/UiFieldColours.h"
@@ -46,7 +47,7 @@ protected:
             const QSignalBlocker quiet(*w->cmbRecipeControl);
             w->cmbRecipeControl->setCurrentIndex(8);
         }
-        w->cmdRead->click();
+        testkit::Press(w->cmdRead);
         return w;
     }
     // Sixteen rows: X = i, Y = 10 i (row 5's measured value is not a number), applied.
@@ -58,7 +59,7 @@ protected:
             w->txtCons[std::size_t(i)]->setText(QString::number(i));
             w->txtOffset[std::size_t(i)]->setText(QString::number(10 * i));
         }
-        w->cmdAccept->click();
+        testkit::Press(w->cmdAccept);
     }
     // Opens the window for the first loop showing the recipe at list position `position`.
     frmUserfunc* openAt(int position) {
@@ -68,7 +69,7 @@ protected:
             const QSignalBlocker quiet(*w->cmbRecipeControl);
             w->cmbRecipeControl->setCurrentIndex(position);
         }
-        w->cmdRead->click();
+        testkit::Press(w->cmdRead);
         return w;
     }
     // Recipe 2 as a linear recipe 0..100 with its offset and gain (list position 7).
@@ -286,7 +287,7 @@ TEST_F(RecipeWrite, ATypedUnitOfTheSecondLoopGoesWithItsTextToTheSecondLoopsUnit
         const QSignalBlocker quiet(*w->cmbRecipeControl);
         w->cmbRecipeControl->setCurrentIndex(3);  // show recipe 6
     }
-    w->cmdRead->click();
+    testkit::Press(w->cmdRead);
     ASSERT_EQ(w->ShownRecipe, 6);
     w->cmbUnits->setCurrentIndex(-1);
     w->cmbUnits->setPlaceholderText("ntu2");
@@ -320,7 +321,7 @@ TEST_F(OlderFirmwareDownload, SendsPointsTransferFunctionAndUnitByTheCurveComman
     ASSERT_EQ(w->txtUserPoint->text(), "3");
     w->txtOffset[1]->setText("25");
     w->cmbLinFunc->setCurrentIndex(1);  // spline
-    w->cmdAccept->click();
+    testkit::Press(w->cmdAccept);
     sim.clearLog();
     w->cmdWriteTr_Click();
     EXPECT_EQ(sim.requestLines(), (Lines{"151 12:0", "166", "143", "143", "143", "47", "44"}));
@@ -346,7 +347,7 @@ TEST_F(OlderFirmwareDownload, AUnitWithoutACommandCodeIsRefusedAndWriteProtectio
     w->cmbUnits->setCurrentIndex(w->cmbUnits->findText("NTU"));
     const float before = w->CurrentCalibY[1];
     w->txtOffset[1]->setText("25");
-    w->cmdAccept->click();
+    testkit::Press(w->cmdAccept);
     sim.setHandler(44, [](sim::TransmitterState&, const sim::Request&) {
         return sim::Reply{sim::rc::kWriteProtected, {}};
     });
@@ -363,7 +364,7 @@ TEST_F(OlderFirmwareDownload, AUnitWithoutACommandCodeIsRefusedAndWriteProtectio
 TEST_F(OlderFirmwareDownload, TheUploadStopsAtALostLinkAndSaysSo) {
     sim.inject(sim::Fault::silent());
     sim.clearLog();
-    w->cmdRead->click();
+    testkit::Press(w->cmdRead);
     EXPECT_EQ(sim.requestLines().size(), 3u * 3u);  // three exchanges of three attempts
     EXPECT_EQ(w->txtNote->text(), LostLinkText() + " The recipe was not read completely.");
     EXPECT_FALSE(w->cmdWriteTr->isEnabled());
@@ -402,7 +403,7 @@ TEST_F(RecipeWrite, ARefusedUnitIsNamedAtTheEndOfBothDownloads) {
         const int fault = sim.inject(sim::Fault::responseCode(c.code), unitWrite);
         if (c.code == sim::rc::kWriteProtected) dialogs->expectMessage("Write protect is set: 'ON'");
         if (c.range)
-            w->cmdWriteRange->click();
+            testkit::Press(w->cmdWriteRange);
         else
             w->cmdWriteTr_Click();
         sim.removeFault(fault);
@@ -433,7 +434,7 @@ TEST_F(RecipeWrite, TheNameGoesAsEightCodePageBytesAndIsReadBack) {
         SCOPED_TRACE(c.typed.toStdString());
         w->txtRecipeName->setText(c.typed);
         sim.clearLog();
-        w->cmdWriteRecipeName->click();
+        testkit::Press(w->cmdWriteRecipeName);
         EXPECT_EQ(bytesAt(kRecipe2, 8), c.bytes);
         EXPECT_EQ(sim.requestLines(), (Lines{"150 3:1136", "151 3:1136"}));
         EXPECT_EQ(w->txtRecipeName->text(), c.shown);
@@ -446,7 +447,7 @@ TEST_F(RecipeWrite, OffsetAndGainGoIntoTheShownRecipeAndOnlyAsNumbers) {
     w->txtRecipeOffset->setText("0.25");
     w->txtRecipeGain->setText("1.5");
     sim.clearLog();
-    w->cmdWOG->click();
+    testkit::Press(w->cmdWOG);
     EXPECT_EQ(sim.requestLines(), (Lines{"150 3:1160", "150 3:1164"}));
     EXPECT_EQ(sim.state().memory.f32(3, 1160), 0.25f);
     EXPECT_EQ(sim.state().memory.f32(3, 1164), 1.5f);
@@ -456,14 +457,14 @@ TEST_F(RecipeWrite, OffsetAndGainGoIntoTheShownRecipeAndOnlyAsNumbers) {
     for (const QString& offset : {QString(), QString("-"), QString("x1")}) {
         w->txtRecipeOffset->setText(offset);
         sim.clearLog();
-        w->cmdWOG->click();
+        testkit::Press(w->cmdWOG);
         EXPECT_EQ(w->txtRecipeOffset->text(), "?");
         EXPECT_TRUE(sim.requestLines().empty());
     }
     w->txtRecipeOffset->setText("0");
     w->txtRecipeGain->setText("0");
     dialogs->expectMessage("");
-    w->cmdWOG->click();
+    testkit::Press(w->cmdWOG);
     EXPECT_TRUE(sim.requestLines().empty());
 }
 
@@ -487,7 +488,7 @@ TEST_F(RecipeWrite, TheRangeIsCheckedBeforeAnythingIsWritten) {
         w->txtRecipeGain_Linear->setText("1");
         w->freLinearTFRecipeOffsetGain->setVisible(c.frameShown);
         sim.clearLog();
-        w->cmdWriteRange->click();
+        testkit::Press(w->cmdWriteRange);
         EXPECT_EQ(w->txtNote->text(), "!!");
         EXPECT_EQ(BackColor(*w->txtNote), FieldColour::ColorResponseIdle);
         if (c.marked) {
@@ -511,7 +512,7 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     });
     dialogs->expectMessage("No access to transmitter. Write protect is set = ON");
     sim.clearLog();
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     Lines writes;
     for (const std::string& line : sim.requestLines())
         if (line.substr(0, 3) == "150") writes.push_back(line);
@@ -535,7 +536,7 @@ TEST_F(RecipeWrite, TheRangeGoesLowerFirstAndARefusedValueDoesNotStopTheNext) {
     });
     w->txtRecipeGain_Linear->setText("3");
     dialogs->expectMessage("No access to transmitter. Write protect is set = ON");
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     EXPECT_EQ(sim.state().memory.f32(3, kRecipe2 + 28), 2.0f);
     EXPECT_EQ(w->txtNote->text(), "Not written: the gain (result 72).");
 }
@@ -554,7 +555,7 @@ TEST_F(RecipeWrite, TheRangeWriteAfterTheMaskRepairWritesTheDefaultUnit) {
     w->txtRecipeGain_Linear->setText("1");
     sim.state().memory.setByte(3, kRecipe2 + 9, 57);
     dialogs->expectMessage("Unknown unit selection (NkUnitsMask), unit swithed to default unit (FTU).");
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     dialogs->verifyDone();
     EXPECT_EQ(sim.state().memory.i16(3, 756), 735);
     EXPECT_EQ(w->cmbUnits_Linear->currentText(), "FTU");
@@ -571,7 +572,7 @@ TEST_F(RecipeWrite, ACurveRecipeOfTheMakersTransmitterKeepsItsRange) {
     w->txtRecipeOffset_Linear->setText("0");
     w->txtRecipeGain_Linear->setText("1");
     sim.clearLog();
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     EXPECT_EQ(w->txtNote->text(), "Downloading range values to the transmitter...");
     EXPECT_TRUE(sim.requestLines().empty());
 }
@@ -585,7 +586,7 @@ TEST_F(RecipeWrite, OlderFirmwareSendsTheRangeByCommandsAndTellsWhyItWasRefused)
     sim.setHandler(35, [](sim::TransmitterState&, const sim::Request&) { return sim::Reply{14, {}}; });
     dialogs->expectMessage("Span Too Low");
     sim.clearLog();
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     EXPECT_EQ(sim.requestLines(), (Lines{"47", "44", "35"}));
     EXPECT_EQ(dialogs->messages().back().title, "Note");
     EXPECT_EQ(sim.state().output.transferFunction, 0);
@@ -593,7 +594,7 @@ TEST_F(RecipeWrite, OlderFirmwareSendsTheRangeByCommandsAndTellsWhyItWasRefused)
 
     sim.setHandler(35, sim::CommandTable().at(35));
     w->txtUpperRange->setText("60");
-    w->cmdWriteRange->click();
+    testkit::Press(w->cmdWriteRange);
     EXPECT_EQ(sim.state().output.upperRange, 60.0f);
     EXPECT_EQ(sim.state().output.lowerRange, 5.0f);
     EXPECT_EQ(w->txtNote->text(), "Ok");
@@ -611,9 +612,9 @@ TEST_F(RecipeWrite, EveryWriterRefusesWhenTheChoiceNamesNoRecipe) {
     w->cmbCalMode->setCurrentIndex(2);
     const std::pair<const char*, std::function<void()>> writers[]{
         {"download", [this] { w->cmdWriteTr_Click(); }},
-        {"offset and gain", [this] { w->cmdWOG->click(); }},
-        {"name", [this] { w->cmdWriteRecipeName->click(); }},
-        {"range", [this] { w->cmdWriteRange->click(); }},
+        {"offset and gain", [this] { testkit::Press(w->cmdWOG); }},
+        {"name", [this] { testkit::Press(w->cmdWriteRecipeName); }},
+        {"range", [this] { testkit::Press(w->cmdWriteRange); }},
         {"transfer function", [this] { w->ActivateUSERTransferFunction(); }},
     };
     for (const auto& [what, run] : writers) {

@@ -17,6 +17,7 @@
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "support/kalvento/SimulatedLink.h"
 
@@ -50,7 +51,7 @@ protected:
     void paste(QLineEdit* box, const QString& clipboard) {
         QApplication::clipboard()->setText(clipboard);
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        testkit::KeyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
 
     frmUserfunc* window = nullptr;
@@ -190,9 +191,9 @@ TEST_F(RecipeWindow, APastedNumberIsTakenAndPastedTextKeepsThePasteFlag) {
     EXPECT_EQ(window->PasteFlag, 255);
     // A key in a display-value box that leaves no number there keeps the flag; the next key in
     // another box clears it.
-    QTest::keyClick(window->txtOffset[0], Qt::Key_Minus);
+    testkit::KeyClick(window->txtOffset[0], Qt::Key_Minus);
     EXPECT_EQ(window->PasteFlag, 255);
-    QTest::keyClick(window->txtRecipeGain, Qt::Key_1);
+    testkit::KeyClick(window->txtRecipeGain, Qt::Key_1);
     EXPECT_EQ(window->PasteFlag, 0);
 
     paste(window->txtOffset[3], "-7.25");
@@ -205,7 +206,7 @@ TEST_F(RecipeWindow, TheNumberBoxesTakeDigitsSignAndTheDecimalSeparatorOfTheMode
     open(1);
     for (QLineEdit* box :
          {window->txtCons[2], window->txtOffset[2], window->txtReference, window->txtLabValue[4]}) {
-        QTest::keyClicks(box, "-1a.5x");
+        testkit::KeyClicks(box, "-1a.5x");
         EXPECT_EQ(box->text(), "-1,5") << box->objectName().toStdString();
     }
 }
@@ -222,7 +223,7 @@ TEST_F(RecipeWindowFiles, ACancelledOpenKeepsTheTableAndTheMode) {
     open(1);
     fillRow0();
     dialogs->expectOpenFile(std::nullopt);
-    window->cmdOpen->click();
+    testkit::Press(window->cmdOpen);
     EXPECT_EQ(window->txtCons[0]->text(), "12");
     EXPECT_EQ(window->txtOffset[0]->text(), "34");
     EXPECT_EQ(ctx->state().ConfigFromFile, 0);
@@ -236,7 +237,7 @@ TEST_F(RecipeWindowFiles, AnOpenedFileClearsTheTableAndIsNamedOnTheNoteLine) {
     QDir().mkpath(dataFolder());
     ASSERT_TRUE(QFile::copy(QString(TEST_FIXTURES_DIR) + "/config/nk_point.cfg", path));
     dialogs->expectOpenFile(path);
-    window->cmdOpen->click();
+    testkit::Press(window->cmdOpen);
     EXPECT_EQ(ctx->state().ConfigFromFile, 1);
     EXPECT_EQ(ctx->image().ConfigFileName, path);
     EXPECT_TRUE(window->txtCons[0]->text().isEmpty());
@@ -257,7 +258,7 @@ TEST_F(RecipeWindowFiles, AFileThatCannotBeReadKeepsTheTableAndSaysWhy) {
     bad.write(fixture.readAll().replace("UpperRangeValue=100", "UpperRangeValue=abc"));
     bad.close();
     dialogs->expectOpenFile(path);
-    window->cmdOpen->click();
+    testkit::Press(window->cmdOpen);
     EXPECT_EQ(ctx->state().ConfigFromFile, 0);
     EXPECT_EQ(window->txtCons[0]->text(), "12");
     EXPECT_TRUE(window->txtNote->text().contains("Error number 13")) << window->txtNote->text().toStdString();
@@ -268,7 +269,7 @@ TEST_F(RecipeWindowFiles, SaveProposesTodaysDateAndWritesTheReadOut) {
     QDir().mkpath(dataFolder());
     const QString path = dataFolder() + "/saved.cfg";
     dialogs->expectSaveFile(path);
-    window->cmdSave->click();
+    testkit::Press(window->cmdSave);
     ASSERT_EQ(dialogs->fileDialogs().size(), 1u);
     EXPECT_EQ(dialogs->fileDialogs()[0].fileName, "20260115-");
     QFile saved(path);
@@ -288,7 +289,7 @@ TEST_F(RecipeWindowFiles, ASaveThatLostTheLinkOrCouldNotWriteSaysSoAndKeepsTheOl
     old.close();
     sim.inject(sim::Fault::silent());
     dialogs->expectSaveFile(path).expectMessage("did not answer");
-    window->cmdSave->click();
+    testkit::Press(window->cmdSave);
     sim.clearFaults();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
@@ -299,7 +300,7 @@ TEST_F(RecipeWindowFiles, ASaveThatLostTheLinkOrCouldNotWriteSaysSoAndKeepsTheOl
     dialogs->expectMessage("Error while creating folder!")
         .expectSaveFile(path + "/sub/new.cfg")
         .expectMessage("Error while saving to disk !");
-    window->cmdSave->click();
+    testkit::Press(window->cmdSave);
     EXPECT_FALSE(QFile::exists(path + "/sub/new.cfg"));
 }
 
@@ -307,11 +308,11 @@ TEST_F(RecipeWindow, CloseAndExitEndTheLoopsAndUnloadTheWindow) {
     open(1);
     window->Measuring = -1;
     window->TestRunning = -1;
-    window->mnuExit->trigger();
+    testkit::Choose(window->mnuExit);
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
     open(1);
     EXPECT_EQ(window->Measuring, 0);
-    window->cmdClose->click();
+    testkit::Press(window->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
 }
 
@@ -323,19 +324,19 @@ TEST_F(RecipeWindowFromStart, CalibrationWithoutALoopSaysSoAndCloses) {
     sim.useProfile(sim::Profile::nk());
     sim.state().memory.setByte(12, 182, 1);
     auto* alku = ctx->windows().show<frmAlku>();
-    alku->cmdLe_Smart->click();
+    testkit::Press(alku->cmdLe_Smart);
     ASSERT_TRUE(alku->cmdCalibration->isVisible());
-    alku->cmdCalibration->click();
+    testkit::Press(alku->cmdCalibration);
     auto* window = ctx->windows().find<frmUserfunc>();
     ASSERT_NE(window, nullptr);
-    window->cmdRead->click();
+    testkit::Press(window->cmdRead);
     EXPECT_EQ(window->txtNote->text(),
               "No recipe to show: no current loop is chosen; open the recipes from the configuration menu.");
-    window->cmdWriteRecipeName->click();
+    testkit::Press(window->cmdWriteRecipeName);
     EXPECT_THAT(window->txtNote->text().toStdString(), testing::HasSubstr("no current loop is chosen"));
     EXPECT_THAT(window->txtNote->text().toStdString(), testing::Not(testing::HasSubstr("reports recipe")));
     ASSERT_TRUE(window->cmdClose->isEnabled());
-    window->cmdClose->click();
+    testkit::Press(window->cmdClose);
     EXPECT_FALSE(ctx->windows().isLoaded("frmUserfunc"));
 }
 

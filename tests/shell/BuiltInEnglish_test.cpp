@@ -13,6 +13,7 @@
 #include "diag/frmCurrent.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_P(WithoutALanguageFile, TheBuiltInEnglishAsksAndNamesTheTransmitter) {
     auto* alku = ctx->windows().show<frmAlku>();
     EXPECT_EQ(alku->cmdLe_Smart->text(), "&Start Hart communication...");
 
-    alku->cmdLe_Smart->click();
+    testkit::Press(alku->cmdLe_Smart);
     ASSERT_TRUE(alku->cmdConfiguration->isVisible());
     EXPECT_TRUE(alku->txtResponse->toPlainText().startsWith("TERVIK NK Smart,  NKM,  Serial no. "))
         << alku->txtResponse->toPlainText().toStdString();
@@ -58,10 +59,10 @@ TEST_P(WithoutALanguageFile, TheBuiltInEnglishAsksAndNamesTheTransmitter) {
     loopTest->txtFixedCur->setText("12");
     dialogs->expectMessage(
         "The loop current will be fixed. Set the control loop to manual before you continue.");
-    loopTest->cmdFixedCur->click();
+    testkit::Press(loopTest->cmdFixedCur);
     dialogs->expectMessage("The mA Loop Step test window is running. Do you want to stop it?",
                            MsgResult::Yes);
-    alku->cmdCancel->click();
+    testkit::Press(alku->cmdCancel);
     EXPECT_FALSE(ctx->windows().isLoaded("frmCurrent"));
 
     const auto& boxes = dialogs->messages();

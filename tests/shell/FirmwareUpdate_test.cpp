@@ -10,6 +10,7 @@
 #include "link/LanguageTable.h"
 #include "shell/frmAlku.h"
 #include "shell/frmFirmwareUpdate.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "ui/frmWait.h"
 
@@ -71,7 +72,7 @@ protected:
     }
     void choose(std::optional<QString> path) {
         dialogs->expectOpenFile(path);
-        w->cmdOpenNew->click();
+        testkit::Press(w->cmdOpenNew);
     }
     void selectPort(const QString& entry) {
         w->cmbUsbCom->addItem(entry);
@@ -82,7 +83,7 @@ protected:
         frmWait* busy = ctx->windows().load<frmWait>();
         QObject::connect(busy->Gauge1, &QProgressBar::valueChanged, [this](int v) { gauge.push_back(v); });
         statuses.clear();
-        w->cmdDownloadPrg->click();
+        testkit::Press(w->cmdDownloadPrg);
     }
     void expectBusyWindowGone() {
         frmWait* busy = ctx->windows().find<frmWait>();
@@ -116,7 +117,7 @@ TEST_F(FirmwareUpdateTest, RunsFromTheStartWindowsMenuToTheFinalStatus) {
     installLibrary();
     auto* alku = ctx->windows().show<frmAlku>();
     ASSERT_NE(alku, nullptr);
-    alku->mnuFirmwareUpdate->trigger();
+    testkit::Choose(alku->mnuFirmwareUpdate);
     w = ctx->windows().find<frmFirmwareUpdate>();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -171,7 +172,7 @@ TEST_F(FirmwareUpdateTest, DuringTheUpdateTheWindowHoldsStillAndClosesOnlyAtItsE
         EXPECT_FALSE(w->isEnabled());
         QMetaObject::invokeMethod(w->cmdDisconnect, &QPushButton::click, Qt::QueuedConnection);
         QMetaObject::invokeMethod(w->cmdDownloadPrg, &QPushButton::click, Qt::QueuedConnection);
-        w->close();
+        testkit::CloseByFrame(w);
     };
     update();
     clock->duringWait = {};
@@ -267,7 +268,7 @@ TEST_F(FirmwareUpdateTest, AScanGivesUpAfterPort256) {
 TEST_F(FirmwareUpdateTest, ClosingDisconnectsEvenWithoutAConnection) {
     installLibrary();
     QPointer<frmFirmwareUpdate> window = open();
-    window->close();
+    testkit::CloseByFrame(window);
     EXPECT_FALSE(ctx->windows().isLoaded<frmFirmwareUpdate>());
     EXPECT_THAT(calls(), ElementsAre("Disconnect"));
     ASSERT_TRUE(window);  // deleted only when the event loop next runs
@@ -277,7 +278,7 @@ TEST_F(FirmwareUpdateTest, ClosingDisconnectsEvenWithoutAConnection) {
 TEST_F(FirmwareUpdateTest, TheCloseButtonDisconnectsThenUnloads) {
     installLibrary();
     open();
-    w->cmdDisconnect->click();
+    testkit::Press(w->cmdDisconnect);
     EXPECT_FALSE(ctx->windows().isLoaded<frmFirmwareUpdate>());
     // Once by the button, once more by the unload step.
     EXPECT_THAT(Names(calls()), ElementsAre("Disconnect", "Disconnect"));
@@ -309,7 +310,7 @@ TEST_F(FirmwareUpdateTest, RefreshListsThePortsLikeTheOtherWindows) {
     open();
     QDir().mkpath(dataFolder() + "/ports");
     ASSERT_TRUE(QFile::link("/dev/null", dataFolder() + "/ports/COM7"));
-    w->cmdCheckComPort->click();
+    testkit::Press(w->cmdCheckComPort);
     EXPECT_EQ(w->cmbUsbCom->findItems("Linked Port (COM7)", Qt::MatchExactly).size(), 1);
     EXPECT_EQ(w->cmbUsbCom->currentRow(), 0);
     EXPECT_EQ(w->Text1->text(), " - ");
@@ -336,7 +337,7 @@ TEST_P(RefusedFirmwareFile, IsRefusedWhenChosenAndDisablesTheUpdate) {
         firmwareFile(GetParam().fixture, GetParam().name);
     else
         dialogs->expectMessage("'" + path + "' does not exist");
-    w->cmdOpenNew->click();
+    testkit::Press(w->cmdOpenNew);
     EXPECT_FALSE(w->cmdDownloadPrg->isEnabled());
     EXPECT_EQ(w->Text1->text(), " Firmware file not accepted, find new file");
     // The choice is kept, as the name rule has it, only the update is refused.
@@ -393,7 +394,7 @@ TEST_F(FirmwareUpdateTest, TheServiceButtonsCallTheLibraryOneStepEach) {
         {w->Command4, "  Firmware updating is ready."},
     };
     for (const auto& [button, status] : session) {
-        button->click();
+        testkit::Press(button);
         EXPECT_EQ(w->Text1->text(), status) << button->objectName().toStdString();
     }
     EXPECT_EQ(calls()[2], "Connect 3.6864 10 57600 1024 0 0 0 1 200 200 0 115200 record 0,0");

@@ -10,6 +10,7 @@
 #include "shell/frmConnection1.h"
 #include "shell/frmProgInfo.h"
 #include "shell/frmSetSwitch.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -27,7 +28,7 @@ protected:
         return "(no control)";
     }
     void click(const QString& window, const QString& button) {
-        QTest::mouseClick(ctx->windows().find(window)->findChild<QPushButton*>(button), Qt::LeftButton);
+        testkit::MouseClick(ctx->windows().find(window)->findChild<QPushButton*>(button), Qt::LeftButton);
     }
 };
 

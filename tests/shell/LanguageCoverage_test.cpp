@@ -14,6 +14,7 @@
 #include "link/LanguageTable.h"
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(StartMessageCoverage, TheShippedEnglishFileHasEveryMessageOfAStart) {
     QObject::connect(alku->txtState, &QLineEdit::textChanged, note);
     QObject::connect(alku->txtResponse, &QPlainTextEdit::textChanged,
                      [&] { note(alku->txtResponse->toPlainText()); });
-    alku->cmdLe_Smart->click();
+    testkit::Press(alku->cmdLe_Smart);
     ASSERT_TRUE(alku->cmdConfiguration->isVisible());
     EXPECT_GE(numbers.size(), 5u);
     for (int n : numbers) EXPECT_FALSE(english.text(n).isEmpty()) << "text " << n;

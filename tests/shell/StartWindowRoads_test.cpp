@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/frmAlku.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -21,17 +22,17 @@ protected:
 
 TEST_F(StartWindowRoads, TheBottomRowOpensItsWindows) {
     ASSERT_NE(alku, nullptr);
-    alku->cmdProgram_Info->click();
+    testkit::Press(alku->cmdProgram_Info);
     EXPECT_TRUE(ctx->windows().isLoaded("frmProgInfo"));
 
     dialogs->expectMessage("No Serial COM-port detected.");
-    alku->cmdSettings->click();
+    testkit::Press(alku->cmdSettings);
     EXPECT_TRUE(ctx->windows().isLoaded("frmSettings"));
     ctx->windows().unload("frmSettings");
 
     alku = ctx->windows().find<frmAlku>();  // closing the settings window loads a new start window
     ASSERT_NE(alku, nullptr);
-    alku->cmdStartFervelo->click();
+    testkit::Press(alku->cmdStartFervelo);
     EXPECT_TRUE(ctx->windows().isLoaded("frmFerveloStart"));
 }
 

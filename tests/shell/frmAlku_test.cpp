@@ -25,6 +25,7 @@
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "sim/MemoryRecords.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    void press(const QString& name) { control<QPushButton>(name)->click(); }
+    void press(const QString& name) { testkit::Press(control<QPushButton>(name)); }
     bool shown(const QString& name) const { return control(name)->isVisible(); }
     QString response() const { return alku->txtResponse->toPlainText(); }
     QColor stateBackground() const { return alku->txtState->palette().color(QPalette::Base); }
@@ -140,7 +141,7 @@ TEST_F(StartWindowTest, StartShowsTheConnectedStateWithTheTransmitter) {
 
 TEST_F(StartWindowTest, AFailedStartStaysInTheStartGroupOnYellow) {
     sim.inject(sim::Fault::silent());
-    alku->mnuStart->trigger();
+    testkit::Choose(alku->mnuStart);
     EXPECT_EQ(response(), "T31");
     EXPECT_TRUE(shown("Frame1"));
     EXPECT_FALSE(shown("cmdConfiguration"));
@@ -193,7 +194,7 @@ TEST_F(StartWindowTest, ExitClosesThePortAndEndsTheProgram) {
     press("cmbExit");
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(portOpen());
-    alku->mnuExit->trigger();
+    testkit::Choose(alku->mnuExit);
     EXPECT_EQ(exits, 2);
 }
 
@@ -334,7 +335,7 @@ TEST_F(StartWindowTest, AnotherMakersTransmitterGetsTheLoopTestWhichExitLeaves) 
     auto* loopTest = ctx->windows().find<frmCurrent>();
     ASSERT_NE(loopTest, nullptr);
     dialogs->expectMessage("");
-    loopTest->cmdStart->click();
+    testkit::Press(loopTest->cmdStart);
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 4);
     clock->runTimersFor(2500);
     EXPECT_FLOAT_EQ(sim.state().fixedCurrent, 8);
@@ -373,14 +374,14 @@ protected:
         ctx->state().IOVariant = 1;
 
         auto* trim = ctx->windows().show<frmLoopTrim>();
-        trim->cmdStartTrim->click();
+        testkit::Press(trim->cmdStartTrim);
         trim->txtFixedCur2->setText(trimClosed ? "9" : "8");
-        trim->cmdFixedCur2->click();
+        testkit::Press(trim->cmdFixedCur2);
         if (trimClosed) {
             trim->txtFixedCur1->setText("15");
-            trim->cmdFixedCur1->click();
+            testkit::Press(trim->cmdFixedCur1);
             ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
-            trim->cmdClose->click();
+            testkit::Press(trim->cmdClose);
             ASSERT_FALSE(ctx->windows().isLoaded("frmLoopTrim"));
             ASSERT_EQ(sim.state().fixedCurrent, 15.0f);
         }
@@ -388,12 +389,12 @@ protected:
         auto* loopTest = ctx->windows().show<frmCurrent>();
         loopTest->txtFixedCur->setText("12");
         dialogs->expectMessage("T111");
-        loopTest->cmdFixedCur->click();
+        testkit::Press(loopTest->cmdFixedCur);
 
         auto* monitor = ctx->windows().show<frmDigIOmonitor>();
         dialogs->expectMessage(monitor->TestModePrompt);
-        monitor->cmdStartDOTest->click();
-        monitor->Option1DOSet[1][1]->click();
+        testkit::Press(monitor->cmdStartDOTest);
+        testkit::Press(monitor->Option1DOSet[1][1]);
 
         ASSERT_EQ(sim.state().fixedCurrent, 12.0f);
         ASSERT_EQ(sim.state().loop2.fixedCurrent, trimClosed ? 9.0f : 8.0f);
@@ -401,9 +402,9 @@ protected:
     }
     void go(const QString& control) {
         if (auto* button = alku->findChild<QPushButton*>(control))
-            button->click();
+            testkit::Press(button);
         else
-            alku->findChild<QAction*>(control)->trigger();
+            testkit::Choose(alku->findChild<QAction*>(control));
     }
 };
 
@@ -439,10 +440,10 @@ TEST_F(StartWindowTest, ExitSaysWhenALoopTheClosedTrimHeldDoesNotReturn) {
     connect();
     ctx->state().IOVariant = 1;
     auto* trim = ctx->windows().show<frmLoopTrim>();
-    trim->cmdStartTrim->click();
+    testkit::Press(trim->cmdStartTrim);
     trim->txtFixedCur2->setText("9");
-    trim->cmdFixedCur2->click();
-    trim->cmdClose->click();
+    testkit::Press(trim->cmdFixedCur2);
+    testkit::Press(trim->cmdClose);
     sim.inject(171, sim::Fault::responseCode(16));
     dialogs->expectMessage("Loop 2 did not return to normal mode");
     press("cmbExit");
@@ -457,7 +458,7 @@ TEST_F(StartWindowTest, ExitDuringThePollsOfASilentPortActsAfterThePollInFlight)
     sim.inject(0, sim::Fault::silent());
     int turns = 0;
     clock->duringInputTurn = [&] {
-        if (turns++ == 0) alku->mnuExit->trigger();
+        if (turns++ == 0) testkit::Choose(alku->mnuExit);
     };
     press("cmdLe_Smart");
     EXPECT_EQ(turns, 1);
@@ -477,7 +478,7 @@ frmUserfunc* OpenRecipeDownload(ProgramContext& ctx, sim::Simulator& sim) {
         const QSignalBlocker quiet(*w->cmbRecipeControl);
         w->cmbRecipeControl->setCurrentIndex(8);
     }
-    w->cmdRead->click();
+    testkit::Press(w->cmdRead);
     w->txtRecipeName->setText("MUD");
     return w;
 }
@@ -554,7 +555,7 @@ TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow)
     registerProbe("frmFirmwareUpdate");
     connect();
     ctx->windows().show("frmFirmwareUpdate");
-    alku->mnuFervelo->trigger();
+    testkit::Choose(alku->mnuFervelo);
     EXPECT_FALSE(portOpen());
     EXPECT_EQ(ctx->state().SettingsCaller, 1);
     EXPECT_EQ(alku->SkipBusyCheck, 0);
@@ -563,7 +564,7 @@ TEST_F(StartWindowTest, TheCompanionStartLeavesTheTransmitterAndGoesToItsWindow)
     EXPECT_FALSE(ctx->windows().isLoaded("frmFirmwareUpdate"));
 
     // The firmware update does the same for its own window.
-    alku->mnuFirmwareUpdate->trigger();
+    testkit::Choose(alku->mnuFirmwareUpdate);
     EXPECT_FALSE(ctx->windows().isLoaded("frmFerveloStart"));
     EXPECT_TRUE(ctx->windows().isLoaded("frmFirmwareUpdate"));
 }

@@ -6,6 +6,7 @@
 
 #include "shell/frmFerveloStart.h"
 #include "support/RecordingLauncher.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -31,11 +32,11 @@ protected:
 TEST_F(CompanionStartTest, StartsTheCompanionOnTheChosenPortAndSavesIt) {
     EXPECT_EQ(w->cmbUsbCom->count(), 0);
     EXPECT_TRUE(w->lblText[8]->isHidden());
-    QTest::mouseClick(w->cmdCheckComPort, Qt::LeftButton);
+    testkit::MouseClick(w->cmdCheckComPort, Qt::LeftButton);
     ASSERT_EQ(w->cmbUsbCom->count(), 1);
     EXPECT_TRUE(w->cmbUsbCom->item(0)->isSelected());
 
-    QTest::mouseClick(w->cmdStartFervelo, Qt::LeftButton);
+    testkit::MouseClick(w->cmdStartFervelo, Qt::LeftButton);
     QFile f(setupStp());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "4,1\r\n");
@@ -45,8 +46,8 @@ TEST_F(CompanionStartTest, StartsTheCompanionOnTheChosenPortAndSavesIt) {
 }
 
 TEST_F(CompanionStartTest, WithNoPortChosenTheCompanionGetsNoNumberAndNothingIsSaved) {
-    QTest::mouseClick(w->cmdStartFervelo, Qt::LeftButton);
-    QTest::mouseClick(w->cmdStartFervelo, Qt::LeftButton);
+    testkit::MouseClick(w->cmdStartFervelo, Qt::LeftButton);
+    testkit::MouseClick(w->cmdStartFervelo, Qt::LeftButton);
     ASSERT_EQ(launcher->programs().size(), 2u);
     EXPECT_EQ(launcher->programs()[1].arguments, (QStringList{"COM", "USB"}));
     EXPECT_FALSE(QFile::exists(setupStp()));
@@ -54,13 +55,13 @@ TEST_F(CompanionStartTest, WithNoPortChosenTheCompanionGetsNoNumberAndNothingIsS
 }
 
 TEST_F(CompanionStartTest, OpensTheQuickGuideAndSaysWhatCannotBeStarted) {
-    QTest::mouseClick(w->cmdFerveloGuide, Qt::LeftButton);
+    testkit::MouseClick(w->cmdFerveloGuide, Qt::LeftButton);
     EXPECT_EQ(launcher->documents(), (QStringList{programFolder() + "/Fervelo - Quick Guide.pdf"}));
 
     launcher->setResult(false);
     dialogs->expectMessage("Quick Guide.pdf").expectMessage("/fervelo");
-    QTest::mouseClick(w->cmdFerveloGuide, Qt::LeftButton);
-    QTest::mouseClick(w->cmdStartFervelo, Qt::LeftButton);
+    testkit::MouseClick(w->cmdFerveloGuide, Qt::LeftButton);
+    testkit::MouseClick(w->cmdStartFervelo, Qt::LeftButton);
 }
 
 }  // namespace

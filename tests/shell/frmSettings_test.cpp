@@ -8,6 +8,7 @@
 #include "shell/frmAlku.h"
 #include "shell/frmProgInfo.h"
 #include "shell/frmSettings.h"
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
     frmSettings* open() { return ctx->windows().show<frmSettings>(); }
     void chooseFinnish(frmSettings& w) {
         w.cmbLang->setFocus();
-        QTest::keyClick(w.cmbLang, Qt::Key_Down);
+        testkit::KeyClick(w.cmbLang, Qt::Key_Down);
     }
 };
 
@@ -67,7 +68,7 @@ TEST_F(SettingsWindowTest, ALanguageNotOfferedShowsEnglishAndTheCloseBoxSavesIt)
     frmSettings* w = open();
     EXPECT_EQ(w->cmbLang->currentText(), "English");
     EXPECT_EQ(w->cmdClose->text(), "Save and Close");
-    w->close();
+    testkit::CloseByFrame(w);
     EXPECT_EQ(setup(), "7,0\r\n");
     EXPECT_FALSE(ctx->windows().isLoaded("frmSettings"));
 }
@@ -87,7 +88,7 @@ TEST_F(SettingsWindowTest, SavingFinnishRestartsTheStartWindowInFinnish) {
     EXPECT_TRUE(ctx->windows().isLoaded("frmConnection1"));
     EXPECT_EQ(setup(), "7,0\r\n");
 
-    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    testkit::MouseClick(w->cmdClose, Qt::LeftButton);
     EXPECT_EQ(setup(), "7,1\r\n");
     EXPECT_FALSE(ctx->windows().isLoaded("frmSettings"));
     EXPECT_FALSE(ctx->windows().isLoaded("frmConnection1"));
@@ -111,7 +112,7 @@ TEST_F(SettingsWindowTest, ClosingWithNoPortKeepsTheSavedPortAndSavesTheLanguage
         frmSettings* w = open();
         EXPECT_EQ(w->cmbUsbCom->count(), 0);
         chooseFinnish(*w);
-        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        testkit::MouseClick(w->cmdClose, Qt::LeftButton);
         EXPECT_EQ(setup(), c.after) << c.before.constData();
         ctx->language().LangIndex = 0;
     }

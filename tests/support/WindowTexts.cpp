@@ -60,6 +60,22 @@ QRect Seen(const QWidget& window, const QWidget& w, const QRect& r) {
     return seen & window.rect();
 }
 
+// The scroll area's content that `w` lies in (itself, or null outside any). The area's view cuts
+// what lies in it: it never meets what lies outside the area.
+const QWidget* ScrollRoot(const QWidget& w) {
+    for (const QWidget* p = &w; p; p = p->parentWidget())
+        if (ScrolledContent(*p)) return p;
+    return nullptr;
+}
+
+// `r` (in the window) as far as the view of `w`'s scroll area shows it now.
+QRect InView(const QWidget& window, const QWidget& w, const QRect& r) {
+    const QWidget* root = ScrollRoot(w);
+    if (!root) return r;
+    const QWidget& viewport = *root->parentWidget();
+    return r & QRect(viewport.mapTo(&window, QPoint(0, 0)), viewport.size());
+}
+
 // The control's rectangle as the window shows it now, without scrolling.
 QRect InViewNow(const QWidget& window, const QWidget& w) {
     QRect seen(w.mapTo(&window, QPoint(0, 0)), w.size());
@@ -499,8 +515,14 @@ std::vector<std::string> TouchingTexts(const QWidget& window) {
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            const Shown& a = shown[i];
-            const Shown& b = shown[j];
+            Shown a = shown[i];
+            Shown b = shown[j];
+            // On either side of a scroll area's edge: as far as its view shows them now.
+            if (ScrollRoot(*a.w) != ScrollRoot(*b.w)) {
+                a.r = InView(window, *a.w, a.r);
+                b.r = InView(window, *b.w, b.r);
+                if (a.r.isEmpty() || b.r.isEmpty()) continue;
+            }
             // Texts of one line each may follow each other as the lines of a text do; a text of
             // several lines keeps a gap from the next, or both read as one paragraph; two buttons
             // keep apart, but for the rows of a table.
@@ -773,6 +795,7 @@ std::vector<std::string> CrossedTexts(const QWidget& window) {
         for (const Obstacle& o : obstacles) {
             if (!o.drawnText && Within(*l.source, *o.owner))
                 continue;  // the line's own drawing, or around it
+            if (ScrollRoot(*l.source) != ScrollRoot(*o.owner)) continue;  // a scroll area's edge parts them
             // A control laid over a drawing hides the drawing's lines beneath it.
             if (o.opaque && l.source->isAncestorOf(o.owner) && !qobject_cast<const QGroupBox*>(l.source))
                 continue;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "support/UserInput.h"
 #include "platform/UserAction.h"
 #include "program/ProgramContext.h"
 #include "shell/StartFixture.h"
@@ -60,7 +61,7 @@ public:
     // The start window's Start; whether the transmitter was identified.
     bool start() {
         auto* alku = ctx->windows().show<frmAlku>();
-        alku->cmdLe_Smart->click();
+        testkit::Press(alku->cmdLe_Smart);
         return connected();
     }
     // Whether the start window still holds the connection: the program settings, Cancel, New

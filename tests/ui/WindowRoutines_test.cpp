@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/UserInput.h"
 #include "support/kalvento/KalventoTest.h"
 #include "ui/UiHoldWindow.h"
 #include "ui/UiKeyFilter.h"
@@ -150,7 +151,7 @@ TEST_P(KeyFilterTyping, ShowsWhatTheRuleLetsThrough) {
     ctx->state().DecimalMode = c.decimalMode;
     QLineEdit field;
     InstallKeyFilter(field, c.rule, ctx->state());
-    QTest::keyClicks(&field, c.typed);
+    testkit::KeyClicks(&field, c.typed);
     EXPECT_EQ(field.text(), c.shown);
 }
 
@@ -168,10 +169,10 @@ TEST_F(ShellRoutinesTest, APasteReplacesTheFieldUnderThePasteGuard) {
     QLineEdit field;
     field.setText("123");
     InstallKeyFilter(field, KeyRule::CheckNumKeyClear, ctx->state(), {}, &marker);
-    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    testkit::KeyClick(&field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(marker, 255);
     EXPECT_FALSE(field.text().startsWith("123"));
-    QTest::keyClick(&field, Qt::Key_5);
+    testkit::KeyClick(&field, Qt::Key_5);
     EXPECT_EQ(marker, 0);
 }
 

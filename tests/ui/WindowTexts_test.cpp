@@ -24,6 +24,7 @@
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "sim/MemoryRecords.h"
+#include "support/UserInput.h"
 #include "support/WindowTexts.h"
 
 namespace {
@@ -158,7 +159,7 @@ protected:
         // The live values rise, so that the recorder and the monitors show changing numbers.
         sim.state().monitorScript = sim::MonitorRamp({10, 8, 1, 5, 20, 30}, {1, 0.5f, 0, 0, 0.5f, 0}, 200);
         alku = ctx->windows().show<frmAlku>();
-        alku->cmdLe_Smart->click();
+        testkit::Press(alku->cmdLe_Smart);
         EXPECT_TRUE(alku->cmdConfiguration->isVisible());
     }
     frmAlku* alku = nullptr;
@@ -174,35 +175,35 @@ TEST_F(KalventoWindowTextsConnected, TheRecorderRecordingEverythingAndShowingAFi
     // A file's stamps show in the user's own form, here one with the month's name.
     ctx->services().locale = platform::Locale{'.', "d MMM yyyy", "HH:mm:ss"};
     auto* w = ctx->windows().show<frmRecorder>();
-    w->Option1[1]->click();  // every value and the digital I/O
-    w->cmdStart->click();
+    testkit::Press(w->Option1[1]);  // every value and the digital I/O
+    testkit::Press(w->cmdStart);
     clock->runTimersFor(40000);
     check(*w, "recording");
-    w->cmdStop->click();
+    testkit::Press(w->cmdStop);
     clock->runTimersFor(2000);
     dialogs->expectOpenFile(QString(TEST_FIXTURES_DIR) + "/recorder/recording.log");
-    w->mnuOpen->trigger();
+    testkit::Choose(w->mnuOpen);
     check(*w, "file");
 }
 
 TEST_F(KalventoWindowTextsConnected, TheMonitorsRunning) {
     auto* monitor = ctx->windows().show<frmDevMonitor>();
-    monitor->cmdStart->click();
+    testkit::Press(monitor->cmdStart);
     clock->runTimersFor(20000);
     check(*monitor, "running");
-    monitor->cmdStop->click();
+    testkit::Press(monitor->cmdStop);
     clock->runTimersFor(2000);
     ctx->windows().unload<frmDevMonitor>();
 
     auto* io = ctx->windows().show<frmDigIOmonitor>();
-    io->cmdReadIState->click();
+    testkit::Press(io->cmdReadIState);
     clock->runTimersFor(3000);
     check(*io, "inputs");
-    io->cmdStop->click();
-    io->cmdReadDO->click();
+    testkit::Press(io->cmdStop);
+    testkit::Press(io->cmdReadDO);
     clock->runTimersFor(3000);
     check(*io, "outputs");
-    io->cmdStopDoRead->click();
+    testkit::Press(io->cmdStopDoRead);
     clock->runTimersFor(1000);
 }
 
@@ -223,7 +224,7 @@ TEST_F(KalventoWindowTextsConnected, TheRecipeWindowsSampleHistory) {
     sim::PutSample(sim.state().memory, 3, 0, {1, 3725, 0, 12.5f, 0.0f, 30.0f});
     ctx->state().SelectedLoop = 1;
     auto* w = ctx->windows().show<frmUserfunc>();
-    w->mnuViewAndEditSamples->trigger();
+    testkit::Choose(w->mnuViewAndEditSamples);
     // The view is laid out at its full size as it opens, not squeezed into the window.
     auto* content = w->findChild<QWidget*>("windowFitContent");
     ASSERT_NE(content, nullptr);

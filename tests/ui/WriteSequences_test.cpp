@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/UserInput.h"
 #include "TestPaths.h"
 #include "configwin/frmSysConfig.h"
 #include "configwin/frmUniConfig.h"
@@ -99,7 +100,7 @@ public:
             const QSignalBlocker quiet(*w->cmbRecipeControl);
             w->cmbRecipeControl->setCurrentIndex(position);
         }
-        w->cmdRead->click();
+        testkit::Press(w->cmdRead);
         return w;
     }
     // Recipe 3 as a table of four points, applied, with its name and offset changed.
@@ -109,7 +110,7 @@ public:
         frmUserfunc* w = recipe(8);
         w->txtRecipeName->setText("MUD");
         w->txtRecipeOffset->setText("0.5");
-        w->cmdAccept->click();
+        testkit::Press(w->cmdAccept);
         return w;
     }
     // Recipe 2 as a linear recipe, its range, offset and gain typed.
@@ -137,7 +138,7 @@ public:
         sim::PutSample(sim.state().memory, 3, 9, {2, 100, 0, 7.0f, 7.5f, 70.0f});
         sim::PutSample(sim.state().memory, 3, 0, {2, 3725, 0, 12.5f, 13.0f, 30.0f});
         frmUserfunc* w = recipe(8);
-        w->mnuViewAndEditSamples->trigger();
+        testkit::Choose(w->mnuViewAndEditSamples);
         return w;
     }
     template <class W>
@@ -147,7 +148,7 @@ public:
     void press(platform::Form& w, const char* button) {
         auto* b = w.findChild<QPushButton*>(button);
         ASSERT_NE(b, nullptr) << button;
-        b->click();
+        testkit::Press(b);
     }
     // The configuration file of the fixtures, opened and downloaded.
     void downloadFile(platform::Form& w) {
@@ -191,7 +192,7 @@ TEST_P(WriteSequences, ACloseIsTakenWhenTheWritesEndAndTheBusyWindowSaysSoMeanwh
     tap->beforeWrite = [&] {
         if (!WritesIntoTheTransmitter(tap->writes) || std::exchange(closed, true)) return;
         inFlight = platform::WritesInFlight(*w);
-        w->close();
+        testkit::CloseByFrame(w);
         stayed = ctx->windows().find(name) == w && w->isVisible();
         const frmWait* wait = busyWindow();
         said = wait && wait->isVisible() && wait->lblCloseNote->isVisible() &&
@@ -253,7 +254,7 @@ const Sequence kSequences[] = {
                  t.sim.state().output.rangeUnit = 241;
                  t.ctx->state().SelectedLoop = 1;
                  auto* w = t.show<frmUserfunc>();
-                 w->cmdAccept->click();
+                 testkit::Press(w->cmdAccept);
                  return w;
              },
              [](WriteSequences&, platform::Form& w) { static_cast<frmUserfunc&>(w).cmdWriteTr_Click(); },
@@ -369,7 +370,7 @@ TEST_P(LostLinkSequences, ClosedMeanwhileTheirEndSaysInABoxWhatWasNotWritten) {
     tap->beforeWrite = [&, closed = false]() mutable {
         if (!WritesIntoTheTransmitter(tap->writes) || std::exchange(closed, true)) return;
         sim.inject(sim::Fault::silent());
-        w->close();
+        testkit::CloseByFrame(w);
         dialogs->expectMessage(s.notDone);  // after the boxes that came before the writes
     };
     s.start(*this, *w);
@@ -400,10 +401,10 @@ TEST_F(WriteSequencesBusyWindow, GoesWithTheWindowWhoseWorkItShows) {
     auto* w = static_cast<frmReader*>(ctx->windows().show("frmReader"));
     bool busyGone = false;
     clock->duringWait = [&] {
-        w->close();
+        testkit::CloseByFrame(w);
         busyGone = !ctx->windows().find<frmWait>()->isVisible();
     };
-    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    testkit::MouseClick(w->cmdRead, Qt::LeftButton);
     clock->duringWait = {};
     EXPECT_FALSE(ctx->windows().isLoaded("frmReader"));
     EXPECT_TRUE(busyGone) << "the busy window stayed after its window closed";

@@ -19,6 +19,7 @@
 #include "logreader/windows/TFVLMainDialog.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace configtest {
@@ -63,7 +64,7 @@ protected:
         return control<T>(main(), id);
     }
     // At the left end, where a check box or a radio button has its indicator.
-    void click(QAbstractButton& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(4, b.height() / 2)); }
+    void click(QAbstractButton& b) { testkit::MouseClick(&b, Qt::LeftButton, {}, QPoint(4, b.height() / 2)); }
     void click(int id) { click(control<QAbstractButton>(id)); }
 
     // The link thread's passes until it has done the pending word, then a tick of the page.

@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 #include "sim/NkSimProcess.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 
 namespace ptyrun {
 
@@ -78,19 +79,19 @@ struct FerveloRun {
         if (!RunUntil([&] { return combo->count() > 0; }, 10)) return false;
         combo->setCurrentIndex(0);
         emit combo->activated(0);
-        QTest::mouseClick(main->findChild<QAbstractButton*>(usb ? "12321" : "12320"), Qt::LeftButton);
-        QTest::mouseClick(main->findChild<QAbstractButton*>("12323"), Qt::LeftButton);
+        testkit::MouseClick(main->findChild<QAbstractButton*>(usb ? "12321" : "12320"), Qt::LeftButton);
+        testkit::MouseClick(main->findChild<QAbstractButton*>("12323"), Qt::LeftButton);
         if (!RunUntil([&] { return page->Link.Connected && page->Link.CommandWord == 0; }, 20)) return false;
-        QTest::mouseClick(main->findChild<QAbstractButton*>("12315"), Qt::LeftButton);  // All
+        testkit::MouseClick(main->findChild<QAbstractButton*>("12315"), Qt::LeftButton);  // All
         auto* read = main->findChild<QAbstractButton*>("12318");
         if (!RunUntil([&] { return read->isEnabled(); }, 5)) return false;
-        QTest::mouseClick(read, Qt::LeftButton);
+        testkit::MouseClick(read, Qt::LeftButton);
         return RunUntil([&] { return page->Link.Reading.load(); }, 20) &&
                RunUntil([&] { return !page->Link.Reading && read->text() == "Read"; }, 60);
     }
     // Ends Fervelo, then nk-sim; false when nk-sim did not end well.
     bool Stop() {
-        app->MainWindow()->close();
+        testkit::CloseByFrame(app->MainWindow());
         return nkSim.stop();
     }
 

@@ -27,6 +27,7 @@
 #include "logreader/windows/TFVLScopeDialog.h"
 #include "logreader/windows/TFVLScopeWindow.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     // The log drawn: the Preview tab, PV ticked, the cursor read out under the mouse, and a double
     // click back to the cursor's row in the list.
     QTabBar* tabs = main.findChild<QTabWidget*>("11001")->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    testkit::MouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(main.CurrentTab(), 1);
     auto* pv = main.findChild<QCheckBox*>("13100");
     ASSERT_EQ(pv->text(), "PV");
-    QTest::mouseClick(pv, Qt::LeftButton, {}, QPoint(4, pv->height() / 2));
+    testkit::MouseClick(pv, Qt::LeftButton, {}, QPoint(4, pv->height() / 2));
     TFVLScopeWindow& diagram = *main.ScopeDialog->ScopeWindow;
     const QPoint middle(diagram.width() / 2, diagram.height() / 2);
     QMouseEvent move(QEvent::MouseMove, QPointF(middle), diagram.mapToGlobal(QPointF(middle)), Qt::NoButton,
@@ -82,7 +83,7 @@ TEST(LogPageOnPty, ListsThePortConnectsAndReadsTheWholeLog) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) pvPixels += picture.pixel(x, y) == pvColour;
     EXPECT_GT(pvPixels, diagram.height()) << "the PV trace is drawn";
-    QTest::mouseDClick(&diagram, Qt::LeftButton, {}, middle);
+    testkit::MouseDClick(&diagram, Qt::LeftButton, {}, middle);
     EXPECT_EQ(main.CurrentTab(), 0);
     EXPECT_EQ(page.List->currentIndex().row(), main.ScopeDialog->RecordAtCursor());
     boxes.verifyDone();

@@ -20,6 +20,7 @@
 #include "logreader/windows/TFVLScopeDialog.h"
 #include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Click(QWidget& in, const char* id) {
     auto* b = in.findChild<QAbstractButton*>(id);
     ASSERT_NE(b, nullptr) << id;
     ASSERT_TRUE(RunUntil([&] { return b->isEnabled(); }, 10)) << id;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    testkit::MouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
 }
 
 TEST(LoggingSetupOnPty, ConfigurationAndOutputFunctionsReachTheTransmitter) {
@@ -57,7 +58,7 @@ TEST(LoggingSetupOnPty, ConfigurationAndOutputFunctionsReachTheTransmitter) {
     details->ModeList->setCurrentIndex(1);
     emit details->ModeList->activated(1);
     Click(*details, "16200");  // PV
-    details->close();
+    testkit::CloseByFrame(details);
     EXPECT_TRUE(main.window()->windowTitle().contains("Configuration modified"));
     Click(main, "12301");
     ASSERT_TRUE(RunUntil(idle, 20));

@@ -23,6 +23,7 @@
 #include "qzflash/HexTools.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Simulator.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -70,11 +71,11 @@ protected:
     }
     void chooseFile(const QString& path) {
         dialogs->expectOpenFile(path);
-        QTest::mouseClick(&control<QPushButton>("14951"), Qt::LeftButton);
+        testkit::MouseClick(&control<QPushButton>("14951"), Qt::LeftButton);
         dialog->OnUpdateTimer();
     }
     void start() {
-        QTest::mouseClick(&control<QPushButton>("14952"), Qt::LeftButton);
+        testkit::MouseClick(&control<QPushButton>("14952"), Qt::LeftButton);
         dialog->OnUpdateTimer();
     }
     // The link thread's pass that carries out word 245.
@@ -122,8 +123,8 @@ TEST_F(FirmwareDialogTest, StmUpdateProgramsTheImageAndEndsOk) {
     EXPECT_EQ(control<QProgressBar>("Gauge").value(), 0);
     // No way out while the update runs: the button, Escape, the close box.
     EXPECT_FALSE(enabled("2"));
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    dialog->close();
+    testkit::KeyClick(dialog, Qt::Key_Escape);
+    testkit::CloseByFrame(dialog);
     EXPECT_TRUE(dialog->isVisible());
 
     // The gauge at the first block written and at the first block read back.
@@ -149,7 +150,7 @@ TEST_F(FirmwareDialogTest, StmUpdateProgramsTheImageAndEndsOk) {
     EXPECT_TRUE(enabled("2"));
     EXPECT_FALSE(enabled("14951"));
 
-    QTest::mouseClick(&control<QPushButton>("2"), Qt::LeftButton);
+    testkit::MouseClick(&control<QPushButton>("2"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(link.FirmwareDialog, nullptr);
@@ -337,7 +338,7 @@ TEST_F(NxpDialogTest, ReopeningStartsAgainWithEmptyTexts) {
     EXPECT_EQ(dialog->windowTitle(), "Firmware update (NXP) - K7654321.HEX");
     start();
     runLinkThread();
-    dialog->close();
+    testkit::CloseByFrame(dialog);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(dialog.isNull());
 
@@ -391,7 +392,7 @@ TEST_F(UpdateFromTheLogPage, TheFirmwareButtonsStmChoiceUpdatesTheTransmitter) {
     QPushButton& button = *page().findChild<QPushButton*>("12335");
     ASSERT_TRUE(button.isEnabled());
     dialogs->expectMenu(logcmd::kFirmwareStm);
-    QTest::mouseClick(&button, Qt::LeftButton);
+    testkit::MouseClick(&button, Qt::LeftButton);
     dialog = page().findChild<TFVLFWUpdateDialog*>();
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isVisible());

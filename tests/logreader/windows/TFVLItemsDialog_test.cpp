@@ -14,6 +14,7 @@
 #include "logreader/windows/ConfigPageFixture.h"
 #include "logreader/windows/TFVLItemControls.h"
 #include "logreader/windows/TFVLScopeDialog.h"
+#include "support/UserInput.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(ItemsDialog, AChangedRowIsWrittenToTheSlots) {
     Fast(d, 3);
     CheckRow(d, 0);  // PV (11)
     Choose(*d.ModeList, 1);
-    d.close();
+    testkit::CloseByFrame(&d);
     EXPECT_TRUE(MarkedModified()) << "closing keeps the changes";
     click(12301);
     Settle();

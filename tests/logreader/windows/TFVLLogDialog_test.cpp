@@ -35,6 +35,7 @@
 #include "sim/LogMemory.h"
 #include "sim/Simulator.h"
 #include "support/TappedPort.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -97,7 +98,7 @@ protected:
         if (!found) throw std::runtime_error(std::string("no control ") + name);
         return *found;
     }
-    void click(const char* name) { QTest::mouseClick(&control<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const char* name) { testkit::MouseClick(&control<QAbstractButton>(name), Qt::LeftButton); }
     bool enabled(const char* name) { return control<QWidget>(name).isEnabled(); }
     QString text(const char* name) { return control<QAbstractButton>(name).text(); }
 
@@ -327,14 +328,14 @@ TEST_F(LogPage, TheDiagramTabIsRefusedDuringAReadAndAllowedOnline) {
     click("12315");
     click("12318");
     ASSERT_TRUE(TickUntil([&] { return Link().Reading.load(); }));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    testkit::MouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(main().CurrentTab(), 0);
     click("12318");
     ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0; }, 20));
 
     page().GoOnline();
     ASSERT_TRUE(TickUntil([&] { return Link().Online.load(); }));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    testkit::MouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(main().CurrentTab(), 1);
 }
 
@@ -601,7 +602,7 @@ TEST_F(LogPage, SelectingARowIsTakenOnce) {
     click("12318");
     ASSERT_TRUE(TickUntil([&] { return !Link().Reading && Link().CommandWord == 0 && Rows().size() >= 6; }));
     QTableView& list = control<QTableView>("12001");
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+    testkit::MouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(1, 1)).center());
     EXPECT_EQ(page().SelectedRow, 1);
     EXPECT_EQ(page().TakeSelectedRow(), 1);

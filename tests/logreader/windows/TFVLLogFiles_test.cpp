@@ -15,6 +15,7 @@
 #include "logreader/log/TimeHelpers.h"
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLLogDialog.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
     QPushButton& fileButton() { return *main().findChild<QPushButton*>("12316"); }
     // The user will pick `command` from the File.. menu.
     void Choose(int command) { dialogs->expectMenu(command); }
-    void ClickFile() { QTest::mouseClick(&fileButton(), Qt::LeftButton); }
+    void ClickFile() { testkit::MouseClick(&fileButton(), Qt::LeftButton); }
     std::vector<std::string> Rows() {
         const LogListModel& m = page().ListModel();
         std::vector<std::string> out;

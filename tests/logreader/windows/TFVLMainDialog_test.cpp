@@ -16,6 +16,7 @@
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLStartupWindow.h"
 #include "platform/serial/TermiosSerialDevice.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -66,7 +67,7 @@ protected:
     QTabWidget& tabs() { return control<QTabWidget>("11001"); }
     void clickTab(int index) {
         QTabBar* bar = tabs().tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        testkit::MouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
     bool shown(const char* name) { return !control<QWidget>(name).isHidden(); }
 

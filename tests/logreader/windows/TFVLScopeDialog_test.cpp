@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "logreader/FrameBuilder.h"
-#include "logreader/windows/DialogUnits.h"
-#include "logreader/program/FerveloSettings.h"
 #include "logreader/log/LogRows.h"
+#include "logreader/log/TimeHelpers.h"
+#include "logreader/program/FerveloSettings.h"
+#include "logreader/windows/DialogUnits.h"
 #include "logreader/windows/TFVLApp.h"
 #include "logreader/windows/TFVLItemControls.h"
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
-#include "logreader/windows/TFVLScopeWindow.h"
 #include "logreader/log/TimeHelpers.h"
+#include "logreader/windows/TFVLScopeWindow.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -67,7 +69,7 @@ protected:
     platform::PopupMenu Menu(int row, std::optional<int> choice = std::nullopt) {
         if (scope().ColorButton[row]->isHidden()) Check(row);
         dialogs->expectMenu(choice);
-        QTest::mouseClick(scope().ColorButton[row], Qt::LeftButton);
+        testkit::MouseClick(scope().ColorButton[row], Qt::LeftButton);
         dialogs->verifyDone();
         return dialogs->menus().back();
     }
@@ -86,7 +88,7 @@ protected:
     // A click on the box itself, at its left end.
     void Check(int row) {
         QCheckBox& box = control<QCheckBox>(13100 + row);
-        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+        testkit::MouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
     }
     QString Ini() { return QString::fromLatin1(readFile(ctx->settings.IniPath)); }
 
@@ -151,7 +153,7 @@ TEST_F(ScopePage, TheTimeWindowIsFittedToTheLogAndTheEdgesSaySo) {
 
     scope().View.TimeScaleIndex = 0;
     scope().View.WindowStart = 0;
-    QTest::mouseClick(&control<QPushButton>(13009), Qt::LeftButton);
+    testkit::MouseClick(&control<QPushButton>(13009), Qt::LeftButton);
     EXPECT_EQ(scope().View.TimeScaleIndex, 5);
     EXPECT_EQ(scope().View.WindowStart, 3'645'000 - 60'000);
     EXPECT_EQ(control<QComboBox>(13008).currentIndex(), 5);
@@ -408,7 +410,7 @@ TEST_F(ScopePage, EventCategoriesFollowTheLog) {
     EXPECT_EQ(control<QCheckBox>(13505).text(), "Diagnos");
     const int n = std::countr_zero(present);
     QCheckBox& box = control<QCheckBox>(13500 + n);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+    testkit::MouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
     EXPECT_EQ(scope().ShownEventCategories & (1u << n), 0u);
     EXPECT_TRUE(scope().CategoryMark[n]->isHidden());
 }
@@ -448,10 +450,10 @@ TEST_F(ScopePage, EnterMovesToTheNextRangeBoxThatTakesTheFocus) {
     Check(0);  // a drawn row's boxes refuse the focus
     TFVLScopeDialog& s = scope();
     s.HighBox[23]->setFocus();
-    QTest::keyClick(s.HighBox[23], Qt::Key_Return);
+    testkit::KeyClick(s.HighBox[23], Qt::Key_Return);
     EXPECT_EQ(main().window()->focusWidget(), s.LowBox[1]) << "round past row 0's low box";
     EXPECT_EQ(s.LowBox[1]->selectedText(), s.LowBox[1]->text());
-    QTest::keyClick(s.LowBox[1], Qt::Key_Enter);
+    testkit::KeyClick(s.LowBox[1], Qt::Key_Enter);
     EXPECT_EQ(main().window()->focusWidget(), s.LowBox[2]);
     EXPECT_EQ(s.LowBox[1]->text(), RangeBoxText(ctx->itemSettings.RangeLow[12], 12)) << "Enter takes nothing over";
 }
@@ -460,7 +462,7 @@ TEST_F(ScopePage, EscapeInThePageClosesTheProgram) {
     QWidget& frame = *app->MainWindow();
     frame.show();
     main().SelectPage(1);
-    QTest::keyClick(scope().LowBox[0], Qt::Key_Escape);
+    testkit::KeyClick(scope().LowBox[0], Qt::Key_Escape);
     EXPECT_FALSE(frame.isVisible());
 }
 

@@ -21,6 +21,7 @@
 #include "logreader/windows/TFVLLogDialog.h"
 #include "logreader/windows/TFVLMainDialog.h"
 #include "logreader/windows/TFVLScopeDialog.h"
+#include "support/UserInput.h"
 #include "support/fervelo/FerveloTest.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(Diagram, TheRightButtonMenuChecksTheCurrentScaleAndZoomAndSetsThem) {
     view().TimeScaleIndex = 6;
     view().ZoomIndex = 2;
     dialogs->expectMenu(scalecmd::kFirstTimeScale + 4);
-    QTest::mouseClick(&window(), Qt::RightButton, {}, QPoint(20, 20));
+    testkit::MouseClick(&window(), Qt::RightButton, {}, QPoint(20, 20));
     dialogs->verifyDone();
     const platform::PopupMenu& menu = dialogs->menus().back();
     ASSERT_EQ(menu.entries.size(), 31u);
@@ -224,7 +225,7 @@ TEST_F(Diagram, TheRightButtonMenuChecksTheCurrentScaleAndZoomAndSetsThem) {
 
     view().TimeScaleIndex = 21;
     dialogs->expectMenu(std::nullopt);
-    QTest::mouseClick(&window(), Qt::RightButton, {}, QPoint(20, 20));
+    testkit::MouseClick(&window(), Qt::RightButton, {}, QPoint(20, 20));
     dialogs->verifyDone();
     checked = 0;
     for (const auto& e : dialogs->menus().back().entries) checked += e.checked;
@@ -259,7 +260,7 @@ TEST_F(Diagram, ADoubleClickShowsTheCursorRecordInTheList) {
     view().CursorTime = 2500;
     view().CursorSet = true;
     EXPECT_EQ(page().RecordAtCursor(), 1);
-    QTest::mouseDClick(&window(), Qt::LeftButton, {}, QPoint(5, 5));
+    testkit::MouseDClick(&window(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(main().CurrentTab(), 0);
     EXPECT_EQ(log().List->currentIndex().row(), page().RecordAtCursor());
     view().CursorSet = false;

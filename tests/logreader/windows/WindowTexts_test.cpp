@@ -12,6 +12,7 @@
 #include "logreader/windows/TFVLScopeDialog.h"
 #include "logreader/windows/TFVLSpecialFunction1Dialog.h"
 #include "sim/LogMemory.h"
+#include "support/UserInput.h"
 #include "support/WindowTexts.h"
 
 namespace {
@@ -61,10 +62,10 @@ protected:
     void checkDialogs(const QString& state) {
         group().OpenItemsDialog();
         check(*main().findChild<TFVLItemsDialog*>(), state);
-        main().findChild<TFVLItemsDialog*>()->close();
+        testkit::CloseByFrame(main().findChild<TFVLItemsDialog*>());
         group().OpenSpecialFunctionDialog();
         check(*main().findChild<TFVLSpecialFunction1Dialog*>(), state);
-        main().findChild<TFVLSpecialFunction1Dialog*>()->close();
+        testkit::CloseByFrame(main().findChild<TFVLSpecialFunction1Dialog*>());
         for (bool stm : {true, false}) {
             TFVLFWUpdateDialog* update = TFVLFWUpdateDialog::Open(*ctx, Link(), stm, &page());
             // Each state's lines, as the update's timer shows them.
@@ -74,7 +75,7 @@ protected:
                 check(*update, state + (stm ? "-stm-" : "-nxp-") + QString::number(s));
             }
             update->Update.UpdateState = FirmwareUpdate::SelectFile;
-            update->close();
+            testkit::CloseByFrame(update);
         }
     }
     void Tick() {

@@ -1,3 +1,4 @@
+#include "support/UserInput.h"
 #include "support/kalvento/WindowSweep.h"
 
 #include <QCheckBox>
@@ -57,7 +58,7 @@ std::vector<Pressable> PressableControls(QWidget& window) {
 
 bool Press(const Pressable& control) {
     if (control.button) {
-        QTest::mouseClick(control.button, Qt::LeftButton, {}, ClickPoint(*control.button));
+        testkit::MouseClick(control.button, Qt::LeftButton, {}, ClickPoint(*control.button));
         return true;
     }
     if (!control.action) return false;
