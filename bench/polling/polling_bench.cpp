@@ -8,7 +8,7 @@
 //   reference  the HART master alone reads the digital input states (12:180) in a chain of clock
 //              steps, as the digital I/O monitor reads them, with no window polling;
 //   io         the digital I/O monitor reads the input states (Start Input State monitor);
-//   device     the device monitor runs its cycle (Start).
+//   device     the device monitor runs its cycle (Start), counted from its cycle's first exchange.
 // After some exchanges to warm up, the figures are taken over `--exchanges` exchanges: the
 // process's CPU time (all its threads, user and system) and its sleeps (voluntary context
 // switches, each a wake-up), per exchange, and the CPU time as a share of one core. The three run
@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -169,9 +170,26 @@ int MeasureOne(int argc, char** argv, const std::string& mode, int exchanges) {
         ctx.clock().startTimer(0, &reader, read);
     };
     const bool reference = mode == "reference";
+    // The device monitor first reads the settings it shows, many exchanges that are not its
+    // cycle: the warm-up begins once the cycle's gauge moves.
+    const auto cycleRuns = [&ctx] {
+        platform::Form* form = ctx.windows().find("frmDevMonitor");
+        auto* gauge = form ? form->findChild<QProgressBar*>("Gauge1") : nullptr;
+        return gauge && gauge->value() > 0;
+    };
     ClickThrough(ctx, path, !reference, [&] {
-        measure();
         if (reference) ctx.clock().startTimer(0, &reader, read);
+        if (mode != "device") {
+            measure();
+            return;
+        }
+        auto* wait = new QTimer(&app);
+        QObject::connect(wait, &QTimer::timeout, wait, [&, wait] {
+            if (!cycleRuns()) return;
+            wait->deleteLater();
+            measure();
+        });
+        wait->start(20);
     });
     return app.exec();
 }
