@@ -8,6 +8,7 @@
 #include "common/NumberPattern.h"
 #include "diag/HartStatisticsReport.h"
 #include "program/ProgramContext.h"
+#include "ui/UiControls.h"
 #include "ui/UiLanguage.h"
 
 namespace {
@@ -211,13 +212,12 @@ void frmErrors::cmdClose_Click() {
     close();
 }
 
+// Runs at every count of every exchange, the window shown or not: only the counts that moved are
+// set again.
 void frmErrors::ShowCounts() {
     for (std::size_t i = 0; i < kHartCounterCount; ++i)
-        txtCounter[i]->setText(QString::number(counters_.value(static_cast<HartCounter>(i))));
-    txtErr->setText(QString::number(counters_.Err()));
-    if (const auto ok = counters_.OkPercent()) {
-        txtOKPros->setText(PatternText(*ok, u"##0.00", ctx_.locale().decimalSeparator));
-    } else {
-        txtOKPros->setText("0");
-    }
+        SetChangedText(*txtCounter[i], QString::number(counters_.value(static_cast<HartCounter>(i))));
+    SetChangedText(*txtErr, QString::number(counters_.Err()));
+    const auto ok = counters_.OkPercent();
+    SetChangedText(*txtOKPros, ok ? PatternText(*ok, u"##0.00", ctx_.locale().decimalSeparator) : "0");
 }

@@ -272,7 +272,7 @@ void frmDevMonitor::buildHidden(QWidget* area) {
 void frmDevMonitor::setText(const char* control, const QString& text) {
     QObject* c = findChild<QObject*>(QString::fromLatin1(control));
     if (auto* box = qobject_cast<QLineEdit*>(c))
-        box->setText(text);
+        SetChangedText(*box, text);
     else if (auto* label = qobject_cast<QLabel*>(c))
         label->setText(text);
 }

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/UserAction.h"
@@ -20,7 +22,51 @@ namespace {
 // as a change of it.
 int exchangePassesRun = 0;
 
+// Input that a pass without input meets stays with the window system: Qt's X11 queue sets it
+// aside in a list of its own and looks there again only once its dispatcher was woken up. No
+// wake-up follows the exchange, so that input would wait for the next event from the display (a
+// mouse move). One record for the process, as the window system's queue is one.
+struct HeldInput {
+    bool held = false;
+    QPointer<QAbstractEventDispatcher> watched;
+};
+
+HeldInput& Held() {
+    static HeldInput held;
+    return held;
+}
+
+// A pass without input ran in the window thread: from now on, whenever an event loop is about to
+// wait (the main loop, a box's, a wait's), the dispatcher is woken first, so that the loop takes
+// the held input at once.
+void InputMayBeHeld() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    HeldInput& h = Held();
+    h.held = true;
+    if (h.watched == dispatcher) return;
+    h.watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [dispatcher] {
+        if (std::exchange(Held().held, false)) dispatcher->wakeUp();
+    });
+}
+
+// One pass with input and without timers. With the glib dispatcher the window system's events are
+// looked at only after a wake-up, and with the flags of the pass that runs then: so the dispatcher
+// is woken before the pass.
+void TakeInput() {
+    if (!QCoreApplication::instance()) return;
+    Held().held = false;
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    const EventPass pass;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+}
+
 }  // namespace
+
+void TakeHeldInput() {
+    if (Held().held) TakeInput();
+}
 
 std::int64_t SystemClock::nowMs() const {
     using namespace std::chrono;
@@ -44,23 +90,13 @@ void SystemClock::runPendingEvents() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     --exchangePasses_;
+    InputMayBeHeld();
 }
 
 void SystemClock::runPendingInput() {
     ++exchangePasses_;
-    takePendingInput();
+    TakeInput();
     --exchangePasses_;
-}
-
-void SystemClock::takePendingInput() {
-    if (!QCoreApplication::instance()) return;
-    // A pass without input sets aside the input it meets, and with the glib dispatcher the
-    // window system's events are looked at again only after a wake-up, and with the flags of the
-    // last pass: a chain of timers would run ahead of that input for good. So the dispatcher is
-    // woken and one pass runs with input and without timers, before the timer's action.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
-    const EventPass pass;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
 void SystemClock::runEventsFor(std::int64_t ms) {
@@ -98,7 +134,7 @@ void SystemClock::startTimer(std::int64_t ms, QObject* owner, std::function<void
                          // read-out): what the user did meanwhile waited too, and goes first.
                          for (int before = -1; before != exchangePassesRun;) {
                              before = exchangePassesRun;
-                             takePendingInput();
+                             TakeInput();
                          }
                          // A Close taken in that pass has unloaded the window: its step is over.
                          if (!WindowClosed(guard)) run();

@@ -19,7 +19,8 @@ public:
     virtual QDateTime wallClock() const = 0;
     virtual void sleepMs(std::int64_t ms) = 0;
     // Lets pending window events run once, without user input: the link's pass inside an
-    // exchange.
+    // exchange. The input it meets waits until the program next takes input: its event loop, a
+    // wait, the pass before a timer's step, or a box about to open (TakeHeldInput).
     virtual void runPendingEvents() = 0;
     // Lets pending window events run once, user input included but no timer's step: the turn a
     // sequence that the user may end gives the input between two attempts of an exchange.
@@ -46,12 +47,16 @@ public:
     void startTimer(std::int64_t ms, QObject* owner, std::function<void()> action) override;
 
 private:
-    // Lets the window system's input run that arrived during an exchange and was held back.
-    static void takePendingInput();
     // Depth of the exchanges' passes of events that are running now: a timer's step waits for
     // their end.
     int exchangePasses_ = 0;
 };
+
+// Runs the input that exchanges held back since input last ran, if any, as a pass of events on
+// top of the code that calls it (no timer's step runs in it). A box or menu calls it before it
+// opens: that input was made before the box and meant for the windows under it, which the box
+// would block.
+void TakeHeldInput();
 
 // A clock that only moves when told to: a sleep advances it at once.
 class VirtualClock : public Clock {

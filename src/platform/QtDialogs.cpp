@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/QtLinePrinter.h"
 #include "platform/SaveFileName.h"
@@ -61,6 +62,8 @@ MsgResult EscapeAnswer(const std::vector<ButtonChoice>& choices) {
 
 MsgResult QtDialogs::message(const MessageBox& box) {
     const std::vector<ButtonChoice> choices = ButtonsOf(box.buttons);
+    // Input made before the box and held by an exchange goes to the windows it was meant for.
+    TakeHeldInput();
     // The code of a window closed under it asks nothing more: its box goes as Esc would end it.
     if (RunningWindowClosed()) return EscapeAnswer(choices);
     QMessageBox m(IconOf(box.icon), box.title, box.text);
@@ -77,6 +80,7 @@ MsgResult QtDialogs::message(const MessageBox& box) {
 }
 
 std::optional<QString> QtDialogs::input(const QString& title, const QString& prompt, const QString& value) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return std::nullopt;
     bool ok = false;
     const EventPass pass(Application::PassKind::Dialog);
@@ -86,6 +90,7 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
     const EventPass pass(Application::PassKind::Dialog);
@@ -95,6 +100,7 @@ std::optional<QString> QtDialogs::openFile(const FileDialog& dialog) {
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return std::nullopt;
     const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + "/" + dialog.fileName;
     SaveFileDialog d(nullptr, dialog.title, start, dialog.filter);
@@ -112,6 +118,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialog& dialog) {
 }
 
 std::unique_ptr<LinePrinter> QtDialogs::choosePrinter(const QString& documentName) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(documentName);
@@ -134,6 +141,7 @@ void QtDialogs::beep() {
 }
 
 std::optional<int> QtDialogs::popupMenu(const PopupMenu& menu) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return std::nullopt;
     QMenu m;
     for (const PopupMenuEntry& e : menu.entries) {
@@ -168,6 +176,7 @@ std::uint32_t ToColorRef(const QColor& c) {
 }  // namespace
 
 std::optional<std::uint32_t> QtDialogs::chooseColor(ColorDialog& dialog) {
+    TakeHeldInput();
     if (RunningWindowClosed()) return std::nullopt;
     const int count = std::min<int>(QColorDialog::customCount(), int(dialog.customColors.size()));
     for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, FromColorRef(dialog.customColors[std::size_t(i)]));

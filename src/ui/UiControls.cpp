@@ -2,6 +2,10 @@
 
 #include "ui/frmWait.h"
 
+void SetChangedText(QLineEdit& box, const QString& text) {
+    if (box.text() != text) box.setText(text);
+}
+
 void FillList(QComboBox& list, const QStringList& entries) {
     const QSignalBlocker quiet(list);
     list.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 
@@ -17,6 +18,10 @@ Control* Named(QWidget* parent, const QString& name, Args&&... args) {
     control->setObjectName(name);
     return control;
 }
+
+// Shows `text` in `box` unless it shows it already: the polling windows set their fields every
+// round, and a text set again is laid out and painted again.
+void SetChangedText(QLineEdit& box, const QString& text);
 
 // Gives a list `entries`, none selected, without running its change handlers.
 void FillList(QComboBox& list, const QStringList& entries);

@@ -17,12 +17,16 @@ SketchLine::SketchLine(LineSketch& sketch, const QString& name, QLineF line, Qt:
     setObjectName(name);
 }
 
+// A line left as it was costs no repaint, neither of the sketch nor of what lies under it: the
+// polling windows set their lines every round.
 void SketchLine::setLine(QLineF line) {
+    if (line == line_) return;
     line_ = line;
     sketch_.update();
 }
 
 void SketchLine::setVisible(bool visible) {
+    if (visible == visible_) return;
     visible_ = visible;
     sketch_.update();
 }

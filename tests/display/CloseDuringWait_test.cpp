@@ -46,15 +46,11 @@ void PrintTo(const Wait& wait, std::ostream* os) {
 
 class CloseDuringWait : public RealDisplay, public testing::WithParamInterface<Wait> {
 public:
-    using RealDisplay::open;
-    // Waits until `window`'s `control` is shown and enabled.
-    void ready(const char* window, const char* control) {
-        ASSERT_TRUE(WaitFor([&] { return find(window, control, true).has_value(); }, 30000))
-            << window << "/" << control << " not ready\n"
-            << output();
-    }
     using RealDisplay::click;
     using RealDisplay::key;
+    using RealDisplay::open;
+    using RealDisplay::ready;
+    using RealDisplay::settle;
 
     // Brings `window` over the others, as the user would by clicking what shows of it (there is no
     // window manager to do it).
@@ -84,30 +80,6 @@ public:
         key("Up");
         key("Return");
         return before;
-    }
-
-    // Waits until the transmitter has had no request for a second and a half: what the last
-    // click started has ended.
-    void settle() {
-        const Ms since = Now();
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const std::vector<Request> all = requests(since - 1500);
-                return Now() - since > 1500 && (all.empty() || Now() - all.back().at > 1500);
-            },
-            60000))
-            << "never quiet\n"
-            << story(since);
-    }
-
-    // The window events and the requests since `since`, for a failure's message.
-    std::string story(Ms since) const {
-        std::string text;
-        for (const Event& e : events(since))
-            text += std::to_string(e.at - since) + " " + e.text.toStdString() + "\n";
-        for (const Request& r : requests(since))
-            text += std::to_string(r.at - since) + " request " + r.what.toStdString() + "\n";
-        return text;
     }
 };
 

@@ -1,8 +1,9 @@
 // A test-only plugin that the real-display tests load into the program under test (Qt's generic
 // plugins, QT_QPA_GENERIC_PLUGINS=windowprobe). It only watches: it tells the test where the
-// named controls of the visible windows are, so that xdotool can click them, and when windows
-// and message boxes come and go and buttons change state, on the monotonic clock, so that the
-// test can tell when an action took effect. Its folder is $WINDOW_PROBE_DIR.
+// named controls (and named menu bar entries) of the visible windows are, so that xdotool can
+// click them, and when windows and message boxes come and go and buttons change state, on the
+// monotonic clock, so that the test can tell when an action took effect. Its folder is
+// $WINDOW_PROBE_DIR.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTimer>
@@ -98,15 +100,27 @@ private:
     // window, name, text, enabled, and the global rectangle.
     void writeMap() {
         QString text;
-        const auto line = [&](const QWidget* w, const QString& name) {
-            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        const auto entry = [&](const QWidget* w, const QString& name, const QString& caption, bool enabled,
+                               const QRect& local) {
+            const QPoint at = w->mapToGlobal(local.topLeft());
             text += QString("%1\t%2\t%3\t%4\t%5 %6 %7 %8\n")
-                        .arg(WindowName(w), name, TextOf(w))
-                        .arg(w->isEnabled() ? 1 : 0)
+                        .arg(WindowName(w), name, caption)
+                        .arg(enabled ? 1 : 0)
                         .arg(at.x())
                         .arg(at.y())
-                        .arg(w->width())
-                        .arg(w->height());
+                        .arg(local.width())
+                        .arg(local.height());
+        };
+        const auto line = [&](const QWidget* w, const QString& name) {
+            entry(w, name, TextOf(w), w->isEnabled(), w->rect());
+        };
+        // The named entries of a menu bar, where they are on it: they take clicks as controls do.
+        const auto menuEntries = [&](const QMenuBar& bar) {
+            for (QAction* a : bar.actions()) {
+                const QRect r = bar.actionGeometry(a);
+                if (!a->objectName().isEmpty() && a->isVisible() && r.isValid())
+                    entry(&bar, a->objectName(), Plain(a->text()), a->isEnabled() && bar.isEnabled(), r);
+            }
         };
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible()) continue;
@@ -117,6 +131,7 @@ private:
                     (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) || InWindowScroll(*w);
                 const bool button = qobject_cast<QAbstractButton*>(w) != nullptr;
                 if (named || button) line(w, w->objectName());
+                if (const auto* bar = qobject_cast<const QMenuBar*>(w)) menuEntries(*bar);
             }
         }
         QSaveFile f(folder_ + "/widgets.txt");

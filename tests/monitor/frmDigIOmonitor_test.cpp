@@ -2,6 +2,8 @@
 // driven through its controls on the virtual clock.
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +262,42 @@ TEST_F(Monitor, TheInputMonitorReadsBackToBackUntilStop) {
     EXPECT_EQ(log().mid(3), QStringList(roundsAtStop, "r12:180"));
     EXPECT_EQ(ctx->state().RunningWindows.DigIOMonitorRunning, 0);
     EXPECT_EQ(enabledButtons(), QStringList({"cmdReadIState", "cmdReadDO", "cmdStartDOTest", "cmdClose"}));
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The monitor reads every round: a round that finds the states the window shows already repaints
+// none of the pin frames, and a state that changes repaints them.
+TEST_F(Monitor, ARoundWithUnchangedStatesRepaintsNoPinFrame) {
+    setTypes(1, 1, 1);
+    setInputs({1, 0, 1});
+    open();
+    w->cmdReadIState->click();
+    const auto rounds = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            run(1);
+            QCoreApplication::processEvents();
+        }
+    };
+    for (int mode = 0; mode < 3; ++mode) run(0);
+    rounds(2);
+    ASSERT_EQ(inputs(), QStringList({"on closed", "off open", "on closed"}));
+    PaintCount frames;
+    for (int n = 1; n <= 3; ++n) w->findChild<QGroupBox*>(QString("fraDigIn%1").arg(n))->installEventFilter(&frames);
+    rounds(4);
+    EXPECT_EQ(frames.paints, 0);
+    setInputs({0, 0, 1});
+    rounds(2);
+    EXPECT_GT(frames.paints, 0);
+    w->cmdStop->click();
 }
 
 TEST_F(Monitor, TheOutputMonitorReturnsTheRelaysToNormalThenReadsTheirModesAndStates) {

@@ -110,6 +110,9 @@ TEST_F(TermiosSerialPty, AnAnswerAtLinePaceIsReadInFewWakeUps) {
     EXPECT_GE(afterLast, 300);
     EXPECT_LT(afterLast, 400);
     EXPECT_LE(port.waitCounts().polls + port.waitCounts().reads, 24);  // one a byte: 81
+    // The driver's read run is set again only when the one set no longer fits the time left: a
+    // new run at every read costs two system calls each (4 changes here).
+    EXPECT_LE(port.waitCounts().runChanges, 2);
 
     // A late answer is cut at the total limit all the same. A byte comes every 9 ms from the
     // read's start, the late ones at once, so that by the limit more than 80 have come.

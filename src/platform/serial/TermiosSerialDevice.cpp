@@ -163,8 +163,12 @@ int TermiosSerialDevice::open() {
 
     fd_ = fd;
     pseudoTerminal_ = pseudoTerminal;
+    settingsSet_ = std::make_unique<termios>(t);
     readMin_ = 0;
     readTenths_ = 0;
+    dtr_.reset();
+    rts_.reset();
+    noErrorCounters_ = false;
     pendingError_ = 0;
     // Linux raises RTS on open. A HART modem sends its carrier while RTS is up and would
     // drown the transmitter's answer, so RTS stays down unless the settings keep it up.
@@ -195,6 +199,10 @@ int TermiosSerialDevice::configure(const SerialSettings& settings) {
     if (tcgetattr(fd_, &t) < 0) return errno;
     if (!ApplyFormat(settings, t)) return EINVAL;
     if (const int error = SetTermios(fd_, t, pseudoTerminal_)) return error;
+    *settingsSet_ = t;
+    // A new speed may move the modem lines in the driver.
+    dtr_.reset();
+    rts_.reset();
     settings_ = settings;
     if (const int error = switchLine(SerialLine::Dtr, settings.dtrOn)) return error;
     if (settings.rtsToggle) return switchLine(SerialLine::Rts, false);
@@ -216,13 +224,17 @@ int TermiosSerialDevice::switchLine(SerialLine line, bool on) {
     int result = 0;
     if (line == SerialLine::Break) {
         result = ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
-    } else {
+    } else if (std::optional<bool>& state = line == SerialLine::Dtr ? dtr_ : rts_;
+               !pseudoTerminal_ && state != on) {
+        // A pseudo-terminal has no modem lines, and a line already as asked needs no call: the
+        // change is only counted then.
         int bits = line == SerialLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
         result = ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+        if (result == 0) state = on;
     }
     if (result < 0) {
         const int error = errno;
-        // A pseudo-terminal has no modem lines; the change is only counted there.
+        // A break that a pseudo-terminal refuses is only counted there.
         if (!pseudoTerminal_ || (error != ENOTTY && error != EINVAL)) return error;
     }
     switch (line) {
@@ -310,15 +322,22 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
 
         // A run of bytes in one wake-up: the driver returns after `want` bytes or after a gap of
         // a tenth of a second. Each byte of the run comes at most that long after the one before,
-        // so `want` is kept to what the time left can hold: the run ends by the total limit.
-        std::size_t want = std::min(data.size() - got, kMaxRun);
+        // so a run is kept to what the time left can hold: it ends by the total limit. A new run
+        // is one byte shorter than what fits, so that it still fits as the time left shrinks over
+        // an answer, and the run set before stays while it fits with at most that byte to spare:
+        // the driver's settings then change seldom, not at every read.
+        std::size_t fits = std::min(data.size() - got, kMaxRun);
         if (totalLimit) {
             const auto left = std::chrono::duration_cast<milliseconds>(totalEnd - Clock::now()).count();
-            want = std::min<std::size_t>(
-                want, static_cast<std::size_t>(std::max<std::int64_t>(left, 0) / kRunGapMs));
+            fits = std::min<std::size_t>(
+                fits, static_cast<std::size_t>(std::max<std::int64_t>(left, 0) / kRunGapMs));
         }
-        const bool run = driverRuns && want > 1;
-        if (!run) want = 1;  // take what is there, without waiting in the driver
+        const bool run = driverRuns && fits > 1;
+        std::size_t want = 1;  // without a run: take what is there, without waiting in the driver
+        if (run) {
+            const std::size_t set = readTenths_ > 0 ? static_cast<std::size_t>(readMin_) : 0;
+            want = set >= 2 && set <= fits && set + 1 >= fits ? set : std::max<std::size_t>(2, fits - 1);
+        }
         if (const int error = setReadRun(static_cast<int>(want), run ? 1 : 0)) return lineGone(error);
         ++waitCounts_.reads;
         const ssize_t n = ::read(fd_, data.data() + got, data.size() - got);
@@ -338,13 +357,16 @@ int TermiosSerialDevice::read(std::span<std::uint8_t> data, std::size_t& got, co
 
 int TermiosSerialDevice::setReadRun(int minBytes, int tenths) {
     if (minBytes == readMin_ && tenths == readTenths_) return 0;
-    termios t{};
-    if (tcgetattr(fd_, &t) < 0) return errno;
+    termios& t = *settingsSet_;
     t.c_cc[VMIN] = static_cast<cc_t>(minBytes);
     t.c_cc[VTIME] = static_cast<cc_t>(tenths);
-    if (const int error = SetTermios(fd_, t, pseudoTerminal_)) return error;
+    if (const int error = SetTermios(fd_, t, pseudoTerminal_)) {
+        readMin_ = readTenths_ = -1;  // not known: the next read sets them again
+        return error;
+    }
     readMin_ = minBytes;
     readTenths_ = tenths;
+    ++waitCounts_.runChanges;
     return 0;
 }
 
@@ -376,8 +398,12 @@ int TermiosSerialDevice::readWaiting(std::span<std::uint8_t> data, std::size_t& 
 int TermiosSerialDevice::clearErrors(std::uint32_t& flags) {
     flags = 0;
     if (fd_ < 0) return EBADF;
+    if (noErrorCounters_) return 0;
     serial_icounter_struct c{};
-    if (ioctl(fd_, TIOCGICOUNT, &c) < 0) return 0;  // this driver keeps no error counters
+    if (ioctl(fd_, TIOCGICOUNT, &c) < 0) {
+        noErrorCounters_ = true;  // this driver keeps none
+        return 0;
+    }
     if (c.buf_overrun != errorCounts_.bufOverrun) flags |= kErrRxOver;
     if (c.overrun != errorCounts_.overrun) flags |= kErrOverrun;
     if (c.parity != errorCounts_.parity) flags |= kErrParity;

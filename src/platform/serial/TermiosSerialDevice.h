@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/serial/SerialDevice.h"
+
+struct termios;
 
 namespace platform {
 
@@ -13,9 +17,12 @@ namespace platform {
 // both time-outs keep their meaning. A line that hangs up mid-answer hands back what came, and
 // the next read reports the hang-up.
 //
-// A pseudo-terminal has no modem lines: there the DTR, RTS and break changes that the driver
-// refuses are only counted, so tests can see when a line would have moved. On a real port the
-// changes are counted as well.
+// A pseudo-terminal has no modem lines: there the DTR and RTS changes are not asked of the driver
+// and, like a break it refuses, only counted, so tests can see when a line would have moved. On a
+// real port the changes are counted as well, and a line already in the state asked for is not set
+// again. An exchange asks the driver only what it needs: a read's run length changes the driver's
+// settings only when the one set no longer fits, and a driver without error counters is asked
+// for them once.
 class TermiosSerialDevice : public SerialDevice {
   public:
     // How often each line was switched since the device object was made.
@@ -50,6 +57,7 @@ class TermiosSerialDevice : public SerialDevice {
     struct WaitCounts {
         int polls = 0;
         int reads = 0;
+        int runChanges = 0;  // changes of the driver's read run (VMIN, VTIME)
     };
     const WaitCounts& waitCounts() const { return waitCounts_; }
 
@@ -66,8 +74,16 @@ class TermiosSerialDevice : public SerialDevice {
     SerialSettings settings_;
     LineCounts counts_;
     WaitCounts waitCounts_;
+    // The driver's settings as this device last set them: a read's VMIN and VTIME change with one
+    // call, without reading them back first.
+    std::unique_ptr<termios> settingsSet_;
     int readMin_ = 0;
     int readTenths_ = 0;
+    // DTR and RTS as this device last set them; unknown after an open or a change of settings,
+    // when the driver may have moved them.
+    std::optional<bool> dtr_, rts_;
+    // The driver keeps no error counters: clearErrors does not ask again.
+    bool noErrorCounters_ = false;
     int pendingError_ = 0;
     // Driver error counters at the last clearErrors, to report only what is new.
     struct ErrorCounts {
