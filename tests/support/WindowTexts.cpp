@@ -844,4 +844,14 @@ void SaveShot(QWidget& window, const QString& name) {
     window.grab().save(folder + "/" + name + ".png");
 }
 
+std::vector<std::string> LayoutFaults(const QWidget& window) {
+    std::vector<std::string> faults;
+    for (const auto& rule : {CrossedTexts, AxisLabelsOffTheirLines, CommandRowOutOfView, NeedlessScrollBars,
+                             TouchingTexts}) {
+        std::vector<std::string> found = rule(window);
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+    return faults;
+}
+
 }  // namespace testkit

@@ -57,6 +57,10 @@ std::vector<std::string> NeedlessScrollBars(const QWidget& window);
 // two buttons with less than two, or two texts that run into each other.
 std::vector<std::string> TouchingTexts(const QWidget& window);
 
+// What the drawings and the window's fit on its screen get wrong: CrossedTexts,
+// AxisLabelsOffTheirLines, CommandRowOutOfView, NeedlessScrollBars and TouchingTexts together.
+std::vector<std::string> LayoutFaults(const QWidget& window);
+
 // With the environment variable WINDOW_SHOTS naming a folder, writes the window as drawn to
 // <folder>/<name>.png, so that a person can look at every window at once.
 void SaveShot(QWidget& window, const QString& name);

@@ -75,13 +75,6 @@ protected:
         ctx->language().LangIndex = 0;
         EXPECT_TRUE(LoadLanguageFile(ctx->language(), programFolder()));
     }
-    // The drawings' lines keep clear of every text and control; their axis labels stand on their lines.
-    static void checkDrawings(const QWidget& window, const QString& state) {
-        for (const std::string& f : testkit::CrossedTexts(window))
-            ADD_FAILURE() << state.toStdString() << ": " << f;
-        for (const std::string& f : testkit::AxisLabelsOffTheirLines(window))
-            ADD_FAILURE() << state.toStdString() << ": " << f;
-    }
     void check(QWidget& window, const QString& state) {
         // As the user sees it once the event loop has turned: laid out again, its lists' columns
         // and scroll bars brought up to date.
@@ -100,15 +93,8 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window, stacked))
             ADD_FAILURE() << state.toStdString() << ": " << f;
-        checkDrawings(window, state);
-        checkFit(window, state);
-    }
-    // The window fits its screen: its command row in view, no scroll bar where the content fits,
-    // no texts that touch.
-    static void checkFit(const QWidget& window, const QString& state) {
-        for (const auto& rule :
-             {testkit::CommandRowOutOfView, testkit::NeedlessScrollBars, testkit::TouchingTexts})
-            for (const std::string& f : rule(window)) ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::LayoutFaults(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void checkEach(const QString& state, const std::set<QString>& skipped = {}) {
         for (const char* name : kWindows) {

@@ -21,13 +21,6 @@ class FerveloWindowTexts : public configtest::ConfigPage {
 protected:
     FerveloWindowTexts() : ConfigPage(sim::Profile::logging(126, 2, 20161214)) {}
 
-    // The drawings' lines keep clear of every text and control; their axis labels stand on their lines.
-    static void checkDrawings(const QWidget& window, const QString& state) {
-        for (const std::string& f : testkit::CrossedTexts(window))
-            ADD_FAILURE() << state.toStdString() << ": " << f;
-        for (const std::string& f : testkit::AxisLabelsOffTheirLines(window))
-            ADD_FAILURE() << state.toStdString() << ": " << f;
-    }
     void check(QWidget& window, const QString& state) {
         // As the user sees it once the event loop has turned: laid out again, its lists' columns
         // and scroll bars brought up to date.
@@ -41,15 +34,8 @@ protected:
             ADD_FAILURE() << state.toStdString() << ": " << f;
         for (const std::string& f : testkit::Overlaps(window))
             ADD_FAILURE() << state.toStdString() << ": " << f;
-        checkDrawings(window, state);
-        checkFit(window, state);
-    }
-    // The window fits its screen: its command row in view, no scroll bar where the content fits,
-    // no texts that touch.
-    static void checkFit(const QWidget& window, const QString& state) {
-        for (const auto& rule :
-             {testkit::CommandRowOutOfView, testkit::NeedlessScrollBars, testkit::TouchingTexts})
-            for (const std::string& f : rule(window)) ADD_FAILURE() << state.toStdString() << ": " << f;
+        for (const std::string& f : testkit::LayoutFaults(window))
+            ADD_FAILURE() << state.toStdString() << ": " << f;
     }
     void checkPages(const QString& state) {
         QWidget& frame = *main().window();
