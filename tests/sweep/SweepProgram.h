@@ -20,7 +20,7 @@
 #include "shell/StartFixture.h"
 #include "shell/frmAlku.h"
 #include "support/RecordingLauncher.h"
-#include "support/kalvento/WindowSweep.h"
+#include "support/WindowSweep.h"
 
 namespace sweep {
 

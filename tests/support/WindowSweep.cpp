@@ -1,5 +1,5 @@
 #include "support/UserInput.h"
-#include "support/kalvento/WindowSweep.h"
+#include "support/WindowSweep.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
