@@ -326,6 +326,9 @@ void LinkThread::ConnectedPass() {
         state_.RefreshRequest = true;
         if (Hooks.SpecialFunctions) Hooks.SpecialFunctions(w, hart_, PortNumber());
         Finish();
+        // The dialog that set the word tells what was not written or read, and that the port
+        // went: a second box would tell of the same loss.
+        if (port_.Lost()) return LosePort(false);
     }
     if (state_.FixedFuPending) {
         const auto bits = std::bit_cast<std::uint32_t>(state_.FixedFuValue.load());
@@ -516,7 +519,7 @@ void LinkThread::PostFailure(const char* what) {
     if (!port_.Lost()) state_.PostMessage(std::string(what) + "\n" + hart_.FailureText(PortNumber()));
 }
 
-void LinkThread::LosePort() {
+void LinkThread::LosePort(bool tell) {
     const bool reading = state_.Reading;
     port_.ClosePort();
     state_.Reading = false;
@@ -524,10 +527,11 @@ void LinkThread::LosePort() {
     state_.Connected = false;
     state_.CommandWord = word::kNone;
     if (reading) state_.ReadCut = true;
-    state_.PostMessage(WithPort(reading
-                                    ? "Log read ended:\nthe port COM%d is gone,\nthe log may be incomplete"
-                                    : "Disconnected:\nthe port COM%d is gone",
-                                PortNumber()));
+    if (tell)
+        state_.PostMessage(
+            WithPort(reading ? "Log read ended:\nthe port COM%d is gone,\nthe log may be incomplete"
+                             : "Disconnected:\nthe port COM%d is gone",
+                     PortNumber()));
     state_.RefreshRequest = true;
 }
 

@@ -90,7 +90,8 @@ private:
     void Finish(bool refresh = true);
     void RefuseOldFirmware(const char* what, const char* forType126, const char* forOthers);
     void StopUsbStream();
-    void LosePort();
+    // Closes the port that went and ends the connection; `tell` posts the message that says so.
+    void LosePort(bool tell = true);
     // `what` failed, and why (no answer, or the response code): unless its port is gone.
     void PostFailure(const char* what);
     void TakeStream();

@@ -114,6 +114,7 @@ std::vector<std::uint8_t> CompanionHart::BuildRequest(int command) const {
 }
 
 std::string CompanionHart::FailureText(int portNumber) const {
+    if (port_.Lost()) return "the port COM" + std::to_string(portNumber) + " is gone";
     const std::string port = "(COM" + std::to_string(portNumber) + ")";
     if (ResponseCode < 0) return "no answer from the device " + port;
     std::string text = "the device " + port + " answered response code " + std::to_string(ResponseCode);

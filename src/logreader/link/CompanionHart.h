@@ -27,7 +27,8 @@ public:
     // needs this; a warning or an error code is a refusal, whatever the data.
     bool Done() const { return ResponseCode == 0; }
     // Why the last transaction did not carry its command out, for a message: "no answer from the
-    // device (COM5)" or "the device (COM5) answered response code 7 (in write protect mode)".
+    // device (COM5)", "the device (COM5) answered response code 7 (in write protect mode)", or
+    // "the port COM5 is gone" when the port went.
     std::string FailureText(int portNumber) const;
 
     // The request frame as the next attempt sends it, from the request records; empty when the
