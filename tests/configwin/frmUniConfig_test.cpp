@@ -281,7 +281,7 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteKeepsItsFailureAndIsNotMarkedWritten
     struct Case {
         const char* button;
         sim::Trigger silent;
-        std::vector<const char*> failed, written;
+        std::vector<const char*> failed;
         const char* response;
     };
     const Case cases[] = {
@@ -290,20 +290,17 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteKeepsItsFailureAndIsNotMarkedWritten
         {"cmdWriteDamping",
          sim::Trigger::onCommand(34),
          {"txtDamping", "cmbAverage"},
-         {},
          "??? :1002 Averaging not written: 1002"},
         {"cmdWriteDamping",
          sim::Trigger::always(),
          {"txtDamping", "cmbAverage"},
-         {},
          "??? :1002 Averaging not written: 1002"},
         {"cmdWriteTDD",
          sim::Trigger::always(),
          {"txtTag", "txtDescription", "txtPv", "txtKk", "txtVv"},
-         {},
          "???: 1002"},
-        {"WriteMessage", sim::Trigger::always(), {"txtMessage"}, {}, "???: 1002"},
-        {"cmdWriteAlarm_SecVar", sim::Trigger::always(), {"cmbAlarm", "cmbSecVarUnit"}, {}, "???: 1002"},
+        {"WriteMessage", sim::Trigger::always(), {"txtMessage"}, "???: 1002"},
+        {"cmdWriteAlarm_SecVar", sim::Trigger::always(), {"cmbAlarm", "cmbSecVarUnit"}, "???: 1002"},
     };
     open();
     type("txtDamping", "5");
@@ -317,7 +314,6 @@ TEST_F(BasicConfigWindow, AFailedSingleWriteKeepsItsFailureAndIsNotMarkedWritten
         EXPECT_EQ(text("txtResponse"), c.response);
         EXPECT_EQ(colour("txtResponse"), ColorResponseIdle);
         for (const char* field : c.failed) EXPECT_EQ(colour(field), ColorBusy) << field;
-        for (const char* field : c.written) EXPECT_EQ(colour(field), ColorWritten) << field;
     }
 }
 
