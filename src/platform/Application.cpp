@@ -101,7 +101,6 @@ EventPass::~EventPass() {
     app_->releaseWhenIdle();
 }
 
-
 bool WindowClosed(const QObject* object) {
     if (!object) return true;
     const Application* app = Application::instance();

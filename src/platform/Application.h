@@ -24,7 +24,6 @@ public:
 
     // What a pass of events is, as far as the code under it goes.
     enum class PassKind {
-        Events,    // a pass of its own
         Exchange,  // the link's pass inside an exchange, without input
         Input,     // a turn of input, between two attempts or before a timer's step
         Wait,      // a wait with events running
@@ -90,7 +89,7 @@ private:
 // clock (Clock.h), the nested dialogs and menus. A window closed in it is closed under that code.
 class EventPass {
 public:
-    explicit EventPass(Application::PassKind kind = Application::PassKind::Events);
+    explicit EventPass(Application::PassKind kind);
     ~EventPass();
     EventPass(const EventPass&) = delete;
     EventPass& operator=(const EventPass&) = delete;

@@ -58,7 +58,7 @@ void TakeInput() {
     if (!QCoreApplication::instance()) return;
     Held().held = false;
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Input);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
@@ -86,7 +86,7 @@ void SystemClock::runPendingEvents() {
     ++exchangePasses_;
     ++exchangePassesRun;
     {
-        const EventPass pass;
+        const EventPass pass(Application::PassKind::Exchange);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     --exchangePasses_;
@@ -112,7 +112,7 @@ void SystemClock::runEventsFor(std::int64_t ms) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(std::chrono::milliseconds(std::max<std::int64_t>(ms, 0)));
-    const EventPass pass;
+    const EventPass pass(Application::PassKind::Wait);
     loop.exec();
 }
 

@@ -235,8 +235,6 @@ platform::Form* Open(Program& p, const QString& window) {
 QString KindName(platform::Application::PassKind kind) {
     using K = platform::Application::PassKind;
     switch (kind) {
-        case K::Events:
-            return "events";
         case K::Exchange:
             return "exchange";
         case K::Input:
